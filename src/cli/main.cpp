@@ -1,0 +1,9 @@
+#include "cli/Cli.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return vk6::RunCli(args, std::cout, std::cerr);
+}

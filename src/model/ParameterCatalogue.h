@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/ParameterDef.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+// The fixed, ordered catalogue of every data-sheet parameter, the category table and the lookup
+// index over (category, instance).
+
+namespace vk6 {
+
+inline constexpr int kParameterCount = 756;
+inline constexpr int kCategoryCount = 18;
+inline constexpr int kCategoryRowCount = 19; // row 0 is the outline root
+
+// All entries in catalogue order: category 1..18, instance 1 first, item 1 first.
+std::span<const ParameterDef> Catalogue();
+
+// Row 0..18 of the category table; row 0 is the root. Out-of-range rows give nullptr.
+const CategoryDef* CategoryRow(int row);
+
+// Calls fn(const ParameterDef&) for every entry in catalogue order.
+template <typename Fn>
+void ForEach(Fn&& fn)
+{
+    for (const ParameterDef& def : Catalogue())
+        fn(def);
+}
+
+// The lookup index: 32 x 9 slots (category 0..31 x instance 0..8), each holding the first entry
+// of its (category, instance) group.
+class CatalogueIndex {
+public:
+    CatalogueIndex();
+
+    // The entry (category, instance, item) or nullptr.
+    const ParameterDef* find(int category, int instance, int item) const;
+    // The first entry of the (category, instance) group or nullptr.
+    const ParameterDef* firstOf(int category, int instance) const;
+
+private:
+    static constexpr int kCategorySlots = 32;
+    static constexpr int kInstanceSlots = 9;
+    std::array<int16_t, kCategorySlots * kInstanceSlots> m_slots{};
+};
+
+// The process-wide index, built on first use (TCore builds it when it is constructed).
+const CatalogueIndex& Index();
+
+inline const ParameterDef* Find(int category, int instance, int item)
+{
+    return Index().find(category, instance, item);
+}
+
+inline const ParameterDef* FirstOf(int category, int instance)
+{
+    return Index().firstOf(category, instance);
+}
+
+} // namespace vk6

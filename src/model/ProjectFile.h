@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/ConfigImage.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The project file (*.VK6): the image's blocks back to back, always 13398 bytes.
+
+namespace vk6 {
+
+inline constexpr std::size_t kProjectFileSize = 13398;
+
+// File offsets of the blocks.
+inline constexpr std::size_t kFileHeader = 0;
+inline constexpr std::size_t kFileParameters = 32;
+inline constexpr std::size_t kFileUnits = 4722;
+inline constexpr std::size_t kFileLayout = 8922;
+inline constexpr std::size_t kFileUnitOrder = 12090;
+inline constexpr std::size_t kFileParameterTail = 12196;
+inline constexpr std::size_t kFileDisplay = 13394;
+
+static_assert(kFileParameters == kFileHeader + kHeaderSize);
+static_assert(kFileUnits == kFileParameters + kParameterSeam);
+static_assert(kFileLayout == kFileUnits + kUnitTableSize);
+static_assert(kFileUnitOrder == kFileLayout + kLayoutBlockSize);
+static_assert(kFileParameterTail == kFileUnitOrder + kUnitOrderBlockSize);
+static_assert(kFileDisplay == kFileParameterTail + (kParameterAreaSize - kParameterSeam));
+static_assert(kProjectFileSize == kFileDisplay + kDisplayBlockSize);
+
+using ProjectBytes = std::array<uint8_t, kProjectFileSize>;
+
+// The header every saved file carries: "VK6200000000", its terminating zero, format word 200.
+Block<kHeaderSize> ProjectHeader();
+
+// The file contents of an image, with the image's own header as it stands.
+ProjectBytes ToProjectBytes(const ConfigImage& image);
+// Fills every block of the image from file contents (no field is examined).
+void FromProjectBytes(ConfigImage& image, const ProjectBytes& bytes);
+
+// Reads a project file into the image. A file that is missing, a directory, unreadable or not
+// exactly 13398 bytes gives false and leaves the image untouched. `path` is in the file system's
+// encoding (UTF-8 here).
+bool LoadProject(ConfigImage& image, const std::string& path);
+
+// Writes the image to a project file with the header rebuilt. The file is replaced atomically: an
+// existing file is never left truncated or half-written. On failure returns false and leaves the
+// image as it was; on success the image carries the rebuilt header.
+bool SaveProject(ConfigImage& image, const std::string& path);
+
+} // namespace vk6
