@@ -16,7 +16,10 @@ struct ChoiceEntry {
     const char* en; // English text
 
     constexpr int16_t value() const { return static_cast<int16_t>(packed & 0xFFFF); }
-    constexpr int submenu() const { return static_cast<int>((static_cast<uint32_t>(packed) >> 16) & 0xFFFF); }
+    constexpr int submenu() const
+    {
+        return static_cast<int>((static_cast<uint32_t>(packed) >> 16) & 0xFFFF);
+    }
     constexpr bool isHeader() const { return value() == -1; }
     constexpr const char* text(Language lang) const { return lang == Language::Japanese ? ja : en; }
 };

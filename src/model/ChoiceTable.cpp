@@ -131,8 +131,7 @@ constexpr std::string_view ViewOf(std::string_view text)
 {
     return text;
 }
-template <std::size_t N>
-constexpr std::string_view ViewOf(const FixedText<N>& text)
+template <std::size_t N> constexpr std::string_view ViewOf(const FixedText<N>& text)
 {
     return text.view();
 }

@@ -8,12 +8,12 @@
 
 // The whole configuration of one controller: fixed-size byte blocks with little-endian accessors.
 // Accessors never touch bytes outside their block: a read that would reach past the end gives 0
-// and such a write is ignored, so damaged offsets coming from files or the instrument stay harmless.
+// and such a write is ignored, so damaged offsets coming from files or the instrument stay
+// harmless.
 
 namespace vk6 {
 
-template <std::size_t N>
-class Block {
+template <std::size_t N> class Block {
 public:
     static constexpr std::size_t kSize = N;
 
@@ -64,8 +64,7 @@ public:
     }
 
 private:
-    template <std::size_t W>
-    uint32_t read(std::size_t off) const
+    template <std::size_t W> uint32_t read(std::size_t off) const
     {
         if (!fits(off, W))
             return 0;
@@ -76,8 +75,7 @@ private:
             v |= static_cast<uint32_t>(raw[k]) << (8 * k);
         return v;
     }
-    template <std::size_t W>
-    void write(std::size_t off, uint32_t v)
+    template <std::size_t W> void write(std::size_t off, uint32_t v)
     {
         if (!fits(off, W))
             return;

@@ -9,8 +9,7 @@
 
 namespace vk6 {
 
-template <std::size_t N>
-struct FixedText {
+template <std::size_t N> struct FixedText {
     char data[N]{};
     std::size_t size = 0;
 
@@ -21,7 +20,8 @@ struct FixedText {
     {
         for (char c : s) {
             if (size + 1 >= N)
-                throw "FixedText capacity exceeded"; // a compile error when evaluated at compile time
+                throw "FixedText capacity exceeded"; // a compile error when evaluated at compile
+                                                     // time
             data[size++] = c;
         }
         data[size] = '\0';

@@ -22,8 +22,7 @@ std::span<const ParameterDef> Catalogue();
 const CategoryDef* CategoryRow(int row);
 
 // Calls fn(const ParameterDef&) for every entry in catalogue order.
-template <typename Fn>
-void ForEach(Fn&& fn)
+template <typename Fn> void ForEach(Fn&& fn)
 {
     for (const ParameterDef& def : Catalogue())
         fn(def);

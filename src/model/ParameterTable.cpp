@@ -82,10 +82,10 @@ constexpr Row kSetup[] = {
 constexpr Row kInput[] = {
     {"IN01", "INPUT", "入力使用", 0, 1, 0, 0, 0, 18},
     {"IN02", "EU DISPLAY DECIMAL P-P", "工業単位値表示  小数点位置", 0, 4, 0, 1, 0, 0, 5},
-    {"IN03", "EU DISPLAY LOW LIMIT 0%", "工業単位値表示  下限値０％", -19999, 26000, 0, 0, U, 0, 5, 0,
-     1},
-    {"IN04", "EU DISPLAY HIGH LIMIT 100%", "工業単位値表示  上限値１００％", -19999, 26000, 0, 12000, U,
-     0, 5, 0, 1},
+    {"IN03", "EU DISPLAY LOW LIMIT 0%", "工業単位値表示  下限値０％", -19999, 26000, 0, 0, U, 0, 5,
+     0, 1},
+    {"IN04", "EU DISPLAY HIGH LIMIT 100%", "工業単位値表示  上限値１００％", -19999, 26000, 0,
+     12000, U, 0, 5, 0, 1},
     {"IN05", "LINEARIZATION TABLE", "折線テーブル", 0, 3, 0, 0, 0, 31, 5},
     {"IN06", "TEMPERATURE COMP. INPUT", "温度補正入力", 0, 3, 0, 0, 0, 19, 5, 11},
     {"IN07", "TEMP. COMP. TEMP. UNIT", "温度補正温度単位", 0, 1, 0, 0, 0, 7, 5},
@@ -162,7 +162,8 @@ constexpr Row kPid[] = {
 // ---- Numbered texts of the regular categories ---------------------------------------------------
 using Text = FixedText<64>;
 
-// prefix + number (zero-padded to width; full-width digits when wide) + suffix, for first..first+N-1.
+// prefix + number (zero-padded to width; full-width digits when wide) + suffix, for
+// first..first+N-1.
 template <int N>
 constexpr std::array<Text, N> Numbered(std::string_view prefix, int first, int width = 1,
                                        std::string_view suffix = "", bool wide = false)
@@ -258,7 +259,8 @@ constexpr Row kKeylock[] = {
     {"Loc", "KEYLOCK [ AT ]", "キーロック [ AT ]", 0, 1, 0, 0, 0, 35, 0, 0, 0, StorageBit},
 };
 
-// ---- Building ------------------------------------------------------------------------------------
+// ---- Building
+// ------------------------------------------------------------------------------------
 
 constexpr int32_t kAddressBase[kCategoryCount + 1] = {0,    2001, 2101, 2201, 2301, 2501, 2701,
                                                       2901, 3101, 3201, 3301, 3401, 3501, 3601,
@@ -310,10 +312,28 @@ struct Builder {
     {
         if (count >= kParameterCount)
             throw "too many catalogue entries";
-        defs[count++] = ParameterDef{
-            ja ? ja : r.ja, en ? en : r.en, code ? code : r.code, category, item, instance,
-            address, bitShift, bitMask, storage, r.min, r.max, r.rangeKind, r.decimals,
-            r.decimalSource, r.def, 0, r.type, r.unit, r.list, r.appl, r.afterEdit};
+        defs[count++] = ParameterDef{ja ? ja : r.ja,
+                                     en ? en : r.en,
+                                     code ? code : r.code,
+                                     category,
+                                     item,
+                                     instance,
+                                     address,
+                                     bitShift,
+                                     bitMask,
+                                     storage,
+                                     r.min,
+                                     r.max,
+                                     r.rangeKind,
+                                     r.decimals,
+                                     r.decimalSource,
+                                     r.def,
+                                     0,
+                                     r.type,
+                                     r.unit,
+                                     r.list,
+                                     r.appl,
+                                     r.afterEdit};
     }
 };
 
@@ -424,21 +444,33 @@ constexpr Builder BuildCatalogue()
     b.beginCategory(16);
     b.add(kProtectSel, 1, 1);
     for (int bit = 0; bit < 5; ++bit)
-        b.place(kKeylock[bit], 1, 2 + bit, nullptr, nullptr, nullptr,
-                kAddressBase[16] + 1, b.offset, bit, 1);
+        b.place(kKeylock[bit], 1, 2 + bit, nullptr, nullptr, nullptr, kAddressBase[16] + 1,
+                b.offset, bit, 1);
     b.skip();
 
     b.beginCategory(17);
     for (int k = 0; k < 3; ++k)
-        b.add({"", "", "", 0, 32767, 0, 0, 0, 39}, 1, 1 + k, kTrdCode[k].c_str(),
-              kTrdEn[k].c_str(), kTrdJa[k].c_str());
+        b.add({"", "", "", 0, 32767, 0, 0, 0, 39}, 1, 1 + k, kTrdCode[k].c_str(), kTrdEn[k].c_str(),
+              kTrdJa[k].c_str());
     b.add({"TRD.TM", "TREND CYCLE", "トレンド周期", 1, 30000, 0, 1, S}, 1, 4);
 
     // Category 18 lives in the first word of output-terminal record k = item.
     b.beginCategory(18);
     for (int item = 1; item <= 11; ++item) {
         const bool ao = item <= 3;
-        const Row row{"", "", "", 0, 32767, 0, 0, 0, ao ? 40 : 41, 0, 0, 0, StorageSigned,
+        const Row row{"",
+                      "",
+                      "",
+                      0,
+                      32767,
+                      0,
+                      0,
+                      0,
+                      ao ? 40 : 41,
+                      0,
+                      0,
+                      0,
+                      StorageSigned,
                       AfterEditUnitProgram};
         const int k = ao ? item - 1 : item - 4;
         b.place(row, 1, item, ao ? kAoCode[k].c_str() : kDoCode[k].c_str(),

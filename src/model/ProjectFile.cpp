@@ -7,7 +7,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <fcntl.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace vk6 {
@@ -18,16 +20,26 @@ QString FromNative(const std::string& path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-template <std::size_t N>
-void Put(ProjectBytes& out, std::size_t at, const uint8_t* from)
+// The blocks in file order: where each starts in the file, its bytes in the image, and its size.
+// The ParameterArea is stored in two parts, its first 4690 bytes and its tail.
+template <typename Image> auto FileSegments(Image& image)
 {
-    std::copy_n(from, N, out.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-template <std::size_t N>
-void Take(const ProjectBytes& in, std::size_t at, uint8_t* to)
-{
-    std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(at), N, to);
+    using Byte = std::conditional_t<std::is_const_v<Image>, const uint8_t, uint8_t>;
+    struct Segment {
+        std::size_t fileOffset;
+        Byte* bytes;
+        std::size_t size;
+    };
+    return std::array<Segment, 7>{{
+        {kFileHeader, image.header.bytes.data(), kHeaderSize},
+        {kFileParameters, image.parameters.bytes.data(), kParameterSeam},
+        {kFileUnits, image.units.bytes.data(), kUnitTableSize},
+        {kFileLayout, image.layout.bytes.data(), kLayoutBlockSize},
+        {kFileUnitOrder, image.unitOrder.bytes.data(), kUnitOrderBlockSize},
+        {kFileParameterTail, image.parameters.bytes.data() + kParameterSeam,
+         kParameterAreaSize - kParameterSeam},
+        {kFileDisplay, image.display.bytes.data(), kDisplayBlockSize},
+    }};
 }
 
 // Makes a completed rename durable: the folder entry is flushed as well as the file.
@@ -56,27 +68,15 @@ Block<kHeaderSize> ProjectHeader()
 ProjectBytes ToProjectBytes(const ConfigImage& image)
 {
     ProjectBytes out{};
-    Put<kHeaderSize>(out, kFileHeader, image.header.bytes.data());
-    Put<kParameterSeam>(out, kFileParameters, image.parameters.bytes.data());
-    Put<kUnitTableSize>(out, kFileUnits, image.units.bytes.data());
-    Put<kLayoutBlockSize>(out, kFileLayout, image.layout.bytes.data());
-    Put<kUnitOrderBlockSize>(out, kFileUnitOrder, image.unitOrder.bytes.data());
-    Put<kParameterAreaSize - kParameterSeam>(out, kFileParameterTail,
-                                             image.parameters.bytes.data() + kParameterSeam);
-    Put<kDisplayBlockSize>(out, kFileDisplay, image.display.bytes.data());
+    for (const auto& seg : FileSegments(image))
+        std::copy_n(seg.bytes, seg.size, out.begin() + static_cast<std::ptrdiff_t>(seg.fileOffset));
     return out;
 }
 
 void FromProjectBytes(ConfigImage& image, const ProjectBytes& in)
 {
-    Take<kHeaderSize>(in, kFileHeader, image.header.bytes.data());
-    Take<kParameterSeam>(in, kFileParameters, image.parameters.bytes.data());
-    Take<kUnitTableSize>(in, kFileUnits, image.units.bytes.data());
-    Take<kLayoutBlockSize>(in, kFileLayout, image.layout.bytes.data());
-    Take<kUnitOrderBlockSize>(in, kFileUnitOrder, image.unitOrder.bytes.data());
-    Take<kParameterAreaSize - kParameterSeam>(in, kFileParameterTail,
-                                              image.parameters.bytes.data() + kParameterSeam);
-    Take<kDisplayBlockSize>(in, kFileDisplay, image.display.bytes.data());
+    for (const auto& seg : FileSegments(image))
+        std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(seg.fileOffset), seg.size, seg.bytes);
 }
 
 bool LoadProject(ConfigImage& image, const std::string& path)
@@ -122,8 +122,8 @@ bool SaveProject(ConfigImage& image, const std::string& path)
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    const qint64 n = file.write(reinterpret_cast<const char*>(bytes.data()),
-                                static_cast<qint64>(bytes.size()));
+    const qint64 n =
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     if (n != static_cast<qint64>(bytes.size())) {
         file.cancelWriting();
         file.commit();

@@ -21,8 +21,7 @@ void SetWord(ConfigImage& image, int item, int16_t value)
         image.parameters.setI16(def->storage, value);
 }
 
-template <std::size_t N>
-int IndexOf(const int16_t (&values)[N], int16_t v)
+template <std::size_t N> int IndexOf(const int16_t (&values)[N], int16_t v)
 {
     for (std::size_t k = 0; k < N; ++k)
         if (values[k] == v)

@@ -9,11 +9,11 @@
 
 namespace vk6 {
 
-inline constexpr int16_t kHwCurrentOutput = 3076;    // 0x0C04
-inline constexpr int16_t kHwPositionOutput = 2056;   // 0x0808
-inline constexpr int16_t kHwNoCommunication = 575;   // 0x023F
-inline constexpr int16_t kHwRs485 = 639;             // 0x027F
-inline constexpr int16_t kHwRs232c = 703;            // 0x02BF
+inline constexpr int16_t kHwCurrentOutput = 3076;  // 0x0C04
+inline constexpr int16_t kHwPositionOutput = 2056; // 0x0808
+inline constexpr int16_t kHwNoCommunication = 575; // 0x023F
+inline constexpr int16_t kHwRs485 = 639;           // 0x027F
+inline constexpr int16_t kHwRs232c = 703;          // 0x02BF
 
 // "VK62" + "2G7QR35" / "5G7QR38" / "XXXXXXX" + "1" / "2" / "3" / "X".
 std::string ModelCode(const ConfigImage& image);

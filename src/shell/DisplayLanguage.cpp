@@ -22,8 +22,8 @@ Language ChooseLanguage(std::string_view override, bool systemLocaleIsJapanese)
 Language DecideDisplayLanguage()
 {
     const char* env = std::getenv("TWPVK6_LANG");
-    const Language lang = ChooseLanguage(env ? env : "",
-                                         QLocale::system().language() == QLocale::Japanese);
+    const Language lang =
+        ChooseLanguage(env ? env : "", QLocale::system().language() == QLocale::Japanese);
     SetDisplayLanguage(lang);
     return lang;
 }

@@ -48,9 +48,10 @@ TEST_F(CliTest, NewWritesTheStartupConfiguration)
         if (d.storageType == StorageFloat)
             EXPECT_EQ(StoredFloat(image, d), 0.0f) << d.code;
         else
-            EXPECT_EQ(RawValue(image, d), d.storageType == StorageSigned || d.storageType == StorageBit
-                                              ? d.defaultValue
-                                              : static_cast<uint16_t>(d.defaultValue))
+            EXPECT_EQ(RawValue(image, d),
+                      d.storageType == StorageSigned || d.storageType == StorageBit
+                          ? d.defaultValue
+                          : static_cast<uint16_t>(d.defaultValue))
                 << d.code;
     }
     EXPECT_EQ(image.bypassCount(), 5);
@@ -66,7 +67,8 @@ TEST_F(CliTest, SheetListsCodeNameAndStoredValue)
     ASSERT_EQ(all.status, 0) << all.err;
     // One line per parameter and one heading per category.
     EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), kParameterCount + kCategoryCount);
-    EXPECT_NE(all.out.find("[1]\tSETUP DATA\n1\t1\tC01\tADMINISTRATION NO.\t0\n"), std::string::npos);
+    EXPECT_NE(all.out.find("[1]\tSETUP DATA\n1\t1\tC01\tADMINISTRATION NO.\t0\n"),
+              std::string::npos);
     EXPECT_NE(all.out.find("1\t21\tC21\tMOTOR ADJ. COMPLETELY CLOSED\t1000\n"), std::string::npos);
     EXPECT_NE(all.out.find("1\t1\tId-01\tHARDWARE TYPE 1\t3076\n"), std::string::npos);
 

@@ -32,13 +32,13 @@ TEST(Block, NeverReachesOutsideItself)
 {
     Block<4> b;
     b.bytes = {1, 2, 3, 4};
-    EXPECT_EQ(b.u16(3), 0u);          // would straddle the end
+    EXPECT_EQ(b.u16(3), 0u); // would straddle the end
     EXPECT_EQ(b.u32(1), 0u);
     EXPECT_EQ(b.u8(4), 0u);
     EXPECT_EQ(b.i16(static_cast<std::size_t>(-1)), 0);
-    b.setU16(3, 0xFFFF);               // ignored
+    b.setU16(3, 0xFFFF); // ignored
     b.setU32(static_cast<std::size_t>(-2), 0xFFFFFFFF);
-    b.zero(2, 100);                    // clipped
+    b.zero(2, 100); // clipped
     EXPECT_EQ(b.bytes, (std::array<uint8_t, 4>{1, 2, 0, 0}));
     EXPECT_EQ(b.u16(2), 0u);
 }

@@ -33,24 +33,24 @@ TEST(StartupDefaults, WordsAtTheirOffsets)
         int value;
     };
     const Case words[] = {
-        {2, 1},          // C02 computation cycle
-        {40, 1000},      // C21
-        {42, 9000},      // C22
-        {68, 1},         // IN02 of input 1 (derived)
-        {72, 12000},     // IN04 of input 1 (derived)
-        {98, 0},         // IN02 of input 2
-        {102, 10000},    // IN04 of input 2
-        {252, 1},        // " PV-IN" of PID control 1
-        {306, 1000},     // P of PID group 0
-        {498, -9999},    // TL.A01
-        {500, 9999},     // TL.A02
-        {532, -9999},    // TL.B01
-        {990, 0},        // TT.B01
-        {1578, 3076},    // Id-01
-        {1580, 575},     // Id-02
-        {1590, 0},       // the KEYLOCK word
-        {1598, 1},       // TRD.TM
-        {1665, 0},       // AO1 source
+        {2, 1},       // C02 computation cycle
+        {40, 1000},   // C21
+        {42, 9000},   // C22
+        {68, 1},      // IN02 of input 1 (derived)
+        {72, 12000},  // IN04 of input 1 (derived)
+        {98, 0},      // IN02 of input 2
+        {102, 10000}, // IN04 of input 2
+        {252, 1},     // " PV-IN" of PID control 1
+        {306, 1000},  // P of PID group 0
+        {498, -9999}, // TL.A01
+        {500, 9999},  // TL.A02
+        {532, -9999}, // TL.B01
+        {990, 0},     // TT.B01
+        {1578, 3076}, // Id-01
+        {1580, 575},  // Id-02
+        {1590, 0},    // the KEYLOCK word
+        {1598, 1},    // TRD.TM
+        {1665, 0},    // AO1 source
     };
     for (const Case& w : words) {
         EXPECT_EQ(p.i16(w.offset), w.value) << "offset " << w.offset;
@@ -88,10 +88,10 @@ TEST(ParameterStorage, BitFieldsShareTheirWord)
 TEST(ParameterStorage, RawValueByStorageType)
 {
     ConfigImage image;
-    image.parameters.setU16(Find(4, 1, 2)->storage, 60000); // "   I", unsigned
-    image.parameters.setU16(Find(1, 1, 7)->storage, 0xFF9C); // C07, signed: -100
+    image.parameters.setU16(Find(4, 1, 2)->storage, 60000);   // "   I", unsigned
+    image.parameters.setU16(Find(1, 1, 7)->storage, 0xFF9C);  // C07, signed: -100
     image.parameters.setU16(Find(15, 1, 1)->storage, 0x8001); // Id-01, hexadecimal storage
-    image.parameters.setF32(Find(8, 1, 1)->storage, -2.75f); // PPA01, float32
+    image.parameters.setF32(Find(8, 1, 1)->storage, -2.75f);  // PPA01, float32
     EXPECT_EQ(RawValue(image, *Find(4, 1, 2)), 60000);
     EXPECT_EQ(RawValue(image, *Find(1, 1, 7)), -100);
     EXPECT_EQ(RawValue(image, *Find(15, 1, 1)), 0x8001);

@@ -16,8 +16,7 @@ using namespace vk6;
 
 namespace {
 
-template <std::size_t N>
-void Scramble(Block<N>& b, std::mt19937& rng)
+template <std::size_t N> void Scramble(Block<N>& b, std::mt19937& rng)
 {
     for (auto& byte : b.bytes)
         byte = static_cast<uint8_t>(rng());

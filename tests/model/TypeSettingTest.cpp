@@ -1,6 +1,6 @@
+#include "model/TypeSetting.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
-#include "model/TypeSetting.h"
 
 #include <gtest/gtest.h>
 

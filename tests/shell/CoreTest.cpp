@@ -69,8 +69,8 @@ TEST(Language, JapaneseOnlyForAJapaneseLocaleUnlessOverridden)
         Language expected;
     };
     const Case cases[] = {
-        {"", true, Language::Japanese},  {"", false, Language::English},
-        {"en", true, Language::English}, {"ja", false, Language::Japanese},
+        {"", true, Language::Japanese},   {"", false, Language::English},
+        {"en", true, Language::English},  {"ja", false, Language::Japanese},
         {"fr", true, Language::Japanese}, {"JA", false, Language::English},
     };
     for (const Case& k : cases)
