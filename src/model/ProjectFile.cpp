@@ -1,16 +1,14 @@
 #include "model/ProjectFile.h"
 
+#include "model/AtomicFile.h"
+
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
-#include <fcntl.h>
 #include <type_traits>
-#include <unistd.h>
 
 namespace vk6 {
 namespace {
@@ -40,17 +38,6 @@ template <typename Image> auto FileSegments(Image& image)
          kParameterAreaSize - kParameterSeam},
         {kFileDisplay, image.display.bytes.data(), kDisplayBlockSize},
     }};
-}
-
-// Makes a completed rename durable: the folder entry is flushed as well as the file.
-void SyncFolder(const QString& filePath)
-{
-    const QByteArray dir = QFile::encodeName(QFileInfo(filePath).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -111,28 +98,12 @@ bool LoadProject(ConfigImage& image, const std::string& path)
 
 bool SaveProject(ConfigImage& image, const std::string& path)
 {
-    const QString name = FromNative(path);
     ConfigImage saved = image;
     saved.header = ProjectHeader();
     const ProjectBytes bytes = ToProjectBytes(saved);
 
-    // QSaveFile writes a temporary file beside the target and renames it over the target only
-    // after every byte is written and flushed; on any failure the target is left as it was.
-    // Unbuffered, so that a failing write is seen by write() itself and not lost in a flush.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!WriteFileAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size()))
         return false;
-    const qint64 n =
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    if (n != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (!file.commit())
-        return false;
-    SyncFolder(name);
-
     image.header = saved.header;
     return true;
 }

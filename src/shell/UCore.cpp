@@ -1,6 +1,10 @@
 #include "shell/UCore.h"
 
+#include "datasheet/DataSheetExport.h"
+#include "model/NumberText.h"
 #include "model/ParameterCatalogue.h"
+#include "model/ParameterValues.h"
+#include "shell/DisplayLanguage.h"
 #include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
 
@@ -36,6 +40,76 @@ bool TCore::save(const std::string& path)
         return false;
     m_modified = false;
     return true;
+}
+
+bool TCore::setFromText(int category, int instance, int item, std::string_view text)
+{
+    const EditResult result = SetFromText(m_image, category, instance, item, text);
+    if (result == EditResult::Rejected)
+        return false;
+    m_modified = true;
+    if (result == EditResult::StoredSource)
+        recomputeUnitConnections();
+    return true;
+}
+
+const ValueMenu& TCore::buildValueMenu(int category, int instance, int item)
+{
+    ValueMenu menu =
+        BuildValueMenu(m_image, category, instance, item, DisplayLanguage(), unitMenuInfos());
+    // A cell without a menu keeps the previous target; its empty menu offers nothing to click.
+    if (menu.items.empty()) {
+        m_menu.items.clear();
+        return m_menu;
+    }
+    m_menu = std::move(menu);
+    return m_menu;
+}
+
+bool TCore::chooseMenuValue(int value)
+{
+    if (!FindMenuValue(m_menu, value))
+        return false;
+    return setFromText(m_menu.category, m_menu.instance, m_menu.item, std::to_string(value));
+}
+
+bool TCore::setValueAsUser(int category, int instance, int item, std::string_view text)
+{
+    const ParameterDef* def = Find(category, instance, item);
+    if (!def)
+        return false;
+    if (EditableInPlace(m_image, *def))
+        return setFromText(category, instance, item, text);
+    if (!IsMenuOnly(*def))
+        return false;
+    buildValueMenu(category, instance, item);
+    const auto value = ParseInteger(text);
+    if (!value || *value < INT16_MIN || *value > INT16_MAX)
+        return false;
+    return chooseMenuValue(static_cast<int>(*value));
+}
+
+bool TCore::exportCsv(const std::string& path) const
+{
+    return ExportCsv(m_image, DisplayLanguage(), path, ShortDateToday());
+}
+
+bool TCore::exportHtml(const std::string& path) const
+{
+    return ExportHtml(m_image, DisplayLanguage(), path, ShortDateToday());
+}
+
+UnitMenuInfos TCore::unitMenuInfos() const
+{
+    // Filled from the unit program once its records are known; until then every unit shows as
+    // having no formula.
+    return {};
+}
+
+void TCore::recomputeUnitConnections()
+{
+    if (onUnitConnectionsChanged)
+        onUnitConnectionsChanged();
 }
 
 } // namespace vk6

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "model/ConfigImage.h"
+#include "model/ValueMenu.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 // The single hidden service object of the program: it owns the configuration image, the port
 // settings and the modified flag.
@@ -31,8 +34,37 @@ public:
     bool load(const std::string& path);
     bool save(const std::string& path);
 
+    // A committed grid edit: SetFromText on the image; an accepted edit sets the modified flag and
+    // runs the parameter's follow-up. Returns whether the value was accepted.
+    bool setFromText(int category, int instance, int item, std::string_view text);
+
+    // Rebuilds the value menu for a cell and remembers the cell as the menu's target.
+    const ValueMenu& buildValueMenu(int category, int instance, int item);
+    const ValueMenu& valueMenu() const { return m_menu; }
+    // A click on the menu entry with this value: sets the target parameter to it. Only enabled
+    // entries of the current menu are accepted.
+    bool chooseMenuValue(int value);
+
+    // An edit as a user can make it: typed into the cell when the cell may be edited in place,
+    // otherwise (trend assignments, AO/DO sources) only a value the cell's menu offers enabled.
+    bool setValueAsUser(int category, int instance, int item, std::string_view text);
+
+    // Exports of the data sheet in the display language, dated today.
+    bool exportCsv(const std::string& path) const;
+    bool exportHtml(const std::string& path) const;
+
+    // What the value menus know of the units of the unit program.
+    UnitMenuInfos unitMenuInfos() const;
+
+    // Called after the unit connections changed (an AO/DO source was set), for the design sheet
+    // to redraw.
+    std::function<void()> onUnitConnectionsChanged;
+
 private:
+    void recomputeUnitConnections();
+
     ConfigImage m_image;
+    ValueMenu m_menu;
     int m_portNumber = 1;
     int m_lineSetting = 1;
     bool m_modified = false;

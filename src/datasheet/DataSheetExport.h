@@ -1,0 +1,30 @@
+#pragma once
+
+#include "model/ConfigImage.h"
+#include "model/Language.h"
+
+#include <string>
+
+// The whole data sheet as a CSV file or an HTML page, with the texts the grid shows.
+
+namespace vk6 {
+
+// The document texts in UTF-8 with CR LF line ends; `date` is printed after the title.
+std::string DataSheetCsv(const ConfigImage& image, Language lang, const std::string& date);
+std::string DataSheetHtml(const ConfigImage& image, Language lang, const std::string& date);
+
+// The text as the files carry it: CP932 for Japanese, Latin-1 for English. A character the code
+// page lacks becomes "?".
+std::string EncodeForFile(const std::string& utf8, Language lang);
+
+// Writes the export to `path`, replacing an existing file without asking. A file that cannot be
+// written gives false and leaves no partial file (an existing one stays as it was).
+bool ExportCsv(const ConfigImage& image, Language lang, const std::string& path,
+               const std::string& date);
+bool ExportHtml(const ConfigImage& image, Language lang, const std::string& path,
+                const std::string& date);
+
+// Today's date in the system's short date format.
+std::string ShortDateToday();
+
+} // namespace vk6

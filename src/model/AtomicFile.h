@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Writing a whole file so that readers see either the old file or the complete new one.
+
+namespace vk6 {
+
+// Writes `size` bytes to `path` through a temporary file beside it that replaces the target only
+// after every byte is written and flushed to disk. On any failure (folder missing or read-only,
+// disk full, a folder in the way) returns false; the target is then as it was and no temporary
+// file is left. `path` is in the file system's encoding (UTF-8 here).
+bool WriteFileAtomically(const std::string& path, const char* data, std::size_t size);
+
+} // namespace vk6
