@@ -18,8 +18,8 @@ struct DataSheetRow {
 };
 
 struct DataSheetCategory {
-    int category = 0;         // 0 for the root row
-    std::string name;         // in the display language
+    int category = 0;                // 0 for the root row
+    std::string name;                // in the display language
     std::vector<std::string> titles; // titles of the value columns
     std::vector<DataSheetRow> rows;
 };

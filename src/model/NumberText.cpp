@@ -17,8 +17,7 @@ void DropNegativeZero(std::string& s)
     s.erase(0, 1);
 }
 
-template <typename T>
-T ParseWhole(std::string_view text, T fallback, int base = 10)
+template <typename T> T ParseWhole(std::string_view text, T fallback, int base = 10)
 {
     T value{};
     const char* end = text.data() + text.size();

@@ -18,7 +18,7 @@ std::string FormatFixed(double value, int decimals);
 std::string FormatValue(double value, int decimals);
 
 // Typed text as a number; text that is not a number gives 0.
-double ParseRealOrZero(std::string_view text);     // "-1.5", "1.", ".5"
+double ParseRealOrZero(std::string_view text);       // "-1.5", "1.", ".5"
 long long ParseIntegerOrZero(std::string_view text); // "-12"; "1.5" is not an integer
 long long ParseHexOrZero(std::string_view text);     // "-1F", "0C04"
 

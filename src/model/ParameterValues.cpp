@@ -183,7 +183,8 @@ int Decimals(const ConfigImage& image, const ParameterDef& def)
     case 3: return InputDecimals(image, NamedInput(image, def.decimalSource));
     case 4:
     case 5: {
-        const int input = Value(image, kInput, def.instance, def.decimalSource == 4 ? kIn06 : kIn09);
+        const int input =
+            Value(image, kInput, def.instance, def.decimalSource == 4 ? kIn06 : kIn09);
         return input == 0 ? 0 : InputDecimals(image, input);
     }
     default: return def.decimals;
@@ -241,8 +242,7 @@ int Applicability(const ConfigImage& image, const ParameterDef& def)
     case 7: return Value(image, kControl, def.instance, kPidTp) == 1 ? NotApplicable : Editable;
     case 8: return Value(image, kPid, def.instance, kPidI) != 0 ? NotApplicable : Editable;
     case 9: return Value(image, kPid, def.instance, kPidI) == 0 ? NotApplicable : Editable;
-    case 10:
-        return Value(image, kDigitalInput, 1, def.item - 6) == 0 ? NotApplicable : Editable;
+    case 10: return Value(image, kDigitalInput, 1, def.item - 6) == 0 ? NotApplicable : Editable;
     case 11: return SetupValue(image, kC10) < 64 ? Editable : NotApplicable;
     case 12: return SetupValue(image, kC10) < 32 ? Editable : NotApplicable;
     case 13: return Editable;
@@ -312,9 +312,9 @@ EditResult SetFromText(ConfigImage& image, int category, int instance, int item,
             // An empty engineering range has no fraction to store.
             if (!eu || eu->high == eu->low)
                 return EditResult::Rejected;
-            StoreFloat(image, def,
-                       static_cast<float>((s - eu->low) /
-                                          (static_cast<double>(eu->high) - eu->low)));
+            StoreFloat(
+                image, def,
+                static_cast<float>((s - eu->low) / (static_cast<double>(eu->high) - eu->low)));
         } else {
             StoreFloat(image, def, static_cast<float>(s * 0.001));
         }
@@ -368,7 +368,7 @@ std::optional<CellText> CellTexts(const ConfigImage& image, int category, int in
         return std::nullopt;
     CellText cell{def->code, def->name(lang), {}};
     cell.value = Applicability(image, *def) == NotApplicable ? kNotApplicableText
-                                                              : ValueText(image, *def, lang);
+                                                             : ValueText(image, *def, lang);
     return cell;
 }
 

@@ -29,8 +29,8 @@ struct ValueMenu {
 
 // What the menus need to know of one unit of the unit program.
 struct UnitMenuInfo {
-    int formula = 0;          // 0 = the unit has no formula
-    std::string shortName;    // the formula's short name
+    int formula = 0;            // 0 = the unit has no formula
+    std::string shortName;      // the formula's short name
     bool percentOutput = false; // the unit outputs %-type data
     bool flagOutput = false;    // the unit outputs flag-type data
 };

@@ -3,10 +3,10 @@
 #include "datasheet/DataSheetExport.h"
 #include "model/NumberText.h"
 #include "model/ParameterCatalogue.h"
-#include "model/ParameterValues.h"
-#include "shell/DisplayLanguage.h"
 #include "model/ParameterStorage.h"
+#include "model/ParameterValues.h"
 #include "model/ProjectFile.h"
+#include "shell/DisplayLanguage.h"
 
 namespace vk6 {
 

@@ -58,24 +58,96 @@ TEST_F(CliTest, NewWritesTheStartupConfiguration)
     EXPECT_EQ(image.header.bytes[18], 200);
 }
 
-TEST_F(CliTest, SheetListsCodeNameAndStoredValue)
+TEST_F(CliTest, SheetShowsTheGridOfEachCategory)
 {
     const std::string file = path("s.VK6");
     ASSERT_EQ(Vk6({"new", file}).status, 0);
 
     const CliRun all = Vk6({"sheet", file});
     ASSERT_EQ(all.status, 0) << all.err;
-    // One line per parameter and one heading per category.
-    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), kParameterCount + kCategoryCount);
-    EXPECT_NE(all.out.find("[1]\tSETUP DATA\n1\t1\tC01\tADMINISTRATION NO.\t0\n"),
+    // Per category a heading, the column titles and one line per item.
+    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 324 + 2 * kCategoryCount);
+    EXPECT_NE(all.out.find("[1]\tSETUP DATA\nLABEL\tITEM\tDATA\nC01\tADMINISTRATION NO.\t0\n"),
               std::string::npos);
-    EXPECT_NE(all.out.find("1\t21\tC21\tMOTOR ADJ. COMPLETELY CLOSED\t1000\n"), std::string::npos);
-    EXPECT_NE(all.out.find("1\t1\tId-01\tHARDWARE TYPE 1\t3076\n"), std::string::npos);
+    EXPECT_NE(all.out.find("\nC19\tMOTOR CONTROL METHOD SELECT.\t-----\n"), std::string::npos);
+    EXPECT_NE(all.out.find("\nId-01\tHARDWARE TYPE 1\t0C04(HEX)\n"), std::string::npos);
+    EXPECT_NE(all.out.find("\nIN01\tINPUT\t0: not used\t0: not used\t0: not used\t0: not used"
+                           "\t0: not used\t0: not used\n"),
+              std::string::npos);
 
     const CliRun pid = Vk6({"--lang", "ja", "sheet", file, "4"});
     ASSERT_EQ(pid.status, 0);
-    EXPECT_EQ(pid.out.rfind("[4]\tＰＩＤパラメータ\n1\t1\t   P\t比例帯\t1000\n", 0), 0u) << pid.out;
-    EXPECT_EQ(std::count(pid.out.begin(), pid.out.end(), '\n'), 96 + 1);
+    EXPECT_EQ(
+        pid.out.rfind("[4]\tＰＩＤパラメータ\nラベル\t項目\t0\t1\t2\t3\t4\t5\t6\t7\n"
+                      "   P\t比例帯\t100.0\t100.0\t100.0\t100.0\t100.0\t100.0\t100.0\t100.0\n",
+                      0),
+        0u)
+        << pid.out;
+    EXPECT_EQ(std::count(pid.out.begin(), pid.out.end(), '\n'), 12 + 2);
+}
+
+TEST_F(CliTest, GetSetAndHintUseTheDataSheetRules)
+{
+    const std::string file = path("e.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+
+    CliRun r = Vk6({"set", file, "1", "1", "7", "105.06"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "105.1\n");
+    EXPECT_EQ(Vk6({"get", file, "1", "1", "7"}).out, "105.1\n");
+    EXPECT_EQ(
+        Vk6({"hint", file, "1", "1", "7"}).out,
+        " 1, 7     Valid settings: -10.0 to +110.0(%)     RAM address: 2007 / EEPROM address: "
+        "7007\n");
+    EXPECT_EQ(Vk6({"--lang", "ja", "get", file, "1", "1", "2"}).out, "1: 0.1秒(100ms)\n");
+
+    // Refused values: exit 1, and the file is not touched.
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"set", file, "1", "1", "7", "110.1"}, // out of range
+             {"set", file, "1", "1", "7", "abc"},   // not a number
+             {"set", file, "1", "1", "19", "1"},    // not applicable on this model
+             {"set", file, "15", "1", "1", "2056"}, // read-only
+             {"set", file, "17", "1", "1", "12"},   // unit 12 has no formula
+             {"set", file, "18", "1", "1", "9301"}, // not an AO source
+         }) {
+        r = Vk6(args);
+        EXPECT_EQ(r.status, 1) << args[2] << " " << args[4] << " " << args[5];
+        EXPECT_EQ(r.err.rfind("refused: ", 0), 0u) << r.err;
+    }
+    std::ifstream again(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), bytes);
+
+    // Cells taking values only from the menu accept what the menu offers.
+    r = Vk6({"set", file, "17", "1", "1", "9001"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "9001: SP1\n");
+    EXPECT_EQ(Vk6({"set", file, "18", "1", "4", "9551"}).out, "9551: DI01CG\n");
+
+    EXPECT_EQ(Vk6({"get", file, "2", "7", "1"}).status, 2); // no such parameter
+    EXPECT_EQ(Vk6({"get", file, "2", "x", "1"}).status, 2);
+    EXPECT_EQ(Vk6({"set", file, "1", "1", "7"}).status, 2);
+}
+
+TEST_F(CliTest, ExportsWriteTheirFiles)
+{
+    const std::string file = path("x.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    EXPECT_EQ(Vk6({"export", "csv", file, path("out.csv")}).status, 0);
+    EXPECT_EQ(Vk6({"--lang", "ja", "export", "html", file, path("out.htm")}).status, 0);
+    std::ifstream csv(path("out.csv"), std::ios::binary);
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line.rfind("*** VK62 CONFIGURATION DATA SHEET *** ", 0), 0u);
+    std::ifstream htm(path("out.htm"), std::ios::binary);
+    std::getline(htm, line);
+    EXPECT_NE(line.find("charset=Shift_JIS"), std::string::npos);
+
+    const CliRun bad = Vk6({"--lang", "en", "export", "csv", file, path("no/folder/out.csv")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "FILE ERROR.\n");
+    EXPECT_EQ(Vk6({"export", "pdf", file, path("out.pdf")}).status, 2);
 }
 
 TEST_F(CliTest, BadFilesPrintTheFileErrorText)

@@ -87,3 +87,57 @@ TEST(Language, DecidedFromTheEnvironment)
     EXPECT_EQ(DecideDisplayLanguage(), Language::English);
     EXPECT_EQ(DisplayLanguage(), Language::English);
 }
+
+TEST(Core, OnlyAnAcceptedEditSetsTheModifiedFlag)
+{
+    TCore core;
+    EXPECT_FALSE(core.setFromText(1, 1, 7, "110.1"));
+    EXPECT_FALSE(core.modified());
+    EXPECT_TRUE(core.setFromText(1, 1, 7, "110.0"));
+    EXPECT_TRUE(core.modified());
+    EXPECT_EQ(RawValue(core.image(), *Find(1, 1, 7)), 1100);
+
+    TCore other;
+    other.image().parameters.setI16(Find(15, 1, 1)->storage, 2056);
+    EXPECT_FALSE(other.modified()); // the type setting writes words directly
+}
+
+TEST(Core, ValueMenuTargetsTheCellItWasBuiltFor)
+{
+    SetDisplayLanguage(Language::English);
+    TCore core;
+    int redraws = 0;
+    core.onUnitConnectionsChanged = [&] { ++redraws; };
+
+    const ValueMenu& menu = core.buildValueMenu(18, 1, 3); // AO3
+    ASSERT_FALSE(menu.items.empty());
+    EXPECT_EQ(menu.item, 3);
+    EXPECT_TRUE(core.chooseMenuValue(9111)); // AI1
+    EXPECT_EQ(core.image().parameters.i16(ConfigImage::outputTerminal(3)), 9111);
+    EXPECT_TRUE(core.modified());
+    EXPECT_EQ(redraws, 1);
+
+    EXPECT_FALSE(core.chooseMenuValue(9301)); // not offered for an AO
+    EXPECT_FALSE(core.chooseMenuValue(5));    // unit 5 has no formula: disabled
+
+    // A cell without a menu offers nothing, and the old target is not set by accident.
+    EXPECT_TRUE(core.buildValueMenu(1, 1, 19).items.empty());
+    EXPECT_FALSE(core.chooseMenuValue(0));
+    EXPECT_EQ(core.image().parameters.i16(ConfigImage::outputTerminal(3)), 9111);
+    EXPECT_EQ(redraws, 1);
+}
+
+TEST(Core, UserEditsFollowTheCellsEditingRules)
+{
+    TCore core;
+    EXPECT_TRUE(core.setValueAsUser(17, 1, 4, "60"));      // typed
+    EXPECT_FALSE(core.setValueAsUser(1, 1, 19, "1"));      // not applicable
+    EXPECT_FALSE(core.setValueAsUser(15, 1, 1, "2056"));   // read-only
+    EXPECT_TRUE(core.setValueAsUser(17, 1, 2, "9003"));    // menu only, offered
+    EXPECT_FALSE(core.setValueAsUser(17, 1, 2, "9301"));   // menu only, not offered
+    EXPECT_FALSE(core.setValueAsUser(17, 1, 2, "9003.0")); // menu values are whole numbers
+    EXPECT_FALSE(core.setValueAsUser(17, 1, 2, "70000"));
+    EXPECT_FALSE(core.setValueAsUser(2, 7, 1, "1")); // no such parameter
+    EXPECT_EQ(RawValue(core.image(), *Find(17, 1, 2)), 9003);
+    EXPECT_EQ(RawValue(core.image(), *Find(17, 1, 4)), 60);
+}
