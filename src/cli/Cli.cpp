@@ -1,12 +1,17 @@
 #include "cli/Cli.h"
 
 #include "datasheet/DataSheetTable.h"
+#include "designsheet/DefinitionFile.h"
 #include "model/Messages.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
 #include "shell/DisplayLanguage.h"
 #include "shell/UCore.h"
 #include "shell/Version.h"
+#include "units/ConfigurationCheck.h"
+#include "units/SignalCatalogue.h"
+#include "units/TerminalFormat.h"
+#include "units/UnitRecord.h"
 
 #include <charconv>
 #include <cstdio>
@@ -23,6 +28,9 @@ constexpr const char* kUsage =
     "  vk6 hint FILE CAT INST ITEM      the status-bar hint of a data-sheet cell\n"
     "  vk6 sheet FILE [CAT]             the data sheet (category 1..18, or all), tab-separated\n"
     "  vk6 export csv|html FILE OUT     the data sheet as a CSV file or an HTML page\n"
+    "  vk6 units FILE                   the unit program, one registered unit a line\n"
+    "  vk6 check FILE                   the configuration check (exit 1 when it finds errors)\n"
+    "  vk6 budget FILE                  the remaining computation time\n"
     "  vk6 version                      the program version\n";
 
 int Usage(std::ostream& err, const std::string& problem)
@@ -64,17 +72,17 @@ bool ParseCell(const std::vector<std::string>& args, std::size_t first, int cell
     return Find(cell[0], cell[1], cell[2]) != nullptr;
 }
 
-int CommandNew(const std::vector<std::string>& args, std::ostream& err)
+int CommandNew(const std::vector<std::string>& args, TCore& core, std::ostream& err)
 {
     if (args.size() != 1)
         return Usage(err, "new takes one file name");
-    TCore core;
     if (!core.save(args[0]))
         return FileError(err);
     return CliDone;
 }
 
-int CommandSheet(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int CommandSheet(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                 std::ostream& err)
 {
     if (args.empty() || args.size() > 2)
         return Usage(err, "sheet takes a file name and an optional category");
@@ -82,7 +90,6 @@ int CommandSheet(const std::vector<std::string>& args, std::ostream& out, std::o
     if (args.size() == 2 && (!ParseInt(args[1], only) || only < 1 || only > kCategoryCount))
         return Usage(err, "the category is a number from 1 to 18");
 
-    TCore core;
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
 
@@ -108,7 +115,7 @@ int CommandSheet(const std::vector<std::string>& args, std::ostream& out, std::o
 }
 
 // get / hint FILE CAT INST ITEM
-int CommandCell(const std::vector<std::string>& args, bool hint, std::ostream& out,
+int CommandCell(const std::vector<std::string>& args, bool hint, TCore& core, std::ostream& out,
                 std::ostream& err)
 {
     int cell[3];
@@ -116,7 +123,6 @@ int CommandCell(const std::vector<std::string>& args, bool hint, std::ostream& o
         return Usage(err, "give FILE CAT INST ITEM");
     if (!ParseCell(args, 1, cell))
         return Usage(err, "no data-sheet parameter at " + args[1] + " " + args[2] + " " + args[3]);
-    TCore core;
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     const Language lang = DisplayLanguage();
@@ -127,14 +133,14 @@ int CommandCell(const std::vector<std::string>& args, bool hint, std::ostream& o
     return CliDone;
 }
 
-int CommandSet(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int CommandSet(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+               std::ostream& err)
 {
     int cell[3];
     if (args.size() != 5)
         return Usage(err, "set takes FILE CAT INST ITEM TEXT");
     if (!ParseCell(args, 1, cell))
         return Usage(err, "no data-sheet parameter at " + args[1] + " " + args[2] + " " + args[3]);
-    TCore core;
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     const Language lang = DisplayLanguage();
@@ -149,15 +155,69 @@ int CommandSet(const std::vector<std::string>& args, std::ostream& out, std::ost
     return CliDone;
 }
 
-int CommandExport(const std::vector<std::string>& args, std::ostream& err)
+int CommandExport(const std::vector<std::string>& args, TCore& core, std::ostream& err)
 {
     if (args.size() != 3 || (args[0] != "csv" && args[0] != "html"))
         return Usage(err, "export takes csv or html, FILE and OUT");
-    TCore core;
     if (!LoadInto(core, args[1], err))
         return CliCannotRun;
     const bool written = args[0] == "csv" ? core.exportCsv(args[2]) : core.exportHtml(args[2]);
     return written ? CliDone : FileError(err);
+}
+
+int CommandUnits(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                 std::ostream& err)
+{
+    if (args.size() != 1)
+        return Usage(err, "units takes one file name");
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    const ConfigImage& image = core.image();
+    const UnitFormulas formulas = UnitFormulasOf(image);
+    for (int n = 1; n <= static_cast<int>(kUnitCount); ++n) {
+        const UnitView u(image, n);
+        if (!u.registered())
+            continue;
+        out << n << '\t' << u.position() << '\t' << FormulaLabel(u.formula());
+        for (int t = 0; t < kTerminalCount; ++t) {
+            const int16_t source = u.source(t);
+            const std::string label = SignalLabel(source, formulas);
+            out << '\t' << (label.empty() ? "-----" : label) << '\t';
+            if (source == kFixedData)
+                out << FixedText(
+                    ResolvedFormatCode(BuiltInDefinitions(), u.formula(), t, u.fixed(P2)),
+                    u.fixed(t));
+            else
+                out << "-----";
+        }
+        out << "\n";
+    }
+    return CliDone;
+}
+
+int CommandCheck(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                 std::ostream& err)
+{
+    if (args.size() != 1)
+        return Usage(err, "check takes one file name");
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    const CheckResult result =
+        RunConfigurationCheck(core.image(), core.definitions(), DisplayLanguage());
+    for (const std::string& line : result.lines)
+        out << WithoutTags(line) << "\n";
+    return result.errors.empty() ? CliDone : CliNo;
+}
+
+int CommandBudget(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                  std::ostream& err)
+{
+    if (args.size() != 1)
+        return Usage(err, "budget takes one file name");
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    out << core.remainingTime() << "\n";
+    return CliDone;
 }
 
 } // namespace
@@ -182,17 +242,6 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return Usage(err, "");
 
     const std::string command = args.front();
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (command == "new")
-        return CommandNew(rest, err);
-    if (command == "sheet")
-        return CommandSheet(rest, out, err);
-    if (command == "get" || command == "hint")
-        return CommandCell(rest, command == "hint", out, err);
-    if (command == "set")
-        return CommandSet(rest, out, err);
-    if (command == "export")
-        return CommandExport(rest, err);
     if (command == "version") {
         out << ProgramVersion() << "\n";
         return CliDone;
@@ -201,6 +250,30 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         out << kUsage;
         return CliDone;
     }
+
+    // Like the program, every command starts with the computation definitions.
+    TCore core;
+    if (!core.loadDefinitionFile()) {
+        err << kDefinitionFileErrorCaption << ": " << kDefinitionFileErrorText << "\n";
+        return CliCannotRun;
+    }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "new")
+        return CommandNew(rest, core, err);
+    if (command == "sheet")
+        return CommandSheet(rest, core, out, err);
+    if (command == "get" || command == "hint")
+        return CommandCell(rest, command == "hint", core, out, err);
+    if (command == "set")
+        return CommandSet(rest, core, out, err);
+    if (command == "export")
+        return CommandExport(rest, core, err);
+    if (command == "units")
+        return CommandUnits(rest, core, out, err);
+    if (command == "check")
+        return CommandCheck(rest, core, out, err);
+    if (command == "budget")
+        return CommandBudget(rest, core, out, err);
     return Usage(err, "unknown command '" + command + "'");
 }
 

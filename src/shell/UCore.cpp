@@ -1,12 +1,17 @@
 #include "shell/UCore.h"
 
 #include "datasheet/DataSheetExport.h"
+#include "designsheet/DefinitionFile.h"
+#include "model/Initialization.h"
 #include "model/NumberText.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "model/ParameterValues.h"
 #include "model/ProjectFile.h"
 #include "shell/DisplayLanguage.h"
+#include "units/ComputationBudget.h"
+#include "units/UnitDerivation.h"
+#include "units/UnitProgramClear.h"
 
 namespace vk6 {
 
@@ -17,7 +22,7 @@ void MakeStartupImage(ConfigImage& image)
     ApplyStartupDefaults(image);
 }
 
-TCore::TCore()
+TCore::TCore() : m_definitions(BuiltInDefinitions())
 {
     m_portNumber = 1;
     m_lineSetting = 1;
@@ -101,15 +106,56 @@ bool TCore::exportHtml(const std::string& path) const
 
 UnitMenuInfos TCore::unitMenuInfos() const
 {
-    // Filled from the unit program once its records are known; until then every unit shows as
-    // having no formula.
-    return {};
+    return DescribeUnitsForMenus(m_image, BuiltInDefinitions());
+}
+
+bool TCore::loadDefinitionFile()
+{
+    const auto table = LoadInstalledDefinitions();
+    if (!table)
+        return false;
+    m_definitions = *table;
+    return true;
+}
+
+void TCore::deriveUnitProgram(bool afterEdit)
+{
+    if (afterEdit)
+        ResetDerived(m_image);
+    DeriveUnitProgram(m_image, m_definitions);
+    if (onUnitConnectionsChanged)
+        onUnitConnectionsChanged();
+}
+
+void TCore::clearDesignSheet()
+{
+    ClearUnitProgram(m_image);
+    deriveUnitProgram(false);
+}
+
+void TCore::newConfiguration(NewChoice choice)
+{
+    switch (choice) {
+    case NewChoice::DataSheet: InitializeDataSheet(m_image); break;
+    case NewChoice::DesignSheet:
+        ClearTrendUnitAssignments(m_image);
+        clearDesignSheet();
+        break;
+    case NewChoice::Both:
+        InitializeDataSheet(m_image);
+        clearDesignSheet();
+        break;
+    }
+}
+
+int32_t TCore::remainingTime() const
+{
+    return ComputeRemainingTime(m_image, m_definitions);
 }
 
 void TCore::recomputeUnitConnections()
 {
-    if (onUnitConnectionsChanged)
-        onUnitConnectionsChanged();
+    deriveUnitProgram(true);
 }
 
 } // namespace vk6

@@ -2,6 +2,7 @@
 
 #include "model/ConfigImage.h"
 #include "model/ValueMenu.h"
+#include "units/ComputationDefinition.h"
 
 #include <functional>
 #include <string>
@@ -56,14 +57,35 @@ public:
     // What the value menus know of the units of the unit program.
     UnitMenuInfos unitMenuInfos() const;
 
-    // Called after the unit connections changed (an AO/DO source was set), for the design sheet
-    // to redraw.
+    // The computation definitions the check, the budget and the derivation read: the built-in
+    // table until loadDefinitionFile() has read the installed file.
+    const ComputationDefinitionTable& definitions() const { return m_definitions; }
+    // Loads the computation definition file from beside the executable or the share folder;
+    // false when none can be opened (the program cannot go on).
+    bool loadDefinitionFile();
+    void setDefinitions(const ComputationDefinitionTable& table) { m_definitions = table; }
+
+    // Recomputes everything derived from the unit records (after ResetDerived when `afterEdit`).
+    void deriveUnitProgram(bool afterEdit);
+
+    // The New command: 1 data sheet, 2 design sheet, 3 both. The modified flag is left alone.
+    enum class NewChoice { DataSheet = 1, DesignSheet = 2, Both = 3 };
+    void newConfiguration(NewChoice choice);
+    // Empties the unit program and derives it again.
+    void clearDesignSheet();
+
+    // Remaining computation time of the current configuration.
+    int32_t remainingTime() const;
+
+    // Called after the unit connections changed (an AO/DO source was set, the unit program was
+    // cleared), for the design sheet to redraw.
     std::function<void()> onUnitConnectionsChanged;
 
 private:
     void recomputeUnitConnections();
 
     ConfigImage m_image;
+    ComputationDefinitionTable m_definitions;
     ValueMenu m_menu;
     int m_portNumber = 1;
     int m_lineSetting = 1;

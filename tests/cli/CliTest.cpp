@@ -2,6 +2,8 @@
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
+#include "units/UnitDerivation.h"
+#include "units/UnitRecord.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -189,4 +191,90 @@ TEST_F(CliTest, UsageErrors)
         EXPECT_NE(r.err.find("usage: vk6"), std::string::npos);
         EXPECT_TRUE(r.out.empty());
     }
+}
+
+namespace {
+
+// A small unit program: unit 2 ADD at position 1 on AI1 with fixed values, unit 5 HOLD at
+// position 2 in flag mode fed by unit 2, and AO1 from unit 2.
+std::string SaveProgram(const std::string& path, int extraUnits = 0)
+{
+    ConfigImage image;
+    {
+        std::ostringstream out, err;
+        RunCli({"new", path}, out, err);
+    }
+    LoadProject(image, path);
+    UnitRecordRef add(image, 2);
+    add.setFormula(1);
+    add.setPosition(1);
+    add.setSource(H1, 9111);
+    add.setSource(H2, kFixedData);
+    add.setFixed(H2, -50);
+    add.setSource(P1, kFixedData);
+    add.setFixed(P1, 1000);
+    add.setSource(P2, kFixedData);
+    add.setFixed(P2, 1000);
+    UnitRecordRef hold(image, 5);
+    hold.setFormula(57);
+    hold.setPosition(2);
+    hold.setSource(H1, 2);
+    hold.setFixed(H1, -32768);
+    hold.setSource(P2, kFixedData);
+    hold.setFixed(P2, 3);
+    for (int k = 0; k < extraUnits; ++k) {
+        UnitRecordRef more(image, 10 + k);
+        more.setFormula(19 + k % 2); // PID1 / PID2: 36 each
+        more.setPosition(10 + k);
+    }
+    image.parameters.setI16(ConfigImage::outputTerminal(1), 2);
+    StoreRaw(image, *Find(2, 1, 1), 1); // input 1 used
+    DeriveUnitProgram(image, BuiltInDefinitions());
+    SaveProject(image, path);
+    return path;
+}
+
+} // namespace
+
+TEST_F(CliTest, UnitsCheckAndBudget)
+{
+    const std::string file = SaveProgram(path("p.VK6"));
+    const CliRun units = Vk6({"units", file});
+    ASSERT_EQ(units.status, 0) << units.err;
+    EXPECT_EQ(units.out,
+              "2\t1\t 1:ADD\t9111:AI1\t-----\t32767:FIXED PARA\t-5.0\t32767:FIXED PARA\t100.0"
+              "\t32767:FIXED PARA\t100.0\n"
+              "5\t2\t57:HOLD\t2:UNIT2 ( 1:ADD)\t-----\t-----\t-----\t-----\t-----"
+              "\t32767:FIXED PARA\t3\n");
+
+    // 110 - 18 (input 1 used) - 3 (ADD) - 1 (HOLD)
+    EXPECT_EQ(Vk6({"budget", file}).out, "88\n");
+
+    // A clean configuration prints nothing.
+    const CliRun check = Vk6({"check", file});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out, "");
+
+    // Too many units: the computation time is exceeded, an error.
+    const std::string over = SaveProgram(path("over.VK6"), 3);
+    const CliRun bad = Vk6({"--lang", "en", "check", over});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "ERROR   2002   Computation time was exceeded.\n"
+                       "ERROR   2003   Illegal C.U. (PID1/PID2) in control type.\n"
+                       "ERROR: 2 ,WARNING: 0\n");
+    const CliRun ja = Vk6({"--lang", "ja", "check", over});
+    EXPECT_NE(ja.out.find("ERROR   2002   演算時間がオーバーしています。\n"), std::string::npos);
+    EXPECT_EQ(Vk6({"budget", over}).out, "-20\n");
+}
+
+TEST_F(CliTest, MissingDefinitionFileEndsEveryCommand)
+{
+    const std::string file = path("d.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    ::setenv("TWPVK6_ENZAN", path("nowhere/enzan.sys").c_str(), 1);
+    const CliRun r = Vk6({"budget", file});
+    ::unsetenv("TWPVK6_ENZAN");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "ERROR: ENZAN.SYS FILE OPEN ERROR\n");
+    EXPECT_TRUE(r.out.empty());
 }

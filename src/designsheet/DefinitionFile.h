@@ -1,0 +1,39 @@
+#pragma once
+
+#include "units/ComputationDefinition.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The computation definition file "enzan.sys": 99 records of 64 bytes, the first 51 of each a
+// computation definition.
+
+namespace vk6 {
+
+inline constexpr std::size_t kDefinitionFileRecordSize = 64;
+inline constexpr std::size_t kDefinitionFileSize = kFormulaCount * kDefinitionFileRecordSize;
+inline constexpr const char* kDefinitionFileName = "enzan.sys";
+
+// The message (both languages) and caption when the file cannot be opened.
+inline constexpr const char* kDefinitionFileErrorText = "ENZAN.SYS FILE OPEN ERROR";
+inline constexpr const char* kDefinitionFileErrorCaption = "ERROR";
+
+// The file contents for a table (the 13 bytes after each record are zero).
+std::string DefinitionFileBytes(const ComputationDefinitionTable& table);
+
+// Reads the file into `table`: each complete 64-byte record replaces its table record; records the
+// file does not hold completely (a short file) keep what the table had. Returns the number of
+// records read, or none when the file cannot be opened (or is a folder).
+std::optional<int> LoadDefinitionFile(const std::string& path, ComputationDefinitionTable& table);
+
+// Where the program looks for the file, in order: the folder of the executable, then the installed
+// share folder. TWPVK6_ENZAN, when set, names the only file to try.
+std::vector<std::string> DefinitionFileCandidates();
+
+// The program's table: the built-in table overlaid with the first candidate file that opens;
+// none when no candidate opens.
+std::optional<ComputationDefinitionTable>
+LoadInstalledDefinitions(const std::vector<std::string>& candidates = DefinitionFileCandidates());
+
+} // namespace vk6

@@ -1,0 +1,92 @@
+#include "designsheet/DefinitionFile.h"
+#include "model/AtomicFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+using namespace vk6;
+
+namespace {
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    ASSERT_TRUE(WriteFileAtomically(path, bytes.data(), bytes.size()));
+}
+
+} // namespace
+
+TEST(DefinitionFile, RoundTrip)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("enzan.sys").toStdString();
+    const std::string bytes = DefinitionFileBytes(BuiltInDefinitions());
+    ASSERT_EQ(bytes.size(), 99u * 64u);
+    // Record 1 (ADD) starts at 0, record 19 (PID1) at 18 x 64; the 13 bytes after each are zero.
+    EXPECT_EQ(bytes.substr(0, 4), std::string("ADD\0", 4));
+    EXPECT_EQ(bytes.substr(18 * 64, 4), "PID1");
+    EXPECT_EQ(bytes.substr(51, 13), std::string(13, '\0'));
+    WriteBytes(path, bytes);
+
+    ComputationDefinitionTable table{};
+    const auto read = LoadDefinitionFile(path, table);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, 99);
+    for (int f = 1; f <= 99; ++f)
+        EXPECT_EQ(table[f].bytes, BuiltInDefinitions()[f].bytes) << f;
+}
+
+TEST(DefinitionFile, RecordsReplaceTheTableOnlyWhenComplete)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("short.sys").toStdString();
+    std::string bytes = DefinitionFileBytes(BuiltInDefinitions());
+    bytes[0] = 'X';                                 // record 1 changed in the file
+    bytes[64 + 49] = 42;                            // record 2's time
+    WriteBytes(path, bytes.substr(0, 2 * 64 + 30)); // two whole records and part of a third
+
+    ComputationDefinitionTable table = BuiltInDefinitions();
+    const auto read = LoadDefinitionFile(path, table);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, 2);
+    EXPECT_EQ(table[1].name(), "XDD");
+    EXPECT_EQ(table[2].time(), 42);
+    // The partly read record and every later one keep what the table had.
+    EXPECT_EQ(table[3].bytes, BuiltInDefinitions()[3].bytes);
+    EXPECT_EQ(table[98].bytes, BuiltInDefinitions()[98].bytes);
+
+    WriteBytes(path, "");
+    table = BuiltInDefinitions();
+    EXPECT_EQ(LoadDefinitionFile(path, table), 0);
+    EXPECT_EQ(table[1].bytes, BuiltInDefinitions()[1].bytes);
+}
+
+TEST(DefinitionFile, MissingFileAndCandidates)
+{
+    QTemporaryDir dir;
+    ComputationDefinitionTable table{};
+    EXPECT_FALSE(LoadDefinitionFile(dir.filePath("none.sys").toStdString(), table));
+    EXPECT_FALSE(LoadDefinitionFile(dir.path().toStdString(), table)); // a folder
+
+    const std::string good = dir.filePath("enzan.sys").toStdString();
+    std::string bytes = DefinitionFileBytes(BuiltInDefinitions());
+    bytes[49] = 9; // ADD's time in the file
+    WriteBytes(good, bytes);
+    EXPECT_FALSE(LoadInstalledDefinitions({dir.filePath("a").toStdString()}));
+    const auto loaded = LoadInstalledDefinitions({dir.filePath("a").toStdString(), good});
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ((*loaded)[1].time(), 9);
+
+    // The program looks beside its executable first; the build puts the file there.
+    const auto candidates = DefinitionFileCandidates();
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_NE(candidates.front().find("/enzan.sys"), std::string::npos);
+    const auto installed = LoadInstalledDefinitions();
+    ASSERT_TRUE(installed) << candidates.front();
+    for (int f = 1; f <= 99; ++f)
+        EXPECT_EQ((*installed)[f].bytes, BuiltInDefinitions()[f].bytes) << f;
+}

@@ -1,0 +1,76 @@
+#include "model/ParameterCatalogue.h"
+#include "model/ParameterStorage.h"
+#include "shell/UCore.h"
+#include "units/UnitRecord.h"
+
+#include <gtest/gtest.h>
+
+using namespace vk6;
+
+namespace {
+
+void Put(ConfigImage& image, int c, int i, int n, int32_t raw)
+{
+    StoreRaw(image, *Find(c, i, n), raw);
+}
+
+int32_t Raw(const ConfigImage& image, int c, int i, int n)
+{
+    return RawValue(image, *Find(c, i, n));
+}
+
+void PutUnit(ConfigImage& image, int u, int f, int p, int16_t h1)
+{
+    UnitRecordRef unit(image, u);
+    unit.setFormula(f);
+    unit.setPosition(p);
+    unit.setSource(H1, h1);
+}
+
+} // namespace
+
+TEST(NewCommand, ChoicesResetTheirHalves)
+{
+    for (auto choice :
+         {TCore::NewChoice::DataSheet, TCore::NewChoice::DesignSheet, TCore::NewChoice::Both}) {
+        TCore core;
+        ConfigImage& image = core.image();
+        Put(image, 1, 1, 1, 99);
+        Put(image, 17, 1, 1, 9001); // a terminal code
+        Put(image, 17, 1, 2, 12);   // a unit number
+        Put(image, 18, 1, 1, 5);
+        PutUnit(image, 5, 1, 1, 9111);
+        core.deriveUnitProgram(true);
+        core.setModified(true);
+        core.newConfiguration(choice);
+
+        const bool data = choice != TCore::NewChoice::DesignSheet;
+        const bool design = choice != TCore::NewChoice::DataSheet;
+        SCOPED_TRACE(static_cast<int>(choice));
+        EXPECT_EQ(Raw(image, 1, 1, 1), data ? 0 : 99);
+        EXPECT_EQ(Raw(image, 17, 1, 1), data ? 0 : 9001);
+        EXPECT_EQ(Raw(image, 17, 1, 2), data || design ? 0 : 12);
+        EXPECT_EQ(Raw(image, 18, 1, 1), design ? 0 : 5);
+        EXPECT_EQ(UnitView(image, 5).registered(), !design);
+        EXPECT_EQ(image.unitOrder.u8(kUnitOrderCount), design ? 0 : 1);
+        EXPECT_TRUE(core.modified()); // New leaves the modified flag alone
+    }
+}
+
+TEST(Core, AnOutputSourceEditDerivesTheUnitProgram)
+{
+    TCore core;
+    PutUnit(core.image(), 3, 1, 1, 9111);
+    int redraws = 0;
+    core.onUnitConnectionsChanged = [&] { ++redraws; };
+    EXPECT_TRUE(core.setFromText(18, 1, 5, "0")); // DO2: nothing wired, still derived
+    EXPECT_EQ(core.image().unitOrder.u8(kUnitOrderCount), 1);
+    EXPECT_EQ(redraws, 1);
+    // The unit outputs %-type data now, so AO1 can take it from the menu.
+    const ValueMenu& menu = core.buildValueMenu(18, 1, 1);
+    EXPECT_EQ(menu.items[2].children[2].caption, "3: UNIT3( 1:ADD)");
+    EXPECT_TRUE(core.chooseMenuValue(3));
+    EXPECT_EQ(UnitView(core.image(), 3).referenceCount(), 1);
+    EXPECT_EQ(redraws, 2);
+    EXPECT_FALSE(core.setValueAsUser(18, 1, 4, "3")); // not a flag output: not for a DO
+}
