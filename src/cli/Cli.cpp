@@ -3,6 +3,7 @@
 #include "datasheet/DataSheetTable.h"
 #include "designsheet/DefinitionFile.h"
 #include "model/Messages.h"
+#include "model/NumberText.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
 #include "shell/DisplayLanguage.h"
@@ -11,8 +12,10 @@
 #include "units/ConfigurationCheck.h"
 #include "units/SignalCatalogue.h"
 #include "units/TerminalFormat.h"
+#include "units/UnitEditor.h"
 #include "units/UnitRecord.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ostream>
@@ -31,6 +34,9 @@ constexpr const char* kUsage =
     "  vk6 units FILE                   the unit program, one registered unit a line\n"
     "  vk6 check FILE                   the configuration check (exit 1 when it finds errors)\n"
     "  vk6 budget FILE                  the remaining computation time\n"
+    "  vk6 unit FILE U [--formula N] [--position P] [--source T=CODE] [--fixed T=VALUE]\n"
+    "                                   edit unit U (T: H1, H2, P1, P2) as the unit editor does,\n"
+    "                                   then OK; the file is saved only when OK accepts\n"
     "  vk6 version                      the program version\n";
 
 int Usage(std::ostream& err, const std::string& problem)
@@ -165,6 +171,27 @@ int CommandExport(const std::vector<std::string>& args, TCore& core, std::ostrea
     return written ? CliDone : FileError(err);
 }
 
+// One line of the unit listing: number, position, formula, and per terminal the source and the
+// fixed value.
+int CommandUnitsLine(const ConfigImage& image, int n, std::ostream& out)
+{
+    const UnitFormulas formulas = UnitFormulasOf(image);
+    const UnitView u(image, n);
+    out << n << '\t' << u.position() << '\t' << FormulaLabel(u.formula());
+    for (int t = 0; t < kTerminalCount; ++t) {
+        const int16_t source = u.source(t);
+        const std::string label = SignalLabel(source, formulas);
+        out << '\t' << (label.empty() ? "-----" : label) << '\t';
+        if (source == kFixedData)
+            out << FixedText(ResolvedFormatCode(BuiltInDefinitions(), u.formula(), t, u.fixed(P2)),
+                             u.fixed(t));
+        else
+            out << "-----";
+    }
+    out << "\n";
+    return CliDone;
+}
+
 int CommandUnits(const std::vector<std::string>& args, TCore& core, std::ostream& out,
                  std::ostream& err)
 {
@@ -172,26 +199,9 @@ int CommandUnits(const std::vector<std::string>& args, TCore& core, std::ostream
         return Usage(err, "units takes one file name");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
-    const ConfigImage& image = core.image();
-    const UnitFormulas formulas = UnitFormulasOf(image);
-    for (int n = 1; n <= static_cast<int>(kUnitCount); ++n) {
-        const UnitView u(image, n);
-        if (!u.registered())
-            continue;
-        out << n << '\t' << u.position() << '\t' << FormulaLabel(u.formula());
-        for (int t = 0; t < kTerminalCount; ++t) {
-            const int16_t source = u.source(t);
-            const std::string label = SignalLabel(source, formulas);
-            out << '\t' << (label.empty() ? "-----" : label) << '\t';
-            if (source == kFixedData)
-                out << FixedText(
-                    ResolvedFormatCode(BuiltInDefinitions(), u.formula(), t, u.fixed(P2)),
-                    u.fixed(t));
-            else
-                out << "-----";
-        }
-        out << "\n";
-    }
+    for (int n = 1; n <= static_cast<int>(kUnitCount); ++n)
+        if (UnitView(core.image(), n).registered())
+            CommandUnitsLine(core.image(), n, out);
     return CliDone;
 }
 
@@ -218,6 +228,124 @@ int CommandBudget(const std::vector<std::string>& args, TCore& core, std::ostrea
         return CliCannotRun;
     out << core.remainingTime() << "\n";
     return CliDone;
+}
+
+// The unit editor's warnings go to the error stream; its questions are answered yes (the command
+// line asks for each change explicitly).
+class CliPrompts : public EditorPrompts {
+public:
+    explicit CliPrompts(std::ostream& err) : m_err(err) {}
+    void warn(const std::string& text) override { m_err << text << "\n"; }
+    bool confirm(const std::string&) override { return true; }
+
+private:
+    std::ostream& m_err;
+};
+
+int TerminalIndex(const std::string& name)
+{
+    static const char* kNames[] = {"H1", "H2", "P1", "P2"};
+    for (int t = 0; t < 4; ++t)
+        if (name == kNames[t])
+            return t;
+    return -1;
+}
+
+// "T=VALUE" of --source and --fixed.
+bool SplitTerminal(const std::string& arg, int& t, std::string& value)
+{
+    const std::size_t eq = arg.find('=');
+    if (eq == std::string::npos)
+        return false;
+    t = TerminalIndex(arg.substr(0, eq));
+    value = arg.substr(eq + 1);
+    return t >= 0;
+}
+
+int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                std::ostream& err)
+{
+    int unit = 0;
+    if (args.size() < 2 || !ParseInt(args[1], unit) || unit < 1 || unit > 50)
+        return Usage(err, "unit takes FILE and a unit number 1..50");
+    // Check the whole line before anything is done.
+    for (std::size_t k = 2; k < args.size(); k += 2) {
+        const std::string& opt = args[k];
+        if (k + 1 >= args.size() ||
+            (opt != "--formula" && opt != "--position" && opt != "--source" && opt != "--fixed"))
+            return Usage(err, "unit options are --formula N, --position P, --source T=CODE and "
+                              "--fixed T=VALUE");
+    }
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+
+    const Language lang = DisplayLanguage();
+    const bool ja = lang == Language::Japanese;
+    UnitEditorModel editor(lang);
+    CliPrompts prompts(err);
+    editor.showForPosition(core.image(), 0);
+    editor.clickUnitCell(unit, 1);
+
+    for (std::size_t k = 2; k < args.size(); k += 2) {
+        const std::string& opt = args[k];
+        const std::string& value = args[k + 1];
+        if (opt == "--formula") {
+            int f = 0;
+            const auto& list = UnitEditorModel::formulaList();
+            if (!ParseInt(value, f) ||
+                std::find(list.begin(), list.end(), FormulaLabel(f)) == list.end())
+                return Usage(err, "no formula " + value);
+            if (!editor.applyFormula(unit, FormulaLabel(f), prompts))
+                return CliNo;
+        } else if (opt == "--position") {
+            int p = 0;
+            const auto free = editor.positionChoices(unit);
+            if (!ParseInt(value, p) || std::find(free.begin(), free.end(), p) == free.end()) {
+                err << (ja ? "表示位置 " + value + " は選択できません"
+                           : "display position " + value + " is not free")
+                    << "\n";
+                return CliNo;
+            }
+            editor.choosePosition(unit, p);
+        } else {
+            int t = 0;
+            std::string text;
+            if (!SplitTerminal(value, t, text))
+                return Usage(err, "a terminal is H1, H2, P1 or P2: T=VALUE");
+            if (opt == "--source") {
+                editor.clickTerminalCell(t, 2);
+                const auto code = ParseInteger(text);
+                const int parsed = code ? static_cast<int>(*code) : ParseSignalCode(text);
+                if ((!code && parsed == 0) || !editor.chooseSignal(parsed)) {
+                    err << (ja ? "この端子には設定できません: " : "not offered for this terminal: ")
+                        << text << "\n";
+                    return CliNo;
+                }
+            } else {
+                editor.clickTerminalCell(t, 3);
+                bool taken = false;
+                if (editor.terminalCellEditable(t, 3)) {
+                    taken = editor.typeFixed(t, text);
+                } else if (editor.terminalMenu().kind != TerminalMenuKind::None) {
+                    const auto v = ParseInteger(text);
+                    taken =
+                        editor.chooseFixedValue(v ? static_cast<int>(*v) : ParseSignalCode(text));
+                }
+                if (!taken) {
+                    err << (ja ? "固定データに設定できません: " : "fixed data not taken: ") << text
+                        << "\n";
+                    return CliNo;
+                }
+            }
+        }
+    }
+
+    if (!editor.apply(core.image(), core.definitions(), prompts))
+        return CliNo;
+    core.deriveUnitProgram(true);
+    if (!core.save(args[0]))
+        return FileError(err);
+    return CommandUnitsLine(core.image(), unit, out);
 }
 
 } // namespace
@@ -274,6 +402,8 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return CommandCheck(rest, core, out, err);
     if (command == "budget")
         return CommandBudget(rest, core, out, err);
+    if (command == "unit")
+        return CommandUnit(rest, core, out, err);
     return Usage(err, "unknown command '" + command + "'");
 }
 

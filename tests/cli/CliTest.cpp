@@ -278,3 +278,64 @@ TEST_F(CliTest, MissingDefinitionFileEndsEveryCommand)
     EXPECT_EQ(r.err, "ERROR: ENZAN.SYS FILE OPEN ERROR\n");
     EXPECT_TRUE(r.out.empty());
 }
+
+TEST_F(CliTest, UnitBuildsAProgramByTheEditorsRules)
+{
+    const std::string file = path("u.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+
+    CliRun r =
+        Vk6({"unit", file, "1", "--formula", "1", "--source", "H1=9111", "--fixed", "P1=50"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\t1\t 1:ADD\t9111:AI1\t-----\t32767:FIXED PARA\t0.0\t32767:FIXED PARA\t50.0"
+                     "\t32767:FIXED PARA\t100.0\n");
+    r = Vk6({"unit", file, "2", "--formula", "57", "--fixed", "P2=3", "--source", "H1=9301"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The saved records are what the editor writes and the derivation completes.
+    ConfigImage image;
+    ASSERT_TRUE(LoadProject(image, file));
+    const UnitView add(image, 1), hold(image, 2);
+    EXPECT_EQ(add.formula(), 1);
+    EXPECT_EQ(add.fixed(P1), 500);
+    EXPECT_EQ(add.formatByte(H1), 0x10);
+    EXPECT_EQ(hold.fixed(P2), 3);
+    EXPECT_EQ(hold.outputFormat(), FormatFlag);
+    EXPECT_EQ(hold.formatByte(H1), 0x20);
+    EXPECT_EQ(image.unitOrder.u8(kUnitOrderCount), 2);
+    EXPECT_EQ(image.parameters.u8(ConfigImage::inputTerminal(0) + 104), 1); // AI1 referenced
+
+    // A flag-mode HOLD feeds a flag terminal.
+    r = Vk6({"unit", file, "3", "--formula", "27", "--source", "H1=2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    // Refusals: the editor's message, exit 1, the file untouched.
+    std::ifstream in(file, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case refusals[] = {
+        {{"unit", file, "4", "--formula", "27", "--source", "H1=1"}, "not offered"}, // % into AND
+        {{"unit", file, "4", "--position", "1"}, "not free"},
+        {{"unit", file, "4", "--position", "7"}, "Input of unit information is not complete."},
+        {{"unit", file, "4", "--formula", "1", "--fixed", "H1=1000"}, "fixed data not taken"},
+        {{"unit", file, "4", "--formula", "1", "--fixed", "P2=abc", "--source", "H1=9999"},
+         "not offered"},
+    };
+    for (const Case& k : refusals) {
+        r = Vk6(k.args);
+        EXPECT_EQ(r.status, 1) << k.message;
+        EXPECT_NE(r.err.find(k.message), std::string::npos) << r.err;
+    }
+    // Deleting unit 2's source by changing its formula leaves unit 3's H1 unset: OK refuses.
+    r = Vk6({"--lang", "en", "unit", file, "2", "--formula", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "There is an input terminal that has not been configured.\n");
+    std::ifstream again(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+
+    EXPECT_EQ(Vk6({"unit", file, "9", "--formula", "2", "--formula"}).status, 2);
+    EXPECT_EQ(Vk6({"unit", file, "51"}).status, 2);
+}
