@@ -243,7 +243,6 @@ UnitEditorModel::UnitEditorModel(Language lang) : m_lang(lang)
 void UnitEditorModel::showForPosition(const ConfigImage& image, int p)
 {
     m_openPosition = p;
-    m_activeGrid = 1; // the units grid gets the focus
     m_modified = false;
     for (int u = 1; u <= kUnits; ++u) {
         const UnitView unit(image, u);

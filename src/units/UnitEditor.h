@@ -84,7 +84,7 @@ public:
     // Characters the units grid accepts: digits, backspace, Enter, Tab.
     static bool unitKeyAccepted(char key);
     // A typed display position: below 1 becomes "1", above 50 "50", an empty or non-numeric text
-    // counts as 1; a number 1..50 stays and sets modified.
+    // counts as 1 (and stays as typed). Every typed position sets modified.
     void typePosition(int row, std::string_view text);
 
     // ---- Terminal grid of the selected unit (t = 0..3; column 1 format, 2 setting, 3 fixed) ---
