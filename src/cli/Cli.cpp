@@ -2,6 +2,7 @@
 
 #include "datasheet/DataSheetTable.h"
 #include "designsheet/DefinitionFile.h"
+#include "designsheet/PictureFile.h"
 #include "model/Messages.h"
 #include "model/NumberText.h"
 #include "model/ParameterCatalogue.h"
@@ -16,6 +17,7 @@
 #include "units/UnitRecord.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <ostream>
@@ -34,6 +36,8 @@ constexpr const char* kUsage =
     "  vk6 units FILE                   the unit program, one registered unit a line\n"
     "  vk6 check FILE                   the configuration check (exit 1 when it finds errors)\n"
     "  vk6 budget FILE                  the remaining computation time\n"
+    "  vk6 render FILE OUT.bmp|OUT.png [--bypass N]\n"
+    "                                   the design sheet as a 1-bit bitmap or a PNG picture\n"
     "  vk6 unit FILE U [--formula N] [--position P] [--source T=CODE] [--fixed T=VALUE]\n"
     "                                   edit unit U (T: H1, H2, P1, P2) as the unit editor does,\n"
     "                                   then OK; the file is saved only when OK accepts\n"
@@ -348,6 +352,35 @@ int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream&
     return CommandUnitsLine(core.image(), unit, out);
 }
 
+bool EndsWith(std::string s, const char* suffix)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string tail(suffix);
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int CommandRender(const std::vector<std::string>& args, TCore& core, std::ostream& err)
+{
+    int bypass = -1;
+    if (args.size() == 4) {
+        if (args[2] != "--bypass" || !ParseInt(args[3], bypass) || bypass < 0 || bypass > 5)
+            return Usage(err, "--bypass takes 0..5");
+    } else if (args.size() != 2) {
+        return Usage(err, "render takes FILE, OUT.bmp or OUT.png, and optionally --bypass N");
+    }
+    const std::string& outPath = args[1];
+    const bool png = EndsWith(outPath, ".png");
+    if (!png && !EndsWith(outPath, ".bmp"))
+        return Usage(err, "the picture is written as .bmp or .png");
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    if (bypass >= 0)
+        core.rewireForBypass(bypass);
+    if (!WritePicture(RenderDesignSheet(core.image(), core.definitions()), outPath, png))
+        return FileError(err);
+    return CliDone;
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err)
@@ -404,6 +437,8 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return CommandBudget(rest, core, out, err);
     if (command == "unit")
         return CommandUnit(rest, core, out, err);
+    if (command == "render")
+        return CommandRender(rest, core, err);
     return Usage(err, "unknown command '" + command + "'");
 }
 

@@ -2,6 +2,7 @@
 
 #include "datasheet/DataSheetExport.h"
 #include "designsheet/DefinitionFile.h"
+#include "designsheet/Routing.h"
 #include "model/Initialization.h"
 #include "model/NumberText.h"
 #include "model/ParameterCatalogue.h"
@@ -120,9 +121,19 @@ bool TCore::loadDefinitionFile()
 
 void TCore::deriveUnitProgram(bool afterEdit)
 {
-    if (afterEdit)
+    if (afterEdit) {
         ResetDerived(m_image);
+        ResetLayoutData(m_image);
+    }
     DeriveUnitProgram(m_image, m_definitions);
+    RouteAllConnections(m_image);
+    if (onUnitConnectionsChanged)
+        onUnitConnectionsChanged();
+}
+
+void TCore::rewireForBypass(int count)
+{
+    RewireForBypass(m_image, count);
     if (onUnitConnectionsChanged)
         onUnitConnectionsChanged();
 }

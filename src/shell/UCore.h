@@ -65,8 +65,11 @@ public:
     bool loadDefinitionFile();
     void setDefinitions(const ComputationDefinitionTable& table) { m_definitions = table; }
 
-    // Recomputes everything derived from the unit records (after ResetDerived when `afterEdit`).
+    // Recomputes everything derived from the unit records and wires the design sheet again (after
+    // ResetDerived and the reset of the layout data when `afterEdit`).
     void deriveUnitProgram(bool afterEdit);
+    // A new bypass count (0..5) for the design sheet: the wiring is done again from scratch.
+    void rewireForBypass(int count);
 
     // The New command: 1 data sheet, 2 design sheet, 3 both. The modified flag is left alone.
     enum class NewChoice { DataSheet = 1, DesignSheet = 2, Both = 3 };

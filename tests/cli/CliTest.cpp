@@ -339,3 +339,26 @@ TEST_F(CliTest, UnitBuildsAProgramByTheEditorsRules)
     EXPECT_EQ(Vk6({"unit", file, "9", "--formula", "2", "--formula"}).status, 2);
     EXPECT_EQ(Vk6({"unit", file, "51"}).status, 2);
 }
+
+TEST_F(CliTest, RenderWritesTheDesignSheet)
+{
+    const std::string file = SaveProgram(path("r.VK6"));
+    ASSERT_EQ(Vk6({"render", file, path("r.bmp")}).status, 0);
+    ASSERT_EQ(Vk6({"render", file, path("r.PNG"), "--bypass", "0"}).status, 0);
+    std::ifstream bmp(path("r.bmp"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(bmp)), {});
+    EXPECT_EQ(bytes.size(), 62u + 212u * 1220u);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    std::ifstream png(path("r.PNG"), std::ios::binary);
+    std::string head(8, '\0');
+    png.read(head.data(), 8);
+    EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+    // The bypass count changes only the picture, not the project file.
+    ConfigImage image;
+    ASSERT_TRUE(LoadProject(image, file));
+    EXPECT_EQ(image.bypassCount(), 5);
+
+    EXPECT_EQ(Vk6({"render", file, path("r.gif")}).status, 2);
+    EXPECT_EQ(Vk6({"render", file, path("r.bmp"), "--bypass", "6"}).status, 2);
+    EXPECT_EQ(Vk6({"--lang", "en", "render", file, path("no/r.bmp")}).err, "FILE ERROR.\n");
+}

@@ -70,7 +70,8 @@ TEST(Core, AnOutputSourceEditDerivesTheUnitProgram)
     const ValueMenu& menu = core.buildValueMenu(18, 1, 1);
     EXPECT_EQ(menu.items[2].children[2].caption, "3: UNIT3( 1:ADD)");
     EXPECT_TRUE(core.chooseMenuValue(3));
-    EXPECT_EQ(UnitView(core.image(), 3).referenceCount(), 1);
+    // One reference from AO1, and one more for the wire the design sheet routed for it.
+    EXPECT_EQ(UnitView(core.image(), 3).referenceCount(), 2);
     EXPECT_EQ(redraws, 2);
     EXPECT_FALSE(core.setValueAsUser(18, 1, 4, "3")); // not a flag output: not for a DO
 }
