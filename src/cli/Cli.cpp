@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include "comm/CommMessages.h"
+#include "comm/Transfer.h"
 #include "datasheet/DataSheetTable.h"
 #include "designsheet/DefinitionFile.h"
 #include "designsheet/PictureFile.h"
@@ -17,8 +19,10 @@
 #include "units/UnitRecord.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <ostream>
 
@@ -36,6 +40,9 @@ constexpr const char* kUsage =
     "  vk6 units FILE                   the unit program, one registered unit a line\n"
     "  vk6 check FILE                   the configuration check (exit 1 when it finds errors)\n"
     "  vk6 budget FILE                  the remaining computation time\n"
+    "  vk6 identify [--port N | --device PATH]    identify the connected instrument\n"
+    "  vk6 read OUT.VK6 [--port N | --device PATH] read the configuration of the instrument\n"
+    "  vk6 write FILE [--port N | --device PATH]   write a configuration to the instrument\n"
     "  vk6 render FILE OUT.bmp|OUT.png [--bypass N]\n"
     "                                   the design sheet as a 1-bit bitmap or a PNG picture\n"
     "  vk6 unit FILE U [--formula N] [--position P] [--source T=CODE] [--fixed T=VALUE]\n"
@@ -381,6 +388,136 @@ int CommandRender(const std::vector<std::string>& args, TCore& core, std::ostrea
     return CliDone;
 }
 
+// ---- The instrument
+// ------------------------------------------------------------------------------
+
+std::atomic<bool> g_interrupted{false};
+
+void OnInterrupt(int)
+{
+    g_interrupted = true;
+}
+
+// Progress on the error stream; Ctrl-C asks for a cancel between blocks.
+class CliTransferObserver : public TransferObserver {
+public:
+    CliTransferObserver(std::ostream& err, Language lang) : m_err(err), m_lang(lang)
+    {
+        g_interrupted = false;
+        m_previous = std::signal(SIGINT, OnInterrupt);
+    }
+    ~CliTransferObserver() override { std::signal(SIGINT, m_previous); }
+    void step(int stepNumber, const std::string& caption) override
+    {
+        m_err << "\r[" << (stepNumber + 1) << "/" << kTransferStepCount << "] "
+              << commtext::kProgress.in(m_lang) << caption << std::flush;
+    }
+    bool cancelled() override { return g_interrupted.load(); }
+    void finish() { m_err << "\n"; }
+
+private:
+    std::ostream& m_err;
+    Language m_lang;
+    void (*m_previous)(int) = SIG_DFL;
+};
+
+// Applies --port N or --device PATH from args[from..]; false on a usage error.
+bool PortOptions(const std::vector<std::string>& args, std::size_t from, TCore& core)
+{
+    for (std::size_t k = from; k < args.size(); k += 2) {
+        if (k + 1 >= args.size())
+            return false;
+        int port = 0;
+        if (args[k] == "--port" && ParseInt(args[k + 1], port) && port >= 1 && port <= 16)
+            core.setPortNumber(port);
+        else if (args[k] == "--device")
+            core.protocol().setDevicePath(args[k + 1]);
+        else
+            return false;
+    }
+    return true;
+}
+
+// Identification before a transfer: prints its text; true when the transfer may start.
+bool Identify(ConfigurationTransfer& transfer, bool writeMode, Language lang, std::ostream& out,
+              std::ostream& err)
+{
+    const int r = transfer.IdentifyInstrument();
+    const auto id = commtext::IdentificationText(r, writeMode, lang);
+    (id.mayStart ? out : err) << id.text << "\n";
+    return id.mayStart;
+}
+
+int CommandIdentify(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                    std::ostream& err)
+{
+    if (!PortOptions(args, 0, core))
+        return Usage(err, "identify takes --port N or --device PATH");
+    ConfigurationTransfer transfer = core.transfer(DisplayLanguage());
+    return Identify(transfer, true, DisplayLanguage(), out, err) ? CliDone : CliNo;
+}
+
+int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                std::ostream& err)
+{
+    if (args.empty() || !PortOptions(args, 1, core))
+        return Usage(err, "read takes OUT.VK6 and --port N or --device PATH");
+    const Language lang = DisplayLanguage();
+    ConfigurationTransfer transfer = core.transfer(lang);
+    if (!Identify(transfer, false, lang, out, err))
+        return CliNo;
+    CliTransferObserver observer(err, lang);
+    const int result = transfer.ReadConfiguration(observer);
+    observer.finish();
+    if (result != 1) {
+        err << (observer.cancelled() ? commtext::kCancelled : commtext::kCommunicationError)
+                   .in(lang)
+            << "\n";
+        return CliNo;
+    }
+    if (transfer.transferStatus() == 7) {
+        err << ConfigurationTransfer::TransferStatusText(7, lang) << "\n";
+        return CliNo;
+    }
+    if (!core.save(args[0]))
+        return FileError(err);
+    out << commtext::kNormalEnd.in(lang) << "\n";
+    return CliDone;
+}
+
+int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                 std::ostream& err)
+{
+    if (args.empty() || !PortOptions(args, 1, core))
+        return Usage(err, "write takes FILE and --port N or --device PATH");
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    const Language lang = DisplayLanguage();
+    // The check is informative: its lines are shown, the write goes on.
+    for (const std::string& line :
+         RunConfigurationCheck(core.image(), core.definitions(), lang).lines)
+        err << WithoutTags(line) << "\n";
+    ConfigurationTransfer transfer = core.transfer(lang);
+    if (!Identify(transfer, true, lang, out, err))
+        return CliNo;
+    CliTransferObserver observer(err, lang);
+    const int result = transfer.WriteConfiguration(observer);
+    observer.finish();
+    const std::string status =
+        ConfigurationTransfer::TransferStatusText(transfer.transferStatus(), lang);
+    if (result == 1 && status.empty()) {
+        out << commtext::kNormalEnd.in(lang) << "\n";
+        return CliDone;
+    }
+    if (result == 0)
+        err << commtext::kCancelled.in(lang) << "\n";
+    else if (result == -1)
+        err << commtext::kCommunicationError.in(lang) << "\n";
+    if (!status.empty())
+        err << status << "\n";
+    return CliNo;
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err)
@@ -439,6 +576,12 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return CommandUnit(rest, core, out, err);
     if (command == "render")
         return CommandRender(rest, core, err);
+    if (command == "identify")
+        return CommandIdentify(rest, core, out, err);
+    if (command == "read")
+        return CommandRead(rest, core, out, err);
+    if (command == "write")
+        return CommandWrite(rest, core, out, err);
     return Usage(err, "unknown command '" + command + "'");
 }
 

@@ -131,6 +131,19 @@ void TCore::deriveUnitProgram(bool afterEdit)
         onUnitConnectionsChanged();
 }
 
+TProtocol& TCore::protocol()
+{
+    m_protocol.setPortNumber(m_portNumber);
+    m_protocol.setCommunicationMode(m_lineSetting);
+    return m_protocol;
+}
+
+ConfigurationTransfer TCore::transfer(Language lang)
+{
+    return ConfigurationTransfer(protocol(), m_image, lang,
+                                 [this](ConfigImage&) { deriveUnitProgram(false); });
+}
+
 void TCore::rewireForBypass(int count)
 {
     RewireForBypass(m_image, count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/Transfer.h"
 #include "model/ConfigImage.h"
 #include "model/ValueMenu.h"
 #include "units/ComputationDefinition.h"
@@ -29,6 +30,13 @@ public:
     int portNumber() const { return m_portNumber; }
     void setPortNumber(int port) { m_portNumber = port; }
     int lineSetting() const { return m_lineSetting; }
+
+    // The loader protocol on the serial port; the port number and line setting are copied into it
+    // before every use.
+    TProtocol& protocol();
+    // The read/write sequences on this core's image and protocol; a valid read derives the unit
+    // program and the design-sheet wiring.
+    ConfigurationTransfer transfer(Language lang);
 
     // Open and Save of a project file; both clear the modified flag when they succeed and leave
     // everything as it was when they fail.
@@ -87,6 +95,7 @@ public:
 private:
     void recomputeUnitConnections();
 
+    TProtocol m_protocol;
     ConfigImage m_image;
     ComputationDefinitionTable m_definitions;
     ValueMenu m_menu;

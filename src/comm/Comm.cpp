@@ -1,0 +1,155 @@
+#include "comm/Comm.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QSettings>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace vk6 {
+namespace {
+
+struct LineSetting {
+    QSerialPort::BaudRate baud;
+    QSerialPort::Parity parity;
+    QSerialPort::StopBits stop;
+};
+
+constexpr LineSetting kModes[4] = {
+    {QSerialPort::Baud4800, QSerialPort::EvenParity, QSerialPort::OneStop},
+    {QSerialPort::Baud4800, QSerialPort::NoParity, QSerialPort::TwoStop},
+    {QSerialPort::Baud9600, QSerialPort::EvenParity, QSerialPort::OneStop},
+    {QSerialPort::Baud9600, QSerialPort::NoParity, QSerialPort::TwoStop},
+};
+
+// A pseudo-terminal (the simulated instrument) has no parity, baud timing or modem lines.
+bool IsPseudoTerminal(const QString& device)
+{
+    return QFileInfo(device).canonicalFilePath().startsWith("/dev/pts/");
+}
+
+} // namespace
+
+TComm::TComm() = default;
+
+TComm::~TComm()
+{
+    ClosePort();
+}
+
+std::string TComm::DeviceForPort(int port)
+{
+    if (const char* all = std::getenv("TWPVK6_SERIAL_DEVICE"); all && *all)
+        return all;
+    QSettings settings("Norvo", "Twpvk6");
+    const QString stored = settings.value(QString("COMM/DEVICE%1").arg(port)).toString();
+    if (!stored.isEmpty())
+        return stored.toStdString();
+    return "/dev/ttyUSB" + std::to_string(port - 1);
+}
+
+int TComm::OpenPort()
+{
+    if (m_portNumber < 1 || m_portNumber > 16 || m_mode < 1 || m_mode > 4)
+        return 1;
+    ClosePort();
+    const QString device =
+        QString::fromStdString(m_devicePath.empty() ? DeviceForPort(m_portNumber) : m_devicePath);
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(device);
+    if (!port->open(QIODevice::ReadWrite))
+        return 3;
+    if (!port->clear(QSerialPort::AllDirections))
+        return 5;
+    const LineSetting& line = kModes[m_mode - 1];
+    const bool pty = IsPseudoTerminal(device);
+    const bool settings = port->setBaudRate(line.baud) && port->setDataBits(QSerialPort::Data8) &&
+                          port->setFlowControl(QSerialPort::NoFlowControl);
+    const bool framing = port->setParity(line.parity) && port->setStopBits(line.stop);
+    if (!settings || (!framing && !pty))
+        return 8;
+    // Modem lines: a pseudo-terminal has none, which is not a failure.
+    port->setDataTerminalReady(true);
+    port->setRequestToSend(true);
+    port->clearError();
+    m_port = std::move(port);
+    return 0;
+}
+
+int TComm::ClosePort()
+{
+    if (!m_port)
+        return 1;
+    if (m_port->isOpen()) {
+        m_port->setDataTerminalReady(false);
+        m_port->close();
+    }
+    m_port.reset();
+    return 0;
+}
+
+bool TComm::isOpen() const
+{
+    return m_port && m_port->isOpen();
+}
+
+bool TComm::SendBytes(const uint8_t* data, int length)
+{
+    if (!isOpen() || length < 0 || length > kQueueSize)
+        return false;
+    const qint64 written = m_port->write(reinterpret_cast<const char*>(data), length);
+    if (written != length) {
+        m_port->clearError();
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (m_port->bytesToWrite() > 0) {
+        const qint64 left = static_cast<qint64>(m_timeoutMs) - timer.elapsed();
+        if (left <= 0 || !m_port->waitForBytesWritten(static_cast<int>(left)))
+            return m_port->bytesToWrite() == 0;
+    }
+    return true;
+}
+
+bool TComm::ReceiveBytes(uint8_t* buffer, int expected, uint32_t& errorCode, int& count)
+{
+    errorCode = 0;
+    count = 0;
+    if (!isOpen())
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (count < expected) {
+        if (m_port->bytesAvailable() == 0) {
+            const qint64 left = static_cast<qint64>(m_timeoutMs) - timer.elapsed();
+            if (left <= 0)
+                break;
+            if (!m_port->waitForReadyRead(static_cast<int>(left))) {
+                const auto error = m_port->error();
+                if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError) {
+                    // The device is gone (unplugged): do not spin until the time-out.
+                    m_port->clearError();
+                    if (error == QSerialPort::ResourceError)
+                        break;
+                }
+                continue;
+            }
+        }
+        // Take what this chunk has; what lies beyond the expected length is dropped.
+        const QByteArray chunk = m_port->readAll();
+        const int take = std::min<int>(static_cast<int>(chunk.size()), expected - count);
+        std::memcpy(buffer + count, chunk.constData(), static_cast<std::size_t>(take));
+        count += take;
+    }
+    if (count < expected || count == 0) {
+        errorCode = kTimeoutError;
+        return false;
+    }
+    return true;
+}
+
+} // namespace vk6

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QSerialPort;
+
+// The serial port under the loader protocol: open one port, send a whole frame, collect a reply
+// of known length within a time-out. Used blocking, by one thread at a time (the port object is
+// created in OpenPort, so a worker thread that opens also owns it).
+
+namespace vk6 {
+
+class TComm {
+public:
+    TComm();
+    virtual ~TComm();
+    TComm(const TComm&) = delete;
+    TComm& operator=(const TComm&) = delete;
+
+    // Port number 1..16 and communication mode 1..4 (4800/9600 bit/s, even parity or two stop
+    // bits), used by the next OpenPort.
+    void setPortNumber(int port) { m_portNumber = port; }
+    int portNumber() const { return m_portNumber; }
+    void setCommunicationMode(int mode) { m_mode = mode; }
+    // A device path that replaces the port number's device (the command line's --device).
+    void setDevicePath(const std::string& path) { m_devicePath = path; }
+
+    // The device of port n: TWPVK6_SERIAL_DEVICE when set, else the stored COMM/DEVICE<n>
+    // setting, else /dev/ttyUSB<n-1>.
+    static std::string DeviceForPort(int port);
+
+    // 0 success; 1 port number or mode out of range; 3 the device could not be opened;
+    // 5 purging failed; 7 the line settings could not be read; 8 they were refused.
+    int OpenPort();
+    // 0 success; 1 the port was not open.
+    int ClosePort();
+    bool isOpen() const;
+
+    // True when all bytes were handed to the driver within the time-out.
+    bool SendBytes(const uint8_t* data, int length);
+    // True when `expected` bytes arrived within the time-out (counted from the call). On failure
+    // errorCode is 0x10000 for a time-out or a vanished device; bytes of the last chunk beyond
+    // `expected` are dropped, bytes arriving after a failed call stay queued.
+    bool ReceiveBytes(uint8_t* buffer, int expected, uint32_t& errorCode, int& count);
+
+    static constexpr uint32_t kTimeoutError = 0x10000;
+    static constexpr int kQueueSize = 4096;
+
+protected:
+    uint32_t m_timeoutMs = 500;
+
+private:
+    std::unique_ptr<QSerialPort> m_port;
+    int m_portNumber = 1;
+    int m_mode = 1;
+    std::string m_devicePath;
+};
+
+} // namespace vk6

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/Language.h"
+
+#include <string>
+
+// The texts of the communication progress and their composition.
+
+namespace vk6::commtext {
+
+inline constexpr BiText kNormalEnd{"通信正常終了", "Normal termination of communication"};
+inline constexpr BiText kCommunicationError{
+    "通信異常です。ケーブル、接続計器を確認の後\n\r再度、読出し・書込みの操作を行ってください。",
+    "COMMUNICATION ERROR. Check connections.\nRepeat read and write operation."};
+inline constexpr BiText kNotVk62{
+    "接続されている計器はＶＫ６２ではありません。\n接続中の計器を確認してください。",
+    "The connected instrument is not a VK62.\nCheck."};
+inline constexpr BiText kLoaderVersion{
+    "現在使用中のパソコンローダのＶｅｒは、\n接続中のＶＫ６２をサポートしていません。",
+    "This PC loader version does not support connected VK62."};
+inline constexpr BiText kCancelled{"通信をキャンセルしました", "Comm. are canceled. "};
+inline constexpr BiText kPortNotOpened{"通信ポートを開けません", "Can not open commucation port"};
+inline constexpr BiText kMismatch{"ミスマッチ", "MISS MATCH"};
+inline constexpr BiText kMatch{"正常", "NORMAL"};
+inline constexpr BiText kTimeout{"タイムアウト", "TIMEOUT"};
+inline constexpr BiText kConnecting{"通信環境の初期化中\nしばらくお待ちください",
+                                    "Initializing communications environment\nWait for a minute"};
+inline constexpr BiText kReadConfirmation{
+    "コンフィギュレーションデータを読出します。\n読出しを行いますか？",
+    "Configuration data is read.\nRead configuration data?"};
+inline constexpr BiText kWriteConfirmation{"設定形番：%s  管理番号：%s \n書込みを行いますか？",
+                                           "Model No. : %s Ctrl No. : %s\nDo you want to enter?"};
+inline constexpr BiText kProgress{"通信中データ：", "Comm. data :"};
+
+// The text the progress dialog shows after an identification result, and whether the transfer
+// may start: -1 time-out, 1 port, 2 model, 0x04 loader version; otherwise the read or the write
+// confirmation.
+struct Identification {
+    std::string text;
+    bool mayStart;
+};
+Identification IdentificationText(int result, bool writeMode, Language lang);
+
+} // namespace vk6::commtext

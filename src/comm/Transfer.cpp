@@ -1,0 +1,534 @@
+#include "comm/Transfer.h"
+
+#include "model/Initialization.h"
+#include "model/ParameterCatalogue.h"
+#include "model/ParameterStorage.h"
+#include "units/SignalCatalogue.h"
+#include "units/UnitProgramClear.h"
+#include "units/UnitRecord.h"
+
+#include <QString>
+#include <QStringEncoder>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace vk6 {
+namespace {
+
+// ---- The register map
+// ----------------------------------------------------------------------------
+
+struct BlockRun {
+    uint16_t address;
+    int step; // register step between the blocks of the run
+    uint8_t count;
+    bool doubleWords;
+    int16_t offset;
+    int offsetStep;
+    uint8_t caption;
+    int blocks;
+};
+
+constexpr BlockRun kRuns[] = {
+    {3801, 0, 5, false, 1578, 0, 0, 1},   {2001, 0, 20, false, 0, 0, 1, 1},
+    {2021, 0, 15, false, 40, 0, 1, 1},    {2101, 15, 15, false, 66, 30, 2, 3},
+    {2146, 15, 4, false, 156, 30, 2, 3},  {2201, 15, 15, false, 246, 30, 3, 2},
+    {2301, 12, 12, false, 306, 24, 4, 8}, {2501, 17, 17, false, 498, 34, 5, 6},
+    {2701, 16, 16, false, 702, 32, 6, 8}, {2901, 16, 16, false, 958, 32, 7, 8},
+    {3101, 10, 10, true, 1214, 40, 8, 4}, {3201, 0, 10, false, 1374, 0, 9, 1},
+    {3301, 0, 20, false, 1394, 0, 10, 1}, {3401, 0, 10, false, 1434, 0, 11, 1},
+    {3501, 8, 8, true, 1454, 32, 12, 2},  {3601, 9, 9, false, 1518, 18, 13, 2},
+    {3701, 6, 6, false, 1554, 12, 14, 2}, {3901, 0, 2, false, 1588, 0, 15, 1},
+    {4801, 0, 4, false, 1592, 0, 16, 1},  {4901, 0, 11, false, -1, 0, 17, 1},
+};
+
+constexpr std::array<TransferBlock, kTransferBlockCount> BuildTable()
+{
+    std::array<TransferBlock, kTransferBlockCount> table{};
+    std::size_t n = 0;
+    for (const BlockRun& r : kRuns)
+        for (int k = 0; k < r.blocks; ++k)
+            table[n++] = {static_cast<uint16_t>(r.address + r.step * k), r.count, r.doubleWords,
+                          static_cast<int16_t>(r.offset < 0 ? -1 : r.offset + r.offsetStep * k),
+                          r.caption};
+    if (n != kTransferBlockCount)
+        throw "the transfer table has 57 blocks";
+    return table;
+}
+
+constexpr auto kTable = BuildTable();
+constexpr int kTrendBlock = 55;  // TRD.01..TRD.03 and TRD.TM
+constexpr int kOutputBlock = 56; // the AO/DO sources
+
+// ---- Captions
+// ------------------------------------------------------------------------------------
+
+constexpr BiText kCaptions[20] = {
+    {"ＩＤデータ", "ID DATA"},
+    {"セットアップデータ", "SETUP DATA"},
+    {"入力処理データ", "INPUT PROCESSING DATA"},
+    {"制御演算データ", "CONTROL COMPUTATIONAL DATA"},
+    {"ＰＩＤパラメータ", "PID PARAMETERS"},
+    {"折線テーブルデータ", "LINEARIZATION TABLE DATA"},
+    {"ＰＴＢテーブルデータ", "PTB TABLE DATA"},
+    {"ＴＴＢテーブルデータ", "TTB TABLE DATA"},
+    {"可変パラメータ(％形)", "VARIABLE PARAMETERS(% FMT)"},
+    {"可変パラメータ（時間形）", "VARIABLE PARAMETERS(T FMT)"},
+    {"可変パラメータ（フラグ形）", "VARIABLE PARAMETERS(F FMT)"},
+    {"可変パラメータ（ｲﾝﾃﾞｯｸｽ形）", "VARIABLE PARAMETERS(I FMT)"},
+    {"工業単位パラメータ", "ENGINEERING UNIT PARAMETERS"},
+    {"ＵＦキー処理データ", "UF KEY PROCESSING DATA"},
+    {"デジタル入力処理データ", "DIGITAL IN. PROCESSING DATA"},
+    {"プロテクトデータ", "PROTECT"},
+    {"トレンド処理データ", "TREND PROCESSING DATA"},
+    {"出力処理データ", "OUTPUT PROCESSING DATA"},
+    {"演算ユニット関連", "COMPUTATIONAL UNITS-RELATED"},
+    {"演算ユニット", "COMPUTATIONAL UNITS"},
+};
+
+// Pads a text with blanks to 27 bytes as the file's code page counts them (CP932 for Japanese).
+std::string Padded(const std::string& text, Language lang)
+{
+    std::size_t bytes = text.size();
+    if (lang == Language::Japanese) {
+        QStringEncoder cp932("CP932");
+        const QByteArray encoded = cp932.encode(QString::fromStdString(text));
+        bytes = static_cast<std::size_t>(encoded.size());
+    }
+    return bytes >= 27 ? text : text + std::string(27 - bytes, ' ');
+}
+
+// ---- Signal code conversion
+// ------------------------------------------------------------------------
+
+struct CodePair {
+    int image;
+    uint16_t device;
+};
+
+constexpr CodePair kPairs[] = {
+    {9201, 0x0001}, {9202, 0x0002}, {9902, 0x0101}, {9601, 0x0102}, {9602, 0x0104}, {9903, 0x0108},
+    {9914, 0x0110}, {9901, 0x0501}, {9301, 0x0502}, {9302, 0x0504}, {9303, 0x0508}, {9304, 0x0510},
+    {9305, 0x0520}, {9311, 0x0540}, {9312, 0x0580}, {9313, 0x0401}, {9314, 0x0402}, {9315, 0x0404},
+    {9321, 0x0408}, {9322, 0x0410}, {9323, 0x0420}, {9603, 0x0480}, {9401, 0x0701}, {9402, 0x0702},
+    {9403, 0x0704}, {9411, 0x0901}, {9412, 0x0902}, {9413, 0x0904}, {9907, 0x0A01}, {9912, 0x0A02},
+    {9501, 0x1001}, {9502, 0x1002}, {9503, 0x1004}, {9504, 0x1008}, {9505, 0x1010}, {9506, 0x1020},
+    {9507, 0x1040}, {9508, 0x1080}, {9509, 0x1101}, {9510, 0x1102}, {9511, 0x1104}, {9512, 0x1108},
+    {9551, 0x1201}, {9552, 0x1202}, {9553, 0x1204}, {9554, 0x1208}, {9555, 0x1210}, {9556, 0x1220},
+    {9557, 0x1240}, {9558, 0x1280}, {9559, 0x1301}, {9560, 0x1302}, {9561, 0x1304}, {9562, 0x1308},
+    {9913, 0x1501}, {9910, 0x1502}, {9904, 0x1504}, {9905, 0x1508}, {9906, 0x1510}, {9911, 0x1520},
+    {9701, 0x2001}, {9702, 0x2002}, {9703, 0x2004}, {9704, 0x2008}, {9705, 0x2010}, {9706, 0x2020},
+    {9707, 0x2040}, {9708, 0x2080}, {9709, 0x2101}, {9710, 0x2102}, {9711, 0x2104}, {9712, 0x2108},
+    {9713, 0x2110}, {9714, 0x2120}, {9715, 0x2140}, {9716, 0x2180}, {9717, 0x2201}, {9718, 0x2202},
+    {9719, 0x2204}, {9720, 0x2208}, {9001, 0x8000}, {9002, 0x8001}, {9003, 0x8002}, {9004, 0x8003},
+    {5010, 0x8004}, {5011, 0x8005}, {9011, 0x800C}, {9012, 0x800D}, {9013, 0x800E}, {9014, 0x800F},
+    {5110, 0x8010}, {5111, 0x8011}, {3009, 0x8018}, {8004, 0x801D}, {9527, 0x500C}, {9528, 0x500D},
+    {0, 0},
+};
+static_assert(std::size(kPairs) == 97, "96 pairs and the closing 0 <-> 0");
+
+// ---- Messages
+// ----------------------------------------------------------------------------------------
+
+constexpr BiText kUnitCaptionFormat{"%s 残 %2d ﾕﾆｯﾄ", "%s RMNG. %2d UNIT"};
+constexpr BiText kStatus5{
+    "ＶＫ６２が書込み可能な状態に移行できません。\n再度、書込みの操作を行ってください。",
+    "VK62 cannot be set to write status.\nRepeat write operation."};
+constexpr BiText kStatus7{
+    "読出したデータ中に不正なデータがあるため、\n全データの初期化を行いました。",
+    "Illegal data was found in read data.\nAll data was initialized."};
+
+bool FloatInRange(float f)
+{
+    return f >= -9.9994f && f <= 9.9995f; // NaN fails both
+}
+
+bool KnownOrZero(int code)
+{
+    return code == 0 || SignalShortName(code).known;
+}
+
+} // namespace
+
+const std::array<TransferBlock, kTransferBlockCount>& TransferTable()
+{
+    return kTable;
+}
+
+std::string TransferCaption(int number, Language lang)
+{
+    if (number < 0 || number >= 20)
+        return Padded("", lang);
+    return Padded(kCaptions[number].in(lang), lang);
+}
+
+std::string UnitBlockCaption(int remaining, Language lang)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, kUnitCaptionFormat.in(lang), kCaptions[19].in(lang), remaining);
+    return Padded(buf, lang);
+}
+
+uint16_t ToDeviceCode(int code, int unit, int terminal)
+{
+    for (const CodePair& p : kPairs)
+        if (p.image == code)
+            return p.device;
+    if (code >= 9521 && code <= 9526)
+        return static_cast<uint16_t>(code + 10959);
+    if (code >= 7101 && code <= 7111)
+        return static_cast<uint16_t>(0x6000 + (code - 7101));
+    if (code >= 10101 && code <= 10111)
+        return static_cast<uint16_t>(0x600A + (code - 10101));
+    if (code >= 9101 && code <= 9103)
+        return static_cast<uint16_t>(0x9000 + (code - 9101));
+    if (code >= 9111 && code <= 9113)
+        return static_cast<uint16_t>(0x9003 + (code - 9111));
+    if (code >= 8001 && code <= 8003)
+        return static_cast<uint16_t>(0x900C + (code - 8001));
+    if (code >= 1 && code <= 50)
+        return static_cast<uint16_t>(0x9015 + code);
+    if (code >= 7001 && code <= 7041)
+        return static_cast<uint16_t>(0xA000 + (code - 7001));
+    if (code >= 10201 && code <= 10217)
+        return static_cast<uint16_t>(0xA028 + (code - 10201));
+    if (code == -32768)
+        return static_cast<uint16_t>(0xC000 + 4 * (unit - 1) + terminal);
+    return static_cast<uint16_t>(code);
+}
+
+int FromDeviceCode(uint16_t code)
+{
+    for (const CodePair& p : kPairs)
+        if (p.device == code)
+            return p.image;
+    if (code >= 0x5000 && code <= 0x5FFF)
+        return 9521 + (code - 0x5000);
+    if (code >= 0x6000 && code <= 0x6009)
+        return 7101 + (code - 0x6000);
+    if (code >= 0x600A && code <= 0x6FFF)
+        return 10101 + (code - 0x600A);
+    if (code >= 0x9000 && code <= 0x9002)
+        return 9101 + (code - 0x9000);
+    if (code >= 0x9003 && code <= 0x9005)
+        return 9111 + (code - 0x9003);
+    if (code >= 0x900C && code <= 0x900E)
+        return 8001 + (code - 0x900C);
+    if (code >= 0x9015 && code <= 0x9FFF)
+        return code - 0x9015;
+    if (code >= 0xA000 && code <= 0xA027)
+        return 7001 + (code - 0xA000);
+    if (code >= 0xA028 && code <= 0xAFFF)
+        return 10201 + (code - 0xA028);
+    if (code >= 0xC000 && code <= 0xCFFF)
+        return -32768;
+    return static_cast<int16_t>(code);
+}
+
+int ValidateReadData(const ConfigImage& image)
+{
+    const auto& p = image.parameters;
+    for (int k = 0; k < 40; ++k)
+        if (!FloatInRange(p.f32(1214 + 4 * static_cast<std::size_t>(k))))
+            return -1;
+    for (int k = 0; k < 20; ++k) {
+        const int16_t v = p.i16(1394 + 2 * static_cast<std::size_t>(k));
+        if (v != 0 && v != 1)
+            return -1;
+    }
+    for (int k = 0; k < 16; ++k)
+        if (!FloatInRange(p.f32(1454 + 4 * static_cast<std::size_t>(k))))
+            return -1;
+    const uint16_t id1 = p.u16(1578), id2 = p.u16(1580);
+    const bool id1Ok = id1 == 3076 || id1 == 2056 || id1 == 3074;
+    const bool id2Ok = id2 == 575 || id2 == 639 || id2 == 703;
+    if (!id1Ok || !id2Ok)
+        return -1;
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!KnownOrZero(p.i16(1592 + 2 * k)))
+            return -1;
+    for (int u = 1; u <= static_cast<int>(kUnitCount); ++u) {
+        const UnitView unit(image, u);
+        if (!unit.registered())
+            continue;
+        for (int t = 0; t < kTerminalCount; ++t) {
+            const int16_t s = unit.source(t);
+            if (s > 0 && !SignalShortName(s).known)
+                return -1;
+        }
+    }
+    for (std::size_t k = 1; k <= 11; ++k)
+        if (!KnownOrZero(p.i16(ConfigImage::outputTerminal(k))))
+            return -1;
+    return 1;
+}
+
+// ---- Sequences
+// -----------------------------------------------------------------------------------------
+
+ConfigurationTransfer::ConfigurationTransfer(TProtocol& protocol, ConfigImage& image, Language lang,
+                                             std::function<void(ConfigImage&)> derive)
+    : m_protocol(protocol), m_image(image), m_lang(lang), m_derive(std::move(derive))
+{
+}
+
+std::string ConfigurationTransfer::TransferStatusText(int status, Language lang)
+{
+    if (status == 5)
+        return kStatus5.in(lang);
+    if (status == 7)
+        return kStatus7.in(lang);
+    return {};
+}
+
+int ConfigurationTransfer::IdentifyInstrument()
+{
+    m_transferStatus = 0;
+    if (m_protocol.OpenPort() != 0)
+        return 1;
+    uint16_t words[2] = {};
+    const auto fail = [&](int result) {
+        m_protocol.ClosePort();
+        return result;
+    };
+    if (!m_protocol.ReadWords(9997, 1, words))
+        return fail(-1);
+    if (words[0] != 11445)
+        return fail(2);
+    if (!m_protocol.ReadWords(9999, 1, words))
+        return fail(-1);
+    m_loaderWord = words[0];
+    int bits = m_loaderWord != 0 ? 0x04 : 0;
+    if (!m_protocol.ReadWords(3801, 2, words))
+        return fail(-1);
+    if (words[0] != m_image.parameters.u16(1578) || words[1] != m_image.parameters.u16(1580))
+        bits |= 0x08;
+    if (!m_protocol.ReadWords(2001, 1, words))
+        return fail(-1);
+    if (words[0] != m_image.parameters.u16(0))
+        bits |= 0x10;
+    m_protocol.ClosePort();
+    return bits;
+}
+
+bool ConfigurationTransfer::block(TransferObserver& observer, const std::string& caption,
+                                  const CommRequest& request)
+{
+    observer.step(m_step, caption);
+    if (m_protocol.ExecuteRequest(request) != 1)
+        return false;
+    return true;
+}
+
+void ConfigurationTransfer::resetImage()
+{
+    InitializeDataSheet(m_image);
+    ClearUnitProgram(m_image);
+}
+
+int ConfigurationTransfer::ReadConfiguration(TransferObserver& observer)
+{
+    m_step = 0;
+    m_protocol.OpenPort();
+    ClearUnitProgram(m_image);
+    const auto& response = m_protocol.ResponseBuffer();
+    bool ok = true;
+
+    for (int b = 0; ok && b < kTransferBlockCount; ++b) {
+        const TransferBlock& t = kTable[static_cast<std::size_t>(b)];
+        CommRequest r;
+        r.command = t.doubleWords ? command::kReadDoubleWords : command::kReadWords;
+        r.address = t.address;
+        r.count = t.count;
+        ok = block(observer, TransferCaption(t.caption, m_lang), r);
+        if (ok) {
+            for (int k = 0; k < t.count; ++k) {
+                if (t.doubleWords) {
+                    const uint32_t v = response[2 * static_cast<std::size_t>(k)] |
+                                       (static_cast<uint32_t>(response[2 * k + 1]) << 16);
+                    m_image.parameters.setU32(static_cast<std::size_t>(t.offset + 4 * k), v);
+                    continue;
+                }
+                uint16_t w = response[static_cast<std::size_t>(k)];
+                if ((b == kTrendBlock && k < 3) || b == kOutputBlock)
+                    w = static_cast<uint16_t>(FromDeviceCode(w));
+                const std::size_t at =
+                    b == kOutputBlock ? ConfigImage::outputTerminal(static_cast<std::size_t>(k + 1))
+                                      : static_cast<std::size_t>(t.offset + 2 * k);
+                m_image.parameters.setU16(at, w);
+            }
+            ok = !observer.cancelled();
+        }
+        ++m_step;
+    }
+    for (int i = 0; ok && i < 5; ++i) {
+        CommRequest r;
+        r.command = command::kReadWords;
+        r.address = static_cast<uint16_t>(101 + 10 * i);
+        r.count = 10;
+        ok = block(observer, TransferCaption(18, m_lang), r);
+        if (ok) {
+            for (int k = 0; k < 10; ++k)
+                UnitRecordRef(m_image, 10 * i + k + 1)
+                    .setPosition(response[static_cast<std::size_t>(k)] & 0xFF);
+            ok = !observer.cancelled();
+        }
+        ++m_step;
+    }
+    for (int u = 1; ok && u <= static_cast<int>(kUnitCount); ++u) {
+        UnitRecordRef unit(m_image, u);
+        unit.setReferenceCount(0);
+        CommRequest r;
+        r.command = command::kReadUnitBlock;
+        r.unit = static_cast<uint16_t>(u);
+        ok = block(observer, UnitBlockCaption(111 - m_step, m_lang), r);
+        if (ok) {
+            unit.setFormula(response[0] & 0xFF);
+            unit.setSlot(response[0] >> 8);
+            for (int t = 0; t < kTerminalCount; ++t) {
+                unit.setSource(t, static_cast<int16_t>(
+                                      FromDeviceCode(response[1 + static_cast<std::size_t>(t)])));
+                unit.setFixed(t, static_cast<int16_t>(response[5 + static_cast<std::size_t>(t)]));
+            }
+            ok = !observer.cancelled();
+        }
+        ++m_step;
+    }
+
+    int result;
+    if (ok) {
+        if (ValidateReadData(m_image) == 1) {
+            if (m_derive)
+                m_derive(m_image);
+            m_transferStatus = 0;
+        } else {
+            m_transferStatus = 7;
+            resetImage();
+        }
+        result = 1;
+    } else {
+        m_transferStatus = 7;
+        resetImage();
+        result = 2;
+    }
+    m_protocol.ClosePort();
+    return result;
+}
+
+int ConfigurationTransfer::SetWriteStatus(int value)
+{
+    const uint16_t word = static_cast<uint16_t>(value);
+    if (!m_protocol.WriteWords(501, 1, &word))
+        return -1;
+    if (value == 1) {
+        uint16_t back = 0;
+        if (!m_protocol.ReadWords(501, 1, &back))
+            return -1;
+        if (back != 1) {
+            m_transferStatus = 5;
+            return -1;
+        }
+    }
+    return 1;
+}
+
+int ConfigurationTransfer::WriteConfiguration(TransferObserver& observer)
+{
+    m_step = 0;
+    m_protocol.OpenPort();
+    // Nothing is written to an instrument that did not enter its write status.
+    if (SetWriteStatus(1) != 1) {
+        if (m_transferStatus != 5)
+            m_transferStatus = 5;
+        m_protocol.ClosePort();
+        return -1;
+    }
+
+    const auto cancelled = [&]() {
+        if (!observer.cancelled())
+            return false;
+        SetWriteStatus(0);
+        m_protocol.ClosePort();
+        return true;
+    };
+    std::vector<uint16_t> words;
+    for (int b = 0; b < kTransferBlockCount; ++b) {
+        const TransferBlock& t = kTable[static_cast<std::size_t>(b)];
+        words.assign(static_cast<std::size_t>(t.count * (t.doubleWords ? 2 : 1)), 0);
+        for (int k = 0; k < t.count; ++k) {
+            if (t.doubleWords) {
+                const uint32_t v =
+                    m_image.parameters.u32(static_cast<std::size_t>(t.offset + 4 * k));
+                words[2 * static_cast<std::size_t>(k)] = static_cast<uint16_t>(v & 0xFFFF);
+                words[2 * static_cast<std::size_t>(k) + 1] = static_cast<uint16_t>(v >> 16);
+                continue;
+            }
+            const std::size_t at =
+                b == kOutputBlock ? ConfigImage::outputTerminal(static_cast<std::size_t>(k + 1))
+                                  : static_cast<std::size_t>(t.offset + 2 * k);
+            uint16_t w = m_image.parameters.u16(at);
+            if ((b == kTrendBlock && k < 3) || b == kOutputBlock)
+                w = ToDeviceCode(static_cast<int16_t>(w), 1, 0);
+            words[static_cast<std::size_t>(k)] = w;
+        }
+        CommRequest r;
+        r.command = t.doubleWords ? command::kWriteDoubleWords : command::kWriteWords;
+        r.address = t.address;
+        r.count = t.count;
+        r.data = words.data();
+        if (!block(observer, TransferCaption(t.caption, m_lang), r)) {
+            m_protocol.ClosePort();
+            return -1;
+        }
+        if (cancelled())
+            return 0;
+        ++m_step;
+    }
+    for (int i = 0; i < 5; ++i) {
+        uint16_t positions[10];
+        for (int k = 0; k < 10; ++k)
+            positions[k] = static_cast<uint16_t>(
+                static_cast<int8_t>(UnitView(m_image, 10 * i + k + 1).position()));
+        CommRequest r;
+        r.command = command::kWriteWords;
+        r.address = static_cast<uint16_t>(101 + 10 * i);
+        r.count = 10;
+        r.data = positions;
+        if (!block(observer, TransferCaption(18, m_lang), r)) {
+            m_protocol.ClosePort();
+            return -1;
+        }
+        if (cancelled())
+            return 0;
+        ++m_step;
+    }
+    for (int u = 1; u <= static_cast<int>(kUnitCount); ++u) {
+        const UnitView unit(m_image, u);
+        uint16_t data[8];
+        for (int t = 0; t < kTerminalCount; ++t) {
+            data[t] = ToDeviceCode(unit.source(t), u, t);
+            data[4 + t] = static_cast<uint16_t>(unit.fixed(t));
+        }
+        CommRequest r;
+        r.command = command::kWriteUnitBlock;
+        r.unit = static_cast<uint16_t>(u);
+        r.unitHeaderLow = static_cast<uint8_t>(unit.formula());
+        r.unitHeaderHigh = unit.slot();
+        r.data = data;
+        if (!block(observer, UnitBlockCaption(111 - m_step, m_lang), r)) {
+            m_protocol.ClosePort();
+            return -1;
+        }
+        if (cancelled())
+            return 0;
+        ++m_step;
+    }
+    if (SetWriteStatus(0) == 1)
+        m_transferStatus = 0;
+    m_protocol.ClosePort();
+    return 1;
+}
+
+} // namespace vk6
