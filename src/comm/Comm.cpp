@@ -130,12 +130,11 @@ bool TComm::ReceiveBytes(uint8_t* buffer, int expected, uint32_t& errorCode, int
                 break;
             if (!m_port->waitForReadyRead(static_cast<int>(left))) {
                 const auto error = m_port->error();
-                if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError) {
-                    // The device is gone (unplugged): do not spin until the time-out.
-                    m_port->clearError();
-                    if (error == QSerialPort::ResourceError)
-                        break;
-                }
+                m_port->clearError();
+                // A read that fails or a device that is gone (unplugged): no reply will come, so
+                // do not wait for the time-out.
+                if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+                    break;
                 continue;
             }
         }
