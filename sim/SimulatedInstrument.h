@@ -47,23 +47,23 @@ inline constexpr uint16_t kModelRegister = 9997;
 inline constexpr uint16_t kModelWord = 0x2CB5; // 11445
 inline constexpr uint16_t kLoaderSupportRegister = 9999;
 inline constexpr uint16_t kWriteStatusRegister = 501;
-inline constexpr uint16_t kDisplayPositionRegister = 101; // 101..150
+inline constexpr uint16_t kDisplayPositionRegister = 101;  // 101..150
 inline constexpr uint16_t kTrendAssignmentRegister = 4801; // 4801..4804
 inline constexpr uint16_t kRecordRegister[3] = {10001, 10201, 10401};
 inline constexpr uint16_t kRecordCountRegister = 10601;
 inline constexpr uint16_t kCurrentValueRegister = 10603; // 10603..10605
-inline constexpr int kRecordCapacity = 200;                // records per channel
+inline constexpr int kRecordCapacity = 200;              // records per channel
 inline constexpr int kUnitBlockWords = 9;
 
 // What goes wrong with one request.
 struct Fault {
-    bool drop = false;                // the request is lost: not executed, no reply
-    bool disconnect = false;          // the instrument vanishes: the pseudo-terminal is closed
-    std::optional<uint8_t> refuse;    // not executed; answered with this status
+    bool drop = false;                   // the request is lost: not executed, no reply
+    bool disconnect = false;             // the instrument vanishes: the pseudo-terminal is closed
+    std::optional<uint8_t> refuse;       // not executed; answered with this status
     std::optional<std::size_t> truncate; // only the first K bytes of the reply are sent
-    bool corrupt = false;             // the reply's checksum is wrong
-    int delayMs = 0;                  // the reply starts this much later
-    int junk = 0;                     // this many garbage bytes go out before the reply
+    bool corrupt = false;                // the reply's checksum is wrong
+    int delayMs = 0;                     // the reply starts this much later
+    int junk = 0;                        // this many garbage bytes go out before the reply
 
     bool any() const
     {
@@ -82,7 +82,10 @@ struct Fault {
 //   disconnect N       close the pseudo-terminal
 //   random P           fault a fraction P (0..1) of the other requests pseudo-randomly with
 //                      drop, truncate, corrupt, junk or delay, reproducibly from the seed
-// Numbers are decimal or 0x-hexadecimal. Several statements for one request combine.
+// Numbers are decimal or 0x-hexadecimal. Several statements for one request combine: a request
+// that is truncated, corrupted, preceded by junk or delayed is still carried out; the checksum is
+// spoiled before the reply is cut, and junk goes before even a cut reply. Requests named by a
+// statement take no random fault.
 class FaultScript {
 public:
     // The parsed script, or nothing with a message naming the statement in `error`.
@@ -164,8 +167,9 @@ public:
 
     // The generated signals in tenths of a percent: channel 0 a sine (period 60 s, 10..90 %),
     // channel 1 a triangle (period 24 s, 10..90 %), channel 2 a square wave (period 10 s, 25 % /
-    // 75 %). The current values follow them from the start; record k of a channel is the signal
-    // at (k - count + 1) x the trend cycle seconds, so the newest record is the value at 0 s.
+    // 75 %). The current values follow them from construction on. The record history (count 200)
+    // is filled from them whenever a configuration is loaded: record k (0..199) of a channel is
+    // the signal at (k - 199) x the trend cycle (register 4804, 1 s when 0) seconds.
     static int16_t waveform(int channel, double seconds);
 
     // Signal-code conversion between the loader's numbering and the instrument's.

@@ -1,0 +1,1223 @@
+#include "sim/SimulatedInstrument.h"
+
+#include "model/ParameterStorage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <numbers>
+#include <poll.h>
+#include <pty.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace vk6::sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// 4800 bit/s with start bit, 8 data bits, even parity and a stop bit.
+constexpr std::chrono::nanoseconds kByteTime{11'000'000'000LL / 4800};
+// Silence after which an incomplete frame is given up.
+constexpr std::chrono::milliseconds kFrameGap{100};
+
+constexpr uint8_t kStart = 0x02;
+constexpr std::size_t kMaxReadWords = 125;
+constexpr std::size_t kMaxReadValues = 62;
+constexpr std::size_t kMaxWriteWords = 124;
+constexpr std::size_t kMaxWriteValues = 62;
+constexpr int kUnits = 50;
+
+// ---- Register map of the configuration
+// ------------------------------------------------------------
+
+enum class BlockKind : uint8_t { Words, Values, Trend, Outputs };
+
+struct ParameterBlock {
+    uint16_t reg;
+    uint8_t count;
+    BlockKind kind;
+    uint16_t offset; // in the ParameterArea; unused for the output sources
+};
+
+struct BlockRow {
+    uint16_t reg;
+    uint16_t regStep;
+    uint8_t count;
+    BlockKind kind;
+    uint16_t offset;
+    uint16_t offsetStep;
+    uint8_t repeat;
+};
+
+// The 57 parameter blocks in the order the loader moves them.
+constexpr BlockRow kBlockRows[] = {
+    {3801, 0, 5, BlockKind::Words, 1578, 0, 1},     // ID data
+    {2001, 0, 20, BlockKind::Words, 0, 0, 1},       // setup data
+    {2021, 0, 15, BlockKind::Words, 40, 0, 1},      // setup data, part 2
+    {2101, 15, 15, BlockKind::Words, 66, 30, 3},    // input processing
+    {2146, 15, 4, BlockKind::Words, 156, 30, 3},    // input processing, tail
+    {2201, 15, 15, BlockKind::Words, 246, 30, 2},   // control computation
+    {2301, 12, 12, BlockKind::Words, 306, 24, 8},   // PID groups
+    {2501, 17, 17, BlockKind::Words, 498, 34, 6},   // linearization tables
+    {2701, 16, 16, BlockKind::Words, 702, 32, 8},   // PTB tables
+    {2901, 16, 16, BlockKind::Words, 958, 32, 8},   // TTB tables
+    {3101, 10, 10, BlockKind::Values, 1214, 40, 4}, // variable parameters, % format
+    {3201, 0, 10, BlockKind::Words, 1374, 0, 1},    // variable parameters, time format
+    {3301, 0, 20, BlockKind::Words, 1394, 0, 1},    // variable parameters, flag format
+    {3401, 0, 10, BlockKind::Words, 1434, 0, 1},    // variable parameters, index format
+    {3501, 8, 8, BlockKind::Values, 1454, 32, 2},   // engineering-unit parameters
+    {3601, 9, 9, BlockKind::Words, 1518, 18, 2},    // UF key processing
+    {3701, 6, 6, BlockKind::Words, 1554, 12, 2},    // digital input processing
+    {3901, 0, 2, BlockKind::Words, 1588, 0, 1},     // protect
+    {4801, 0, 4, BlockKind::Trend, 1592, 0, 1},     // trend assignment and cycle
+    {4901, 0, 11, BlockKind::Outputs, 0, 0, 1},     // AO1..AO3, DO1..DO8 sources
+};
+
+constexpr std::size_t kParameterBlockCount = 57;
+
+constexpr std::array<ParameterBlock, kParameterBlockCount> MakeParameterBlocks()
+{
+    std::array<ParameterBlock, kParameterBlockCount> blocks{};
+    std::size_t n = 0;
+    for (const BlockRow& row : kBlockRows)
+        for (int k = 0; k < row.repeat; ++k)
+            blocks[n++] = {static_cast<uint16_t>(row.reg + k * row.regStep), row.count, row.kind,
+                           static_cast<uint16_t>(row.offset + k * row.offsetStep)};
+    return blocks;
+}
+
+constexpr auto kParameterBlocks = MakeParameterBlocks();
+
+static_assert(kParameterBlocks[3].reg == 2101 && kParameterBlocks[5].offset == 126);
+static_assert(kParameterBlocks[40].reg == 3013 && kParameterBlocks[40].offset == 1182);
+static_assert(kParameterBlocks[55].reg == 4801 && kParameterBlocks[56].reg == 4901);
+
+// Unit record fields that travel in a unit block.
+constexpr std::size_t kUnitRecordBytes = 84;
+constexpr std::size_t kUnitPosition = 0;
+constexpr std::size_t kUnitFormula = 1;
+constexpr std::size_t kUnitDynamicArea = 83;
+constexpr std::size_t kTerminalSource[4] = {55, 62, 69, 76};
+constexpr std::size_t kTerminalFixed[4] = {58, 65, 72, 79};
+
+constexpr std::size_t OutputSourceOffset(int k) // output terminal record k = 1..11
+{
+    return 1600 + 65 * static_cast<std::size_t>(k);
+}
+
+// ---- Signal codes -------------------------------------------------------------------------------
+
+struct CodePair {
+    int16_t image;
+    uint16_t instrument;
+};
+
+// Searched from the start, in both directions; the first match wins. The flag signals become a
+// register group in the high byte and a bit in the low byte.
+// clang-format off
+constexpr CodePair kCodePairs[] = {
+    {9201, 0x0001}, {9202, 0x0002},
+    {9902, 0x0101}, {9601, 0x0102}, {9602, 0x0104}, {9903, 0x0108}, {9914, 0x0110},
+    {9901, 0x0501}, {9301, 0x0502}, {9302, 0x0504}, {9303, 0x0508}, {9304, 0x0510},
+    {9305, 0x0520}, {9311, 0x0540}, {9312, 0x0580},
+    {9313, 0x0401}, {9314, 0x0402}, {9315, 0x0404}, {9321, 0x0408}, {9322, 0x0410},
+    {9323, 0x0420}, {9603, 0x0480},
+    {9401, 0x0701}, {9402, 0x0702}, {9403, 0x0704},
+    {9411, 0x0901}, {9412, 0x0902}, {9413, 0x0904},
+    {9907, 0x0A01}, {9912, 0x0A02},
+    {9501, 0x1001}, {9502, 0x1002}, {9503, 0x1004}, {9504, 0x1008},
+    {9505, 0x1010}, {9506, 0x1020}, {9507, 0x1040}, {9508, 0x1080},
+    {9509, 0x1101}, {9510, 0x1102}, {9511, 0x1104}, {9512, 0x1108},
+    {9551, 0x1201}, {9552, 0x1202}, {9553, 0x1204}, {9554, 0x1208},
+    {9555, 0x1210}, {9556, 0x1220}, {9557, 0x1240}, {9558, 0x1280},
+    {9559, 0x1301}, {9560, 0x1302}, {9561, 0x1304}, {9562, 0x1308},
+    {9913, 0x1501}, {9910, 0x1502}, {9904, 0x1504}, {9905, 0x1508}, {9906, 0x1510},
+    {9911, 0x1520},
+    {9701, 0x2001}, {9702, 0x2002}, {9703, 0x2004}, {9704, 0x2008},
+    {9705, 0x2010}, {9706, 0x2020}, {9707, 0x2040}, {9708, 0x2080},
+    {9709, 0x2101}, {9710, 0x2102}, {9711, 0x2104}, {9712, 0x2108},
+    {9713, 0x2110}, {9714, 0x2120}, {9715, 0x2140}, {9716, 0x2180},
+    {9717, 0x2201}, {9718, 0x2202}, {9719, 0x2204}, {9720, 0x2208},
+    {9001, 0x8000}, {9002, 0x8001}, {9003, 0x8002}, {9004, 0x8003}, {5010, 0x8004},
+    {5011, 0x8005},
+    {9011, 0x800C}, {9012, 0x800D}, {9013, 0x800E}, {9014, 0x800F}, {5110, 0x8010},
+    {5111, 0x8011},
+    {3009, 0x8018}, {8004, 0x801D},
+    {9527, 0x500C}, {9528, 0x500D},
+    {0, 0x0000},
+};
+// clang-format on
+
+static_assert(std::size(kCodePairs) == 97);
+
+// ---- Frames -------------------------------------------------------------------------------------
+
+uint8_t Checksum(const uint8_t* bytes, std::size_t size)
+{
+    unsigned sum = 1;
+    for (std::size_t k = 0; k < size; ++k)
+        sum += bytes[k];
+    return static_cast<uint8_t>(sum);
+}
+
+void PutWord(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutValue(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+std::vector<uint8_t> ReadReply(uint8_t status, uint16_t address, const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> out(6 + data.size(), 0);
+    out[0] = kStart;
+    out[1] = status;
+    out[2] = static_cast<uint8_t>(address);
+    out[3] = static_cast<uint8_t>(address >> 8);
+    std::copy(data.begin(), data.end(), out.begin() + 4);
+    out.back() = Checksum(out.data(), out.size() - 1); // behind the 0x00 pad
+    return out;
+}
+
+std::vector<uint8_t> ShortReply(uint8_t status, uint16_t address, uint16_t count)
+{
+    std::vector<uint8_t> out{kStart, status};
+    PutWord(out, address);
+    PutWord(out, count);
+    out.push_back(0x00);
+    out.push_back(Checksum(out.data(), out.size()));
+    return out;
+}
+
+enum class Scan { NeedMore, Invalid, Complete };
+
+// Looks at a candidate frame at the start of `rx` (which begins with 0x02).
+Scan Examine(const std::vector<uint8_t>& rx, std::size_t& length)
+{
+    if (rx.size() < 2)
+        return Scan::NeedMore;
+    const uint8_t command = rx[1];
+    std::size_t data = 0;
+    if (command == 0x44 || command == 0x46) {
+        if (rx.size() < 6)
+            return Scan::NeedMore;
+        const std::size_t count = rx[4] | (rx[5] << 8);
+        if (count > (command == 0x44 ? kMaxWriteWords : kMaxWriteValues))
+            return Scan::Invalid;
+        data = count * (command == 0x44 ? 2 : 4);
+    } else if (command == 0x50) {
+        data = 16;
+    }
+    length = 8 + data;
+    if (rx.size() < length)
+        return Scan::NeedMore;
+    if (rx[6 + data] != 0x00 || rx[7 + data] != Checksum(rx.data(), 7 + data))
+        return Scan::Invalid;
+    return Scan::Complete;
+}
+
+// ---- Pseudo-random numbers ----------------------------------------------------------------------
+
+uint64_t Mix(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+uint64_t Mix(uint64_t seed, uint64_t request, uint64_t stream)
+{
+    return Mix(Mix(Mix(seed) ^ request) ^ stream);
+}
+
+// ---- Fault script parsing -----------------------------------------------------------------------
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::optional<uint64_t> ParseNumber(std::string_view s)
+{
+    s = Trim(s);
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.remove_prefix(2);
+        base = 16;
+    }
+    if (s.empty())
+        return std::nullopt;
+    uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseRate(std::string_view s)
+{
+    s = Trim(s);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !(value >= 0.0) ||
+        value > 1.0)
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::string_view> Split(std::string_view s, char separator)
+{
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t at = s.find(separator);
+        parts.push_back(s.substr(0, at));
+        if (at == std::string_view::npos)
+            return parts;
+        s.remove_prefix(at + 1);
+    }
+}
+
+} // namespace
+
+// ---- FaultScript --------------------------------------------------------------------------------
+
+std::optional<FaultScript> FaultScript::parse(std::string_view text, std::string* error)
+{
+    FaultScript script;
+    int statementNumber = 0;
+    auto fail = [&](std::string_view statement, const std::string& why) {
+        if (error)
+            *error = "fault script, statement " + std::to_string(statementNumber) + " \"" +
+                     std::string(statement) + "\": " + why;
+        return std::optional<FaultScript>{};
+    };
+
+    for (std::string_view line : Split(text, '\n')) {
+        line = line.substr(0, line.find('#'));
+        for (std::string_view statement : Split(line, ';')) {
+            statement = Trim(statement);
+            if (statement.empty())
+                continue;
+            ++statementNumber;
+
+            std::size_t cut = 0;
+            while (cut < statement.size() &&
+                   !std::isspace(static_cast<unsigned char>(statement[cut])))
+                ++cut;
+            std::string keyword(statement.substr(0, cut));
+            for (char& c : keyword)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string_view rest = Trim(statement.substr(cut));
+            if (rest.empty())
+                return fail(statement, "missing argument");
+            const std::vector<std::string_view> args = Split(rest, ':');
+
+            if (keyword == "random") {
+                if (args.size() != 1)
+                    return fail(statement, "expected: random P");
+                const auto rate = ParseRate(args[0]);
+                if (!rate)
+                    return fail(statement, "the rate must be a number from 0 to 1");
+                script.m_randomRate = *rate;
+                continue;
+            }
+
+            struct Shape {
+                const char* name;
+                std::size_t minArgs, maxArgs;
+                const char* usage;
+            };
+            static constexpr Shape kShapes[] = {
+                {"drop", 1, 1, "drop N"},
+                {"corrupt", 1, 1, "corrupt N"},
+                {"disconnect", 1, 1, "disconnect N"},
+                {"truncate", 2, 2, "truncate N:K"},
+                {"refuse", 1, 2, "refuse N[:S]"},
+                {"delay", 2, 2, "delay N:MS"},
+                {"junk", 1, 2, "junk N[:K]"},
+            };
+            const Shape* shape = nullptr;
+            for (const Shape& s : kShapes)
+                if (keyword == s.name)
+                    shape = &s;
+            if (!shape)
+                return fail(statement, "unknown fault \"" + keyword + "\"");
+            if (args.size() < shape->minArgs || args.size() > shape->maxArgs)
+                return fail(statement, std::string("expected: ") + shape->usage);
+
+            const auto request = ParseNumber(args[0]);
+            if (!request || *request < 1 || *request > 1'000'000'000)
+                return fail(statement, "the request number must be 1 or more");
+            std::optional<uint64_t> value;
+            if (args.size() == 2) {
+                value = ParseNumber(args[1]);
+                if (!value)
+                    return fail(statement,
+                                "\"" + std::string(Trim(args[1])) + "\" is not a number");
+            }
+
+            Fault& fault = script.m_explicit[*request];
+            if (keyword == "drop") {
+                fault.drop = true;
+            } else if (keyword == "corrupt") {
+                fault.corrupt = true;
+            } else if (keyword == "disconnect") {
+                fault.disconnect = true;
+            } else if (keyword == "truncate") {
+                if (*value > 65535)
+                    return fail(statement, "the length must be 0..65535");
+                fault.truncate = static_cast<std::size_t>(*value);
+            } else if (keyword == "refuse") {
+                const uint64_t status = value.value_or(kRefusedRequest);
+                if (status > 255 || status == kAccepted)
+                    return fail(statement, "the status must be a byte other than 0x80");
+                fault.refuse = static_cast<uint8_t>(status);
+            } else if (keyword == "delay") {
+                if (*value > 60000)
+                    return fail(statement, "the delay must be 0..60000 ms");
+                fault.delayMs = static_cast<int>(*value);
+            } else { // junk
+                const uint64_t count = value.value_or(5);
+                if (count < 1 || count > 64)
+                    return fail(statement, "the junk length must be 1..64");
+                fault.junk = static_cast<int>(count);
+            }
+        }
+    }
+    if (error)
+        error->clear();
+    return script;
+}
+
+Fault FaultScript::faultFor(uint64_t request, uint64_t seed) const
+{
+    if (const auto it = m_explicit.find(request); it != m_explicit.end())
+        return it->second;
+    Fault fault;
+    if (m_randomRate <= 0.0)
+        return fault;
+    const double draw = static_cast<double>(Mix(seed, request, 1) >> 11) * 0x1.0p-53;
+    if (draw >= m_randomRate)
+        return fault;
+    const uint64_t detail = Mix(seed, request, 3);
+    switch (Mix(seed, request, 2) % 5) {
+    case 0: fault.drop = true; break;
+    case 1: fault.truncate = static_cast<std::size_t>(detail % 6); break;
+    case 2: fault.corrupt = true; break;
+    case 3: fault.junk = static_cast<int>(1 + detail % 8); break;
+    default: fault.delayMs = static_cast<int>(100 + detail % 800); break;
+    }
+    return fault;
+}
+
+// ---- Registers ----------------------------------------------------------------------------------
+
+enum class RegisterKind : uint8_t {
+    None,        // not in the register space
+    Config,      // configuration word: written only in write status
+    ConfigValue, // configuration 32-bit value: written only in write status
+    WriteStatus, // register 501
+    ReadOnly,    // identification, records
+    Current,     // a live value
+};
+
+struct SimulatedInstrument::Registers {
+    std::array<RegisterKind, 65536> kind{};
+    std::array<uint16_t, 65536> words{};
+    std::array<uint32_t, 65536> values{}; // only at ConfigValue addresses
+    std::array<std::array<uint16_t, kUnitBlockWords>, kUnits> units{};
+    std::array<std::optional<int16_t>, 3> heldCurrent{};
+
+    bool readableWord(unsigned a) const
+    {
+        return a < 65536 && kind[a] != RegisterKind::None && kind[a] != RegisterKind::ConfigValue;
+    }
+};
+
+struct SimulatedInstrument::Request {
+    uint8_t command = 0;
+    uint16_t address = 0;
+    uint16_t count = 0;
+    std::vector<uint8_t> data;
+};
+
+SimulatedInstrument::SimulatedInstrument()
+    : SimulatedInstrument([] {
+          ConfigImage image;
+          image.clear();
+          ApplyStartupDefaults(image);
+          return image;
+      }())
+{
+}
+
+SimulatedInstrument::SimulatedInstrument(const ConfigImage& image)
+    : m_registers(std::make_unique<Registers>()), m_epoch(Clock::now())
+{
+    Registers& r = *m_registers;
+    auto mark = [&](unsigned first, unsigned count, RegisterKind kind) {
+        for (unsigned a = first; a < first + count; ++a)
+            r.kind[a] = kind;
+    };
+    mark(kDisplayPositionRegister, kUnits, RegisterKind::Config);
+    mark(kWriteStatusRegister, 1, RegisterKind::WriteStatus);
+    for (const ParameterBlock& block : kParameterBlocks)
+        mark(block.reg, block.count,
+             block.kind == BlockKind::Values ? RegisterKind::ConfigValue : RegisterKind::Config);
+    mark(kModelRegister, 1, RegisterKind::ReadOnly);
+    mark(kLoaderSupportRegister, 1, RegisterKind::ReadOnly);
+    mark(kRecordRegister[0], 3 * kRecordCapacity, RegisterKind::ReadOnly);
+    mark(kRecordCountRegister, 2, RegisterKind::ReadOnly); // 10602 reserved, reads 0
+    mark(kCurrentValueRegister, 3, RegisterKind::Current);
+
+    r.words[kModelRegister] = kModelWord;
+    r.words[kRecordCountRegister] = kRecordCapacity;
+    loadConfiguration(image);
+}
+
+SimulatedInstrument::~SimulatedInstrument()
+{
+    stop();
+}
+
+// ---- Signal codes -------------------------------------------------------------------------------
+
+uint16_t SimulatedInstrument::toInstrumentCode(int16_t code, int unit, int terminal)
+{
+    for (const CodePair& pair : kCodePairs)
+        if (pair.image == code)
+            return pair.instrument;
+    const int c = code;
+    auto in = [c](int lo, int hi) { return c >= lo && c <= hi; };
+    int out = c;
+    if (in(9521, 9526))
+        out = c + 10959;
+    else if (in(7101, 7111))
+        out = 0x6000 + (c - 7101);
+    else if (in(10101, 10111))
+        out = 0x600A + (c - 10101);
+    else if (in(9101, 9103))
+        out = 0x9000 + (c - 9101);
+    else if (in(9111, 9113))
+        out = 0x9003 + (c - 9111);
+    else if (in(8001, 8003))
+        out = 0x900C + (c - 8001);
+    else if (in(1, 50))
+        out = 0x9015 + c;
+    else if (in(7001, 7041))
+        out = 0xA000 + (c - 7001);
+    else if (in(10201, 10217))
+        out = 0xA028 + (c - 10201);
+    else if (c == -32768)
+        out = 0xC000 + 4 * (unit - 1) + terminal;
+    return static_cast<uint16_t>(out);
+}
+
+int16_t SimulatedInstrument::fromInstrumentCode(uint16_t code)
+{
+    for (const CodePair& pair : kCodePairs)
+        if (pair.instrument == code)
+            return pair.image;
+    const int c = code;
+    auto in = [c](int lo, int hi) { return c >= lo && c <= hi; };
+    int out = c;
+    if (in(0x5000, 0x5FFF))
+        out = 9521 + (c - 0x5000);
+    else if (in(0x6000, 0x6009))
+        out = 7101 + (c - 0x6000);
+    else if (in(0x600A, 0x6FFF))
+        out = 10101 + (c - 0x600A);
+    else if (in(0x9000, 0x9002))
+        out = 9101 + (c - 0x9000);
+    else if (in(0x9003, 0x9005))
+        out = 9111 + (c - 0x9003);
+    else if (in(0x900C, 0x900E))
+        out = 8001 + (c - 0x900C);
+    else if (in(0x9015, 0x9FFF))
+        out = c - 0x9015;
+    else if (in(0xA000, 0xA027))
+        out = 7001 + (c - 0xA000);
+    else if (in(0xA028, 0xAFFF))
+        out = 10201 + (c - 0xA028);
+    else if (in(0xC000, 0xCFFF))
+        out = -32768;
+    return static_cast<int16_t>(static_cast<uint16_t>(out));
+}
+
+// ---- Configuration ------------------------------------------------------------------------------
+
+void SimulatedInstrument::loadConfiguration(const ConfigImage& image)
+{
+    std::lock_guard lock(m_mutex);
+    Registers& r = *m_registers;
+    const auto& p = image.parameters;
+    for (const ParameterBlock& block : kParameterBlocks) {
+        for (unsigned i = 0; i < block.count; ++i) {
+            const unsigned reg = block.reg + i;
+            switch (block.kind) {
+            case BlockKind::Words: r.words[reg] = p.u16(block.offset + 2 * i); break;
+            case BlockKind::Values: r.values[reg] = p.u32(block.offset + 4 * i); break;
+            case BlockKind::Trend:
+                r.words[reg] = i < 3 ? toInstrumentCode(p.i16(block.offset + 2 * i), 0, 0)
+                                     : p.u16(block.offset + 2 * i);
+                break;
+            case BlockKind::Outputs:
+                r.words[reg] =
+                    toInstrumentCode(p.i16(OutputSourceOffset(static_cast<int>(i) + 1)), 0, 0);
+                break;
+            }
+        }
+    }
+    for (int u = 1; u <= kUnits; ++u) {
+        const std::size_t base = (u - 1) * kUnitRecordBytes;
+        const auto& units = image.units;
+        r.words[kDisplayPositionRegister + u - 1] =
+            static_cast<uint16_t>(static_cast<int16_t>(units.i8(base + kUnitPosition)));
+        auto& block = r.units[u - 1];
+        block[0] = static_cast<uint16_t>(units.u8(base + kUnitFormula) |
+                                         (units.u8(base + kUnitDynamicArea) << 8));
+        for (int t = 0; t < 4; ++t) {
+            block[1 + t] = toInstrumentCode(units.i16(base + kTerminalSource[t]), u, t);
+            block[5 + t] = units.u16(base + kTerminalFixed[t]);
+        }
+    }
+    fillRecords();
+}
+
+ConfigImage SimulatedInstrument::configuration(const ConfigImage& base) const
+{
+    std::lock_guard lock(m_mutex);
+    const Registers& r = *m_registers;
+    ConfigImage image = base;
+    auto& p = image.parameters;
+    for (const ParameterBlock& block : kParameterBlocks) {
+        for (unsigned i = 0; i < block.count; ++i) {
+            const unsigned reg = block.reg + i;
+            switch (block.kind) {
+            case BlockKind::Words: p.setU16(block.offset + 2 * i, r.words[reg]); break;
+            case BlockKind::Values: p.setU32(block.offset + 4 * i, r.values[reg]); break;
+            case BlockKind::Trend:
+                if (i < 3)
+                    p.setI16(block.offset + 2 * i, fromInstrumentCode(r.words[reg]));
+                else
+                    p.setU16(block.offset + 2 * i, r.words[reg]);
+                break;
+            case BlockKind::Outputs:
+                p.setI16(OutputSourceOffset(static_cast<int>(i) + 1),
+                         fromInstrumentCode(r.words[reg]));
+                break;
+            }
+        }
+    }
+    for (int u = 1; u <= kUnits; ++u) {
+        const std::size_t at = (u - 1) * kUnitRecordBytes;
+        auto& units = image.units;
+        units.setU8(at + kUnitPosition,
+                    static_cast<uint8_t>(r.words[kDisplayPositionRegister + u - 1]));
+        const auto& block = r.units[u - 1];
+        units.setU8(at + kUnitFormula, static_cast<uint8_t>(block[0]));
+        units.setU8(at + kUnitDynamicArea, static_cast<uint8_t>(block[0] >> 8));
+        for (int t = 0; t < 4; ++t) {
+            units.setI16(at + kTerminalSource[t], fromInstrumentCode(block[1 + t]));
+            units.setU16(at + kTerminalFixed[t], block[5 + t]);
+        }
+    }
+    return image;
+}
+
+// ---- Live values and records --------------------------------------------------------------------
+
+int16_t SimulatedInstrument::waveform(int channel, double seconds)
+{
+    auto phase = [seconds](double period) {
+        double p = std::fmod(seconds, period) / period;
+        return p < 0 ? p + 1.0 : p;
+    };
+    double v = 0;
+    switch (channel) {
+    case 0: v = 500.0 + 400.0 * std::sin(2.0 * std::numbers::pi * phase(60.0)); break;
+    case 1: {
+        const double p = phase(24.0);
+        v = p < 0.5 ? 100.0 + 1600.0 * p : 900.0 - 1600.0 * (p - 0.5);
+        break;
+    }
+    case 2: v = phase(10.0) < 0.5 ? 750.0 : 250.0; break;
+    default: v = 0; break;
+    }
+    return static_cast<int16_t>(std::lround(v));
+}
+
+void SimulatedInstrument::fillRecords() // mutex held
+{
+    Registers& r = *m_registers;
+    const int cycle =
+        r.words[kTrendAssignmentRegister + 3] ? r.words[kTrendAssignmentRegister + 3] : 1;
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < kRecordCapacity; ++k)
+            r.words[kRecordRegister[c] + k] = static_cast<uint16_t>(
+                waveform(c, static_cast<double>(k - (kRecordCapacity - 1)) * cycle));
+}
+
+int16_t SimulatedInstrument::currentValue(int channel) const // mutex held
+{
+    if (const auto held = m_registers->heldCurrent[channel])
+        return *held;
+    const std::chrono::duration<double> since = Clock::now() - m_epoch;
+    return waveform(channel, since.count());
+}
+
+void SimulatedInstrument::releaseCurrentValues()
+{
+    std::lock_guard lock(m_mutex);
+    m_registers->heldCurrent = {};
+}
+
+// ---- Direct access ------------------------------------------------------------------------------
+
+uint16_t SimulatedInstrument::word(uint16_t address) const
+{
+    std::lock_guard lock(m_mutex);
+    const Registers& r = *m_registers;
+    if (!r.readableWord(address))
+        return 0;
+    if (r.kind[address] == RegisterKind::Current)
+        return static_cast<uint16_t>(currentValue(address - kCurrentValueRegister));
+    return r.words[address];
+}
+
+bool SimulatedInstrument::setWord(uint16_t address, uint16_t value)
+{
+    std::lock_guard lock(m_mutex);
+    Registers& r = *m_registers;
+    if (!r.readableWord(address))
+        return false;
+    if (r.kind[address] == RegisterKind::Current)
+        r.heldCurrent[address - kCurrentValueRegister] = static_cast<int16_t>(value);
+    else
+        r.words[address] = value;
+    return true;
+}
+
+uint32_t SimulatedInstrument::doubleWord(uint16_t address) const
+{
+    std::lock_guard lock(m_mutex);
+    const Registers& r = *m_registers;
+    return r.kind[address] == RegisterKind::ConfigValue ? r.values[address] : 0;
+}
+
+bool SimulatedInstrument::setDoubleWord(uint16_t address, uint32_t value)
+{
+    std::lock_guard lock(m_mutex);
+    Registers& r = *m_registers;
+    if (r.kind[address] != RegisterKind::ConfigValue)
+        return false;
+    r.values[address] = value;
+    return true;
+}
+
+std::array<uint16_t, kUnitBlockWords> SimulatedInstrument::unitBlock(int unit) const
+{
+    std::lock_guard lock(m_mutex);
+    if (unit < 1 || unit > kUnits)
+        return {};
+    return m_registers->units[unit - 1];
+}
+
+bool SimulatedInstrument::setUnitBlock(int unit, const std::array<uint16_t, kUnitBlockWords>& block)
+{
+    std::lock_guard lock(m_mutex);
+    if (unit < 1 || unit > kUnits)
+        return false;
+    m_registers->units[unit - 1] = block;
+    return true;
+}
+
+std::vector<uint16_t> SimulatedInstrument::writeStatusHistory() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_writeStatusHistory;
+}
+
+void SimulatedInstrument::setFaults(const FaultScript& faults)
+{
+    std::lock_guard lock(m_mutex);
+    m_options.faults = faults;
+}
+
+std::string SimulatedInstrument::devicePath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_devicePath;
+}
+
+// ---- Executing a request ------------------------------------------------------------------------
+
+std::vector<uint8_t> SimulatedInstrument::execute(const Request& q)
+{
+    std::lock_guard lock(m_mutex);
+    Registers& r = *m_registers;
+    const bool writeStatus = r.words[kWriteStatusRegister] == 1;
+
+    // A refused read is as long as the accepted reply would be, when that length makes sense.
+    auto refuseRead = [&](uint8_t status, std::size_t dataBytes) {
+        if (dataBytes == 0)
+            return ShortReply(status, q.address, q.count);
+        return ReadReply(status, q.address, std::vector<uint8_t>(dataBytes, 0));
+    };
+    auto accept = [&](std::vector<uint8_t> reply) {
+        ++m_requestsServed;
+        return reply;
+    };
+    auto word = [&](unsigned a) {
+        return r.kind[a] == RegisterKind::Current
+                   ? static_cast<uint16_t>(
+                         currentValue(static_cast<int>(a - kCurrentValueRegister)))
+                   : r.words[a];
+    };
+    auto dataWord = [&](std::size_t k) {
+        return static_cast<uint16_t>(q.data[2 * k] | (q.data[2 * k + 1] << 8));
+    };
+
+    // The status a write of `values` to consecutive word registers from the request's address
+    // gets. Outside the register space refuses at once; otherwise a read-only register outranks
+    // a missing write status, which outranks a value register 501 does not take.
+    auto checkWordWrite = [&](const std::vector<uint16_t>& values) -> uint8_t {
+        if (values.empty() || q.address + values.size() > 65536)
+            return kRefusedRequest;
+        uint8_t status = kAccepted;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            switch (r.kind[q.address + k]) {
+            case RegisterKind::None:
+            case RegisterKind::ConfigValue: return kRefusedRequest;
+            case RegisterKind::ReadOnly:
+            case RegisterKind::Current: status = std::max(status, kRefusedReadOnly); break;
+            case RegisterKind::Config:
+                if (!writeStatus)
+                    status = std::max(status, kRefusedNotWriteStatus);
+                break;
+            case RegisterKind::WriteStatus:
+                if (values[k] > 1)
+                    status = std::max(status, kRefusedRequest);
+                break;
+            }
+        }
+        return status;
+    };
+    auto applyWordWrite = [&](const std::vector<uint16_t>& values) {
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const unsigned a = q.address + static_cast<unsigned>(k);
+            r.words[a] = values[k];
+            if (r.kind[a] == RegisterKind::WriteStatus)
+                m_writeStatusHistory.push_back(values[k]);
+        }
+    };
+
+    switch (q.command) {
+    case 0x00:
+    case 0x04: {
+        const std::size_t n = q.command == 0x00 ? 1 : q.count;
+        if (n < 1 || n > kMaxReadWords)
+            return refuseRead(kRefusedRequest, 0);
+        std::vector<uint8_t> data;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!r.readableWord(q.address + static_cast<unsigned>(k)))
+                return refuseRead(kRefusedRequest, 2 * n);
+            PutWord(data, word(q.address + static_cast<unsigned>(k)));
+        }
+        return accept(ReadReply(kAccepted, q.address, data));
+    }
+    case 0x06: {
+        const std::size_t n = q.count;
+        if (n < 1 || n > kMaxReadValues)
+            return refuseRead(kRefusedRequest, 0);
+        std::vector<uint8_t> data;
+        for (std::size_t k = 0; k < n; ++k) {
+            const unsigned a = q.address + static_cast<unsigned>(k);
+            if (a > 65535 || r.kind[a] != RegisterKind::ConfigValue)
+                return refuseRead(kRefusedRequest, 4 * n);
+            PutValue(data, r.values[a]);
+        }
+        return accept(ReadReply(kAccepted, q.address, data));
+    }
+    case 0x10: {
+        if (q.address < 1 || q.address > kUnits)
+            return refuseRead(kRefusedRequest, 2 * kUnitBlockWords);
+        std::vector<uint8_t> data;
+        for (uint16_t w : r.units[q.address - 1])
+            PutWord(data, w);
+        return accept(ReadReply(kAccepted, q.address, data));
+    }
+    case 0x40:
+    case 0x44: {
+        std::vector<uint16_t> values;
+        if (q.command == 0x40)
+            values.push_back(q.count);
+        else
+            for (std::size_t k = 0; k < q.count; ++k)
+                values.push_back(dataWord(k));
+        const uint8_t status = checkWordWrite(values);
+        if (status != kAccepted)
+            return ShortReply(status, q.address, q.count);
+        applyWordWrite(values);
+        return accept(ShortReply(kAccepted, q.address, q.count));
+    }
+    case 0x46: {
+        if (q.count < 1 || q.address + q.count > 65536)
+            return ShortReply(kRefusedRequest, q.address, q.count);
+        for (unsigned k = 0; k < q.count; ++k)
+            if (r.kind[q.address + k] != RegisterKind::ConfigValue)
+                return ShortReply(kRefusedRequest, q.address, q.count);
+        if (!writeStatus)
+            return ShortReply(kRefusedNotWriteStatus, q.address, q.count);
+        for (unsigned k = 0; k < q.count; ++k) {
+            const uint8_t* b = q.data.data() + 4 * k;
+            r.values[q.address + k] = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) |
+                                      (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+        }
+        return accept(ShortReply(kAccepted, q.address, q.count));
+    }
+    case 0x50: {
+        if (q.address < 1 || q.address > kUnits)
+            return ShortReply(kRefusedRequest, q.address, q.count);
+        if (!writeStatus)
+            return ShortReply(kRefusedNotWriteStatus, q.address, q.count);
+        auto& block = r.units[q.address - 1];
+        block[0] = q.count;
+        for (std::size_t k = 0; k < 8; ++k)
+            block[1 + k] = dataWord(k);
+        return accept(ShortReply(kAccepted, q.address, q.count));
+    }
+    default: return ShortReply(kRefusedRequest, q.address, q.count);
+    }
+}
+
+namespace {
+
+// The length of the reply the loader waits for, for a refusal the fault script asks for.
+std::size_t ReplyDataBytes(uint8_t command, uint16_t count)
+{
+    switch (command) {
+    case 0x00: return 2;
+    case 0x04: return count >= 1 && count <= kMaxReadWords ? 2u * count : 0;
+    case 0x06: return count >= 1 && count <= kMaxReadValues ? 4u * count : 0;
+    case 0x10: return 2 * kUnitBlockWords;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+// ---- Serving the line ---------------------------------------------------------------------------
+
+bool SimulatedInstrument::start(const SimulatorOptions& options, std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        closeDevice();
+        std::lock_guard lock(m_mutex);
+        m_devicePath.clear();
+        return false;
+    };
+    if (m_thread.joinable()) {
+        if (m_serving) {
+            if (error)
+                *error = "the simulator is already started";
+            return false;
+        }
+        stop(); // the last session ended by itself (disconnect)
+    }
+
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return fail(std::string("cannot open a pseudo-terminal: ") + std::strerror(errno));
+    m_master = master;
+    m_slave = slave;
+    for (int fd : {master, slave}) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        termios tio{};
+        if (::tcgetattr(fd, &tio) == 0) {
+            ::cfmakeraw(&tio);
+            ::tcsetattr(fd, TCSANOW, &tio);
+        }
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    char name[256] = {};
+    if (::ttyname_r(slave, name, sizeof name) != 0)
+        return fail("cannot name the pseudo-terminal");
+    {
+        std::lock_guard lock(m_mutex);
+        m_options = options;
+        m_devicePath = name;
+    }
+
+    if (!options.linkPath.empty()) {
+        struct stat st {};
+        if (::lstat(options.linkPath.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode))
+                return fail(options.linkPath + " exists and is not a symbolic link");
+            ::unlink(options.linkPath.c_str());
+        }
+        if (::symlink(name, options.linkPath.c_str()) != 0)
+            return fail("cannot link " + options.linkPath + ": " + std::strerror(errno));
+    }
+
+    m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wake < 0)
+        return fail("cannot create an event descriptor");
+
+    m_requestIndex = 0;
+    m_stopRequested = false;
+    m_disconnected = false;
+    m_serving = true;
+    m_thread = std::thread(&SimulatedInstrument::serve, this);
+    if (error)
+        error->clear();
+    return true;
+}
+
+void SimulatedInstrument::stop()
+{
+    m_stopRequested = true;
+    if (m_wake >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto n = ::write(m_wake, &one, sizeof one);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    closeDevice();
+    if (m_wake >= 0) {
+        ::close(m_wake);
+        m_wake = -1;
+    }
+    m_serving = false;
+    std::lock_guard lock(m_mutex);
+    m_devicePath.clear();
+}
+
+void SimulatedInstrument::closeDevice()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_master = m_slave = -1;
+
+    std::lock_guard lock(m_mutex);
+    const std::string& link = m_options.linkPath;
+    if (!link.empty() && !m_devicePath.empty()) {
+        char target[256] = {};
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (n > 0 && m_devicePath == std::string(target, static_cast<std::size_t>(n)))
+            ::unlink(link.c_str());
+    }
+}
+
+bool SimulatedInstrument::waitUntil(Clock::time_point deadline)
+{
+    for (;;) {
+        if (m_stopRequested)
+            return false;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
+        timespec ts{static_cast<time_t>(left.count() / 1'000'000'000),
+                    static_cast<long>(left.count() % 1'000'000'000)};
+        pollfd wake{m_wake, POLLIN, 0};
+        if (::ppoll(&wake, 1, &ts, nullptr) > 0)
+            return false;
+    }
+}
+
+bool SimulatedInstrument::writeAll(const uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        if (m_stopRequested)
+            return false;
+        const ssize_t n = ::write(m_master, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            m_bytesSent += static_cast<uint64_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return true; // the line is broken: the rest of this reply is lost
+        pollfd fds[2] = {{m_master, POLLOUT, 0}, {m_wake, POLLIN, 0}};
+        if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN))
+            return false;
+    }
+    return true;
+}
+
+bool SimulatedInstrument::sendPaced(const std::vector<uint8_t>& bytes, Clock::time_point start)
+{
+    if (!m_options.lineRate) {
+        if (!waitUntil(start))
+            return false;
+        return writeAll(bytes.data(), bytes.size());
+    }
+    // Each byte leaves when its last bit would have, on a schedule fixed at the start.
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        if (!waitUntil(start + kByteTime * static_cast<long>(sent + 1)))
+            return false;
+        const auto now = Clock::now();
+        std::size_t upto = sent + 1;
+        while (upto < bytes.size() && start + kByteTime * static_cast<long>(upto + 1) <= now)
+            ++upto;
+        if (!writeAll(bytes.data() + sent, upto - sent))
+            return false;
+        sent = upto;
+    }
+    return true;
+}
+
+bool SimulatedInstrument::handle(const Request& request, Clock::time_point lineEnd)
+{
+    const uint64_t index = ++m_requestIndex;
+    ++m_requestsReceived;
+    Fault fault;
+    {
+        std::lock_guard lock(m_mutex);
+        fault = m_options.faults.faultFor(index, m_options.seed);
+    }
+    if (fault.disconnect) {
+        closeDevice();
+        m_disconnected = true;
+        return false;
+    }
+    if (fault.drop)
+        return true;
+
+    std::vector<uint8_t> reply;
+    if (fault.refuse) {
+        const std::size_t data = ReplyDataBytes(request.command, request.count);
+        reply = data ? ReadReply(*fault.refuse, request.address, std::vector<uint8_t>(data, 0))
+                     : ShortReply(*fault.refuse, request.address, request.count);
+    } else {
+        reply = execute(request);
+    }
+    if (fault.corrupt)
+        reply.back() ^= 0xFF;
+    if (fault.truncate && *fault.truncate < reply.size())
+        reply.resize(*fault.truncate);
+    if (fault.junk > 0) {
+        std::vector<uint8_t> junk;
+        uint64_t state = Mix(m_options.seed, index, 4);
+        for (int k = 0; k < fault.junk; ++k) {
+            state = Mix(state);
+            junk.push_back(static_cast<uint8_t>(state));
+        }
+        reply.insert(reply.begin(), junk.begin(), junk.end());
+    }
+    const auto start = lineEnd + m_options.turnaround + std::chrono::milliseconds(fault.delayMs);
+    return sendPaced(reply, start);
+}
+
+void SimulatedInstrument::serve()
+{
+    std::vector<uint8_t> rx;
+    std::vector<Clock::time_point> rxTime; // when each byte was read
+    Clock::time_point lastByte = Clock::now();
+    uint8_t chunk[512];
+
+    auto skip = [&](std::size_t n) {
+        rx.erase(rx.begin(), rx.begin() + static_cast<long>(n));
+        rxTime.erase(rxTime.begin(), rxTime.begin() + static_cast<long>(n));
+        m_bytesSkipped += n;
+    };
+
+    while (!m_stopRequested) {
+        // Take every complete request out of what has arrived.
+        bool pending = false;
+        while (!rx.empty()) {
+            const auto start = std::find(rx.begin(), rx.end(), kStart);
+            if (start != rx.begin()) {
+                skip(static_cast<std::size_t>(start - rx.begin()));
+                continue;
+            }
+            std::size_t length = 0;
+            const Scan scan = Examine(rx, length);
+            if (scan == Scan::NeedMore) {
+                pending = true;
+                break;
+            }
+            if (scan == Scan::Invalid) {
+                skip(1);
+                continue;
+            }
+            Request request;
+            request.command = rx[1];
+            request.address = static_cast<uint16_t>(rx[2] | (rx[3] << 8));
+            request.count = static_cast<uint16_t>(rx[4] | (rx[5] << 8));
+            request.data.assign(rx.begin() + 6, rx.begin() + static_cast<long>(length) - 2);
+            Clock::time_point lineEnd = Clock::now();
+            if (m_options.lineRate)
+                lineEnd = std::max(lineEnd, rxTime.front() + kByteTime * static_cast<long>(length));
+            rx.erase(rx.begin(), rx.begin() + static_cast<long>(length));
+            rxTime.erase(rxTime.begin(), rxTime.begin() + static_cast<long>(length));
+            if (!handle(request, lineEnd)) {
+                m_serving = false;
+                return;
+            }
+        }
+
+        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        timespec gap{};
+        timespec* timeout = nullptr;
+        if (pending) {
+            const auto left =
+                std::max(Clock::duration::zero(), lastByte + kFrameGap - Clock::now());
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            gap = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+            timeout = &gap;
+        }
+        const int ready = ::ppoll(fds, 2, timeout, nullptr);
+        if (m_stopRequested || (ready > 0 && (fds[1].revents & POLLIN)))
+            break;
+        if (ready == 0) {
+            if (pending && Clock::now() >= lastByte + kFrameGap)
+                skip(1); // the frame never completed: look behind its first byte
+            continue;
+        }
+        if (ready < 0)
+            continue; // interrupted
+        const ssize_t n = ::read(m_master, chunk, sizeof chunk);
+        if (n > 0) {
+            lastByte = Clock::now();
+            rx.insert(rx.end(), chunk, chunk + n);
+            rxTime.insert(rxTime.end(), static_cast<std::size_t>(n), lastByte);
+            m_bytesReceived += static_cast<uint64_t>(n);
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            // Nothing readable but the descriptor reports a hang-up: do not spin on it.
+            if (!waitUntil(Clock::now() + std::chrono::milliseconds(20)))
+                break;
+        }
+    }
+    m_serving = false;
+}
+
+} // namespace vk6::sim

@@ -1,0 +1,102 @@
+#include "cli/Cli.h"
+#include "model/ProjectFile.h"
+#include "sim/SimulatedInstrument.h"
+#include "units/UnitRecord.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace vk6;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun Vk6(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class CliTransferTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    sim::SimulatedInstrument instrument;
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(instrument.start({}, &error)) << error;
+    }
+};
+
+} // namespace
+
+TEST_F(CliTransferTest, WriteThenReadThroughTheCommandLine)
+{
+    const std::string file = path("w.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    ASSERT_EQ(Vk6({"unit", file, "4", "--formula", "1", "--source", "H1=9111"}).status, 0);
+    ASSERT_EQ(Vk6({"set", file, "1", "1", "1", "4321"}).status, 0);
+    const std::string device = instrument.devicePath();
+
+    CliRun id = Vk6({"--lang", "en", "identify", "--device", device});
+    EXPECT_EQ(id.status, 0) << id.err;
+    EXPECT_EQ(id.out, "Model No. : NORMAL Ctrl No. : NORMAL\nDo you want to enter?\n");
+
+    CliRun w = Vk6({"--lang", "en", "write", file, "--device", device});
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_NE(w.out.find("Normal termination of communication"), std::string::npos);
+    EXPECT_NE(w.err.find("[112/112] Comm. data :COMPUTATIONAL UNITS RMNG.  0 UNIT"),
+              std::string::npos);
+    EXPECT_EQ(instrument.word(2001), 4321);
+
+    const std::string out = path("r.VK6");
+    CliRun r = Vk6({"--lang", "en", "read", out, "--device", device});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ConfigImage a, b;
+    ASSERT_TRUE(LoadProject(a, file));
+    ASSERT_TRUE(LoadProject(b, out));
+    for (std::size_t off = 0; off < 1600; ++off)
+        ASSERT_EQ(a.parameters.u8(off), b.parameters.u8(off)) << off;
+    EXPECT_EQ(UnitView(b, 4).formula(), 1);
+    EXPECT_EQ(UnitView(b, 4).source(H1), 9111);
+    EXPECT_EQ(UnitView(b, 4).position(), UnitView(a, 4).position());
+}
+
+TEST_F(CliTransferTest, FailuresEndWithTheirTexts)
+{
+    const std::string file = path("f.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    const std::string device = instrument.devicePath();
+
+    CliRun port = Vk6({"--lang", "en", "identify", "--device", path("none")});
+    EXPECT_EQ(port.status, 1);
+    EXPECT_EQ(port.err, "Can not open commucation port\n");
+
+    std::string error;
+    instrument.setFaults(*sim::FaultScript::parse("disconnect 20", &error));
+    const std::string out = path("never.VK6");
+    CliRun r = Vk6({"--lang", "en", "read", out, "--device", device});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("COMMUNICATION ERROR. Check connections."), std::string::npos) << r.err;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out))); // nothing written
+
+    EXPECT_EQ(Vk6({"read", out, "--port", "0"}).status, 2);
+    EXPECT_EQ(Vk6({"write", file, "--speed", "9"}).status, 2);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,328 @@
+#include "comm/Transfer.h"
+#include "comm/CommMessages.h"
+#include "model/ParameterCatalogue.h"
+#include "model/ParameterStorage.h"
+#include "shell/UCore.h"
+#include "sim/SimulatedInstrument.h"
+#include "units/UnitRecord.h"
+
+#include <QCoreApplication>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+using namespace vk6;
+
+namespace {
+
+// Records the steps; cancels at a chosen step.
+class Observer : public TransferObserver {
+public:
+    explicit Observer(int cancelAt = -1) : m_cancelAt(cancelAt) {}
+    void step(int stepNumber, const std::string& caption) override
+    {
+        m_last = stepNumber;
+        captions.push_back(caption);
+    }
+    bool cancelled() override { return m_last == m_cancelAt; }
+    std::vector<std::string> captions;
+
+private:
+    int m_cancelAt;
+    int m_last = -1;
+};
+
+void Put(ConfigImage& image, int c, int i, int n, int32_t raw)
+{
+    StoreRaw(image, *Find(c, i, n), raw);
+}
+
+// A configuration with something in every kind of block.
+void MakeProgram(ConfigImage& image)
+{
+    Put(image, 1, 1, 1, 1234);                                     // C01
+    Put(image, 2, 2, 4, 5000);                                     // a word of input group 2
+    StoreFloat(image, *Find(8, 1, 3), 0.25f);                      // PPA03
+    StoreFloat(image, *Find(12, 1, 16), -0.5f);                    // EP2-7
+    Put(image, 16, 1, 4, 1);                                       // a KEYLOCK bit
+    Put(image, 17, 1, 1, 9002);                                    // TRD.01: PV1
+    Put(image, 17, 1, 2, 3);                                       // TRD.02: unit 3
+    Put(image, 17, 1, 4, 7);                                       // TRD.TM
+    image.parameters.setI16(ConfigImage::outputTerminal(1), 3);    // AO1 from unit 3
+    image.parameters.setI16(ConfigImage::outputTerminal(4), 9501); // DO1 from DI01
+    UnitRecordRef add(image, 3);
+    add.setFormula(1);
+    add.setPosition(12);
+    add.setSource(H1, 9111);
+    add.setSource(H2, 9527);
+    add.setSource(P1, kFixedData);
+    add.setFixed(P1, 1000);
+    add.setSource(P2, kFixedData);
+    add.setFixed(P2, -5);
+    UnitRecordRef ded(image, 7);
+    ded.setFormula(21);
+    ded.setPosition(1);
+    ded.setSlot(0x80);
+    ded.setSource(H1, 3);
+    ded.setSource(P1, kFixedData);
+    ded.setFixed(P1, static_cast<int16_t>(60000));
+}
+
+// What a transfer carries: the parameter words, the output sources, and per unit its position,
+// formula, slot, sources and fixed values.
+void ExpectSameTransferredData(const ConfigImage& a, const ConfigImage& b)
+{
+    for (std::size_t off = 0; off < 1600; ++off)
+        ASSERT_EQ(a.parameters.u8(off), b.parameters.u8(off)) << "parameter byte " << off;
+    for (std::size_t k = 1; k <= 11; ++k)
+        EXPECT_EQ(a.parameters.i16(ConfigImage::outputTerminal(k)),
+                  b.parameters.i16(ConfigImage::outputTerminal(k)))
+            << "output " << k;
+    for (int u = 1; u <= 50; ++u) {
+        const UnitView x(a, u), y(b, u);
+        EXPECT_EQ(x.position(), y.position()) << u;
+        EXPECT_EQ(x.formula(), y.formula()) << u;
+        EXPECT_EQ(x.slot(), y.slot()) << u;
+        for (int t = 0; t < 4; ++t) {
+            EXPECT_EQ(x.source(t), y.source(t)) << u << "/" << t;
+            EXPECT_EQ(x.fixed(t), y.fixed(t)) << u << "/" << t;
+        }
+    }
+}
+
+class TransferTest : public ::testing::Test {
+protected:
+    sim::SimulatedInstrument instrument;
+    TCore core;
+
+    void SetUp() override { startWith(""); }
+
+    void startWith(const std::string& faults)
+    {
+        instrument.stop();
+        sim::SimulatorOptions options;
+        std::string error;
+        const auto script = sim::FaultScript::parse(faults, &error);
+        ASSERT_TRUE(script) << error;
+        options.faults = *script;
+        ASSERT_TRUE(instrument.start(options, &error)) << error;
+        core.protocol().setDevicePath(instrument.devicePath());
+    }
+};
+
+} // namespace
+
+TEST(TransferTableShape, BlocksAndCaptions)
+{
+    const auto& table = TransferTable();
+    EXPECT_EQ(table[0].address, 3801);
+    EXPECT_EQ(table[2].address, 2021);
+    EXPECT_EQ(table[2].offset, 40);
+    EXPECT_EQ(table[8].address, 2176);
+    EXPECT_EQ(table[8].offset, 216);
+    EXPECT_EQ(table[24].address, 2586);
+    EXPECT_TRUE(table[41].doubleWords);
+    EXPECT_EQ(table[44].offset, 1334);
+    EXPECT_EQ(table[49].address, 3509);
+    EXPECT_EQ(table[55].address, 4801);
+    EXPECT_EQ(table[56].count, 11);
+    int values = 0;
+    for (const TransferBlock& b : table)
+        values += b.count;
+    EXPECT_EQ(values, 20 + 15 + 5 + 45 + 12 + 30 + 96 + 102 + 128 + 128 + 40 + 10 + 20 + 10 + 16 +
+                          18 + 12 + 2 + 4 + 11);
+
+    EXPECT_EQ(TransferCaption(0, Language::English), "ID DATA" + std::string(20, ' '));
+    EXPECT_EQ(TransferCaption(12, Language::English).size(), 27u);
+    // Japanese captions are padded to 27 CP932 bytes: "ＩＤデータ" is 10 of them.
+    EXPECT_EQ(TransferCaption(0, Language::Japanese), "ＩＤデータ" + std::string(17, ' '));
+    EXPECT_EQ(UnitBlockCaption(49, Language::English), "COMPUTATIONAL UNITS RMNG. 49 UNIT");
+    EXPECT_EQ(UnitBlockCaption(0, Language::Japanese),
+              "演算ユニット 残  0 ﾕﾆｯﾄ" + std::string(4, ' '));
+}
+
+TEST(ValidateReadData, StopsAtTheFirstViolation)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ConfigImage&)> damage;
+    };
+    const Case cases[] = {
+        {"a % parameter beyond 9.9995", [](ConfigImage& i) { i.parameters.setF32(1214, 10.0f); }},
+        {"a NaN engineering parameter",
+         [](ConfigImage& i) { i.parameters.setU32(1454 + 60, 0x7FC00000u); }},
+        {"a flag parameter of 2", [](ConfigImage& i) { i.parameters.setI16(1394 + 38, 2); }},
+        {"Id-01 of 3075", [](ConfigImage& i) { i.parameters.setU16(1578, 3075); }},
+        {"Id-02 of 576", [](ConfigImage& i) { i.parameters.setU16(1580, 576); }},
+        {"a trend assignment nobody knows",
+         [](ConfigImage& i) { i.parameters.setI16(1594, 1234); }},
+        {"an unknown unit source",
+         [](ConfigImage& i) {
+             UnitRecordRef u(i, 9);
+             u.setFormula(1);
+             u.setSource(P1, 7777);
+         }},
+        {"an unknown output source",
+         [](ConfigImage& i) { i.parameters.setI16(ConfigImage::outputTerminal(11), 7777); }},
+    };
+    for (const Case& k : cases) {
+        ConfigImage image;
+        ApplyStartupDefaults(image);
+        ASSERT_EQ(ValidateReadData(image), 1);
+        k.damage(image);
+        EXPECT_EQ(ValidateReadData(image), -1) << k.what;
+    }
+    ConfigImage image;
+    ApplyStartupDefaults(image);
+    image.parameters.setF32(1214, 9.9995f);
+    image.parameters.setU16(1578, 3074);
+    UnitRecordRef u(image, 2); // an unregistered unit's sources are not looked at
+    u.setSource(H1, 7777);
+    UnitRecordRef fixed(image, 4);
+    fixed.setFormula(1);
+    fixed.setSource(H1, kFixedData);
+    EXPECT_EQ(ValidateReadData(image), 1);
+}
+
+TEST_F(TransferTest, Identification)
+{
+    const Language en = Language::English;
+    EXPECT_EQ(core.transfer(en).IdentifyInstrument(), 0);
+    instrument.setWord(2001, 77);
+    EXPECT_EQ(core.transfer(en).IdentifyInstrument(), 0x10);
+    instrument.setWord(3801, 2056);
+    EXPECT_EQ(core.transfer(en).IdentifyInstrument(), 0x18);
+    EXPECT_EQ(commtext::IdentificationText(0x18, true, en).text,
+              "Model No. : MISS MATCH Ctrl No. : MISS MATCH\nDo you want to enter?");
+    instrument.setLoaderWord(1);
+    EXPECT_EQ(core.transfer(en).IdentifyInstrument(), 0x1C);
+    EXPECT_FALSE(commtext::IdentificationText(0x1C, true, en).mayStart);
+    instrument.setWord(9997, 0x1234);
+    EXPECT_EQ(core.transfer(en).IdentifyInstrument(), 2);
+
+    core.protocol().setDevicePath("/dev/nonexistent-vk62");
+    EXPECT_EQ(core.transfer(en).IdentifyInstrument(), 1);
+    EXPECT_EQ(commtext::IdentificationText(1, false, en).text, "Can not open commucation port");
+}
+
+TEST_F(TransferTest, NoReplyIsATimeOut)
+{
+    startWith("drop 1; drop 2; drop 3");
+    EXPECT_EQ(core.transfer(Language::English).IdentifyInstrument(), -1);
+    EXPECT_EQ(commtext::IdentificationText(-1, false, Language::Japanese).text, "タイムアウト");
+}
+
+TEST_F(TransferTest, WriteThenReadGivesTheSameConfiguration)
+{
+    MakeProgram(core.image());
+    const ConfigImage written = core.image();
+    Observer writing;
+    ConfigurationTransfer transfer = core.transfer(Language::English);
+    ASSERT_EQ(transfer.WriteConfiguration(writing), 1);
+    EXPECT_EQ(transfer.transferStatus(), 0);
+    EXPECT_EQ(writing.captions.size(), 112u);
+    EXPECT_EQ(writing.captions[61], TransferCaption(18, Language::English));
+    EXPECT_EQ(writing.captions[62], UnitBlockCaption(49, Language::English));
+    EXPECT_EQ(writing.captions[111], UnitBlockCaption(0, Language::English));
+    EXPECT_EQ(instrument.writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
+    // On the instrument: codes in its own numbering, and the overlap of SETUP DATA with the
+    // first input words.
+    EXPECT_EQ(instrument.word(4801), 0x8001); // PV1
+    EXPECT_EQ(instrument.word(4802), 0x9018); // unit 3
+    EXPECT_EQ(instrument.word(4901), 0x9018);
+    EXPECT_EQ(instrument.word(2034), instrument.word(2101));
+    EXPECT_EQ(instrument.unitBlock(3)[4], 0xC00B); // P2 of unit 3 on fixed data
+    EXPECT_EQ(instrument.unitBlock(3)[2], 0x500C); // PID1NO from the pair table
+
+    TCore reader;
+    reader.protocol().setDevicePath(instrument.devicePath());
+    Observer reading;
+    ConfigurationTransfer back = reader.transfer(Language::English);
+    ASSERT_EQ(back.ReadConfiguration(reading), 1);
+    EXPECT_EQ(back.transferStatus(), 0);
+    ExpectSameTransferredData(reader.image(), written);
+    // The read derived the unit program.
+    EXPECT_EQ(reader.image().unitOrder.u8(kUnitOrderCount), 2);
+    EXPECT_EQ(UnitView(reader.image(), 3).outputFormat(), 1);
+}
+
+TEST_F(TransferTest, ARefusedBlockEndsTheReadWithDefaults)
+{
+    MakeProgram(core.image());
+    Observer w;
+    ASSERT_EQ(core.transfer(Language::English).WriteConfiguration(w), 1);
+    startWith("refuse 30:0x81");
+    TCore reader;
+    reader.protocol().setDevicePath(instrument.devicePath());
+    Observer r;
+    ConfigurationTransfer transfer = reader.transfer(Language::English);
+    EXPECT_EQ(transfer.ReadConfiguration(r), 2);
+    EXPECT_EQ(transfer.transferStatus(), 7);
+    EXPECT_EQ(r.captions.size(), 30u);
+    EXPECT_EQ(RawValue(reader.image(), *Find(1, 1, 1)), 0); // C01 back at its default
+    for (int u = 1; u <= 50; ++u)
+        EXPECT_FALSE(UnitView(reader.image(), u).registered());
+}
+
+TEST_F(TransferTest, CancelDuringUnit20OfARead)
+{
+    MakeProgram(core.image());
+    Observer w;
+    ASSERT_EQ(core.transfer(Language::English).WriteConfiguration(w), 1);
+    TCore reader;
+    reader.protocol().setDevicePath(instrument.devicePath());
+    Observer r(62 + 19);
+    EXPECT_EQ(reader.transfer(Language::English).ReadConfiguration(r), 2);
+    EXPECT_EQ(RawValue(reader.image(), *Find(17, 1, 1)), 0);
+    EXPECT_FALSE(UnitView(reader.image(), 3).registered());
+}
+
+TEST_F(TransferTest, InvalidReadDataResetsTheImage)
+{
+    instrument.setWord(3801, 3075);
+    TCore reader;
+    reader.protocol().setDevicePath(instrument.devicePath());
+    Observer r;
+    ConfigurationTransfer transfer = reader.transfer(Language::English);
+    EXPECT_EQ(transfer.ReadConfiguration(r), 1);
+    EXPECT_EQ(transfer.transferStatus(), 7);
+    EXPECT_EQ(ConfigurationTransfer::TransferStatusText(7, Language::English),
+              "Illegal data was found in read data.\nAll data was initialized.");
+}
+
+TEST_F(TransferTest, CancelDuringAWriteReleasesTheWriteStatus)
+{
+    MakeProgram(core.image());
+    Observer w(40);
+    EXPECT_EQ(core.transfer(Language::English).WriteConfiguration(w), 0);
+    EXPECT_EQ(instrument.writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
+    EXPECT_EQ(w.captions.size(), 41u);
+}
+
+TEST_F(TransferTest, WriteFailures)
+{
+    // The instrument refuses its write status: nothing is written.
+    startWith("refuse 1:0x82");
+    MakeProgram(core.image());
+    Observer w;
+    ConfigurationTransfer refused = core.transfer(Language::English);
+    EXPECT_EQ(refused.WriteConfiguration(w), -1);
+    EXPECT_TRUE(w.captions.empty());
+    EXPECT_EQ(refused.transferStatus(), 5);
+    EXPECT_EQ(instrument.word(2001), 0);
+
+    // A block that fails three times ends the write; the instrument stays in its write status.
+    startWith("drop 12; drop 13; drop 14");
+    Observer w2;
+    ConfigurationTransfer failed = core.transfer(Language::English);
+    EXPECT_EQ(failed.WriteConfiguration(w2), -1);
+    EXPECT_EQ(w2.captions.size(), 10u); // requests 1, 2 set the write status; block 10 failed
+    EXPECT_EQ(instrument.word(501), 1);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
