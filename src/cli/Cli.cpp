@@ -12,6 +12,7 @@
 #include "shell/DisplayLanguage.h"
 #include "shell/UCore.h"
 #include "shell/Version.h"
+#include "trend/TrendMonitor.h"
 #include "units/ConfigurationCheck.h"
 #include "units/SignalCatalogue.h"
 #include "units/TerminalFormat.h"
@@ -43,6 +44,9 @@ constexpr const char* kUsage =
     "  vk6 identify [--port N | --device PATH]    identify the connected instrument\n"
     "  vk6 read OUT.VK6 [--port N | --device PATH] read the configuration of the instrument\n"
     "  vk6 write FILE [--port N | --device PATH]   write a configuration to the instrument\n"
+    "  vk6 trend [--samples N] [--port N | --device PATH]\n"
+    "                                   poll the three trend signals and log them (Ctrl-C stops)\n"
+    "  vk6 records [--port N | --device PATH]     read out the record data into a log\n"
     "  vk6 render FILE OUT.bmp|OUT.png [--bypass N]\n"
     "                                   the design sheet as a 1-bit bitmap or a PNG picture\n"
     "  vk6 unit FILE U [--formula N] [--position P] [--source T=CODE] [--fixed T=VALUE]\n"
@@ -518,6 +522,52 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream
     return CliNo;
 }
 
+// ---- Trends
+// ------------------------------------------------------------------------------------------
+
+std::atomic<bool> g_trendActive{false};
+
+void OnTrendInterrupt(int)
+{
+    g_trendActive = false;
+}
+
+int CommandTrend(const std::vector<std::string>& argsIn, TCore& core, std::ostream& out,
+                 std::ostream& err)
+{
+    std::vector<std::string> args = argsIn;
+    int samples = 0;
+    for (std::size_t k = 0; k + 1 < args.size(); ++k) {
+        if (args[k] == "--samples") {
+            if (!ParseInt(args[k + 1], samples) || samples < 1)
+                return Usage(err, "--samples takes a positive number");
+            args.erase(args.begin() + static_cast<long>(k),
+                       args.begin() + static_cast<long>(k) + 2);
+            break;
+        }
+    }
+    if (!PortOptions(args, 0, core))
+        return Usage(err, "trend takes --samples N and --port N or --device PATH");
+    const Language lang = DisplayLanguage();
+    g_trendActive = true;
+    TrendLogSink sink(TrendLogFolder(), lang, out, err, &g_trendActive, samples);
+    TickCounter64 ticks;
+    const auto previous = std::signal(SIGINT, OnTrendInterrupt);
+    RunRealtimeMonitor(core.protocol(), sink, g_trendActive, ticks);
+    std::signal(SIGINT, previous);
+    return sink.failure() == 0 && !sink.linkFailure() ? CliDone : CliNo;
+}
+
+int CommandRecords(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                   std::ostream& err)
+{
+    if (!PortOptions(args, 0, core))
+        return Usage(err, "records takes --port N or --device PATH");
+    TrendLogSink sink(TrendLogFolder(), DisplayLanguage(), out, err);
+    RunRecordReadout(core.protocol(), sink);
+    return sink.failure() == 0 ? CliDone : CliNo;
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err)
@@ -576,6 +626,10 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return CommandUnit(rest, core, out, err);
     if (command == "render")
         return CommandRender(rest, core, err);
+    if (command == "trend")
+        return CommandTrend(rest, core, out, err);
+    if (command == "records")
+        return CommandRecords(rest, core, out, err);
     if (command == "identify")
         return CommandIdentify(rest, core, out, err);
     if (command == "read")

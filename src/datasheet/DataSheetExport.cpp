@@ -3,11 +3,11 @@
 #include "datasheet/DataSheetTable.h"
 #include "model/AtomicFile.h"
 #include "model/ParameterCatalogue.h"
+#include "model/TextEncoding.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QString>
-#include <QStringEncoder>
 
 namespace vk6 {
 namespace {
@@ -88,22 +88,6 @@ std::string DataSheetHtml(const ConfigImage& image, Language lang, const std::st
     out += kCopyright;
     out += "\r\n</BODY>\r\n</HTML>\r\n";
     return out;
-}
-
-std::string EncodeForFile(const std::string& utf8, Language lang)
-{
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    if (lang == Language::English) {
-        // Latin-1 has every character of the English texts; others become "?".
-        std::string out;
-        out.reserve(static_cast<std::size_t>(text.size()));
-        for (QChar c : text)
-            out += c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : '?';
-        return out;
-    }
-    QStringEncoder cp932("CP932", QStringConverter::Flag::Default);
-    const QByteArray bytes = cp932.encode(text);
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 bool ExportCsv(const ConfigImage& image, Language lang, const std::string& path,

@@ -2,6 +2,7 @@
 
 #include "model/ConfigImage.h"
 #include "model/Language.h"
+#include "model/TextEncoding.h"
 
 #include <string>
 
@@ -12,10 +13,6 @@ namespace vk6 {
 // The document texts in UTF-8 with CR LF line ends; `date` is printed after the title.
 std::string DataSheetCsv(const ConfigImage& image, Language lang, const std::string& date);
 std::string DataSheetHtml(const ConfigImage& image, Language lang, const std::string& date);
-
-// The text as the files carry it: CP932 for Japanese, Latin-1 for English. A character the code
-// page lacks becomes "?".
-std::string EncodeForFile(const std::string& utf8, Language lang);
 
 // Writes the export to `path`, replacing an existing file without asking. A file that cannot be
 // written gives false and leaves no partial file (an existing one stays as it was).

@@ -94,6 +94,28 @@ TEST_F(CliTransferTest, FailuresEndWithTheirTexts)
     EXPECT_EQ(Vk6({"write", file, "--speed", "9"}).status, 2);
 }
 
+TEST_F(CliTransferTest, TrendAndRecordLogs)
+{
+    ::setenv("TWPVK6_LOG_DIR", dir.path().toLocal8Bit().constData(), 1);
+    instrument.setWord(4801, 0x8001);
+    instrument.setWord(4804, 1);
+    instrument.setWord(10601, 4);
+    const std::string device = instrument.devicePath();
+    CliRun trend = Vk6({"--lang", "en", "trend", "--samples", "2", "--device", device});
+    EXPECT_EQ(trend.status, 0) << trend.err;
+    EXPECT_EQ(std::count(trend.out.begin(), trend.out.end(), '\n'), 2);
+    EXPECT_NE(trend.out.find(",\t"), std::string::npos);
+    CliRun records = Vk6({"records", "--device", device});
+    EXPECT_EQ(records.status, 0) << records.err;
+    EXPECT_EQ(records.out.rfind(dir.path().toStdString() + "/log", 0), 0u) << records.out;
+    instrument.setWord(4801, 0);
+    CliRun none = Vk6({"--lang", "en", "records", "--device", device});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err,
+              "No trend assigned for trend data process.\nTrend data cannot be displayed.\n");
+    ::unsetenv("TWPVK6_LOG_DIR");
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);

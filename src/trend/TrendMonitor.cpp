@@ -1,0 +1,181 @@
+#include "trend/TrendMonitor.h"
+
+#include "comm/Transfer.h"
+
+#include <ostream>
+#include <thread>
+
+namespace vk6 {
+namespace {
+
+// Identification before a trend: only a port, model or loader problem stops it; a hardware-type
+// or administration-number mismatch does not matter here. 0 when the trend may start.
+int IdentifyForTrend(TProtocol& protocol)
+{
+    ConfigImage scratch;
+    ConfigurationTransfer transfer(protocol, scratch, Language::English, {});
+    const int r = transfer.IdentifyInstrument();
+    return r == -1 ? -1 : (r & 0x07);
+}
+
+} // namespace
+
+void RunRealtimeMonitor(TProtocol& protocol, TrendSink& sink, const std::atomic<bool>& active,
+                        TickCounter64& ticks, int rowsPerFile)
+{
+    const int r = IdentifyForTrend(protocol);
+    if (r != 0) {
+        sink.startFailed(r);
+        return;
+    }
+    TrendChannels channels;
+    if (protocol.OpenPort() != 0 || !ReadTrendAssignment(protocol, channels) ||
+        (channels[0].code == 0 && channels[1].code == 0 && channels[2].code == 0)) {
+        protocol.ClosePort();
+        sink.startFailed(0x08);
+        return;
+    }
+    const uint64_t cycleMs = uint64_t{channels[3].code} * 1000;
+    TrendBuffer buffer{};
+    for (;;) {
+        if (!sink.logStarted(channels)) {
+            protocol.ClosePort();
+            sink.stopped();
+            return;
+        }
+        const uint64_t start = ticks.now();
+        int samples = 0;
+        while (samples < rowsPerFile) {
+            // Samples are due at fixed offsets from the start of the file, so a slow reply does
+            // not shift the later ones.
+            if (ticks.now() > start + static_cast<uint64_t>(samples) * cycleMs) {
+                if (!PollCurrentValues(protocol, buffer)) {
+                    protocol.ClosePort();
+                    sink.linkFailed();
+                    return;
+                }
+                sink.sampled(buffer);
+                ++samples;
+            }
+            if (!active) {
+                protocol.ClosePort();
+                sink.stopped();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
+void RunRecordReadout(TProtocol& protocol, TrendSink& sink)
+{
+    const int r = IdentifyForTrend(protocol);
+    if (r != 0) {
+        sink.recordsFailed(r);
+        return;
+    }
+    TrendChannels channels;
+    TrendBuffer buffer{};
+    int count = 0;
+    int code = 0;
+    if (!ReadRecordData(protocol, channels, buffer, count, code, [&] { sink.progress(); })) {
+        sink.recordsFailed(code);
+        return;
+    }
+    sink.recordsRead(channels, buffer, count);
+}
+
+TTrendRealtimeThread::TTrendRealtimeThread(TProtocol& protocol, TrendSink& sink)
+    : m_protocol(protocol), m_sink(sink)
+{
+}
+
+void TTrendRealtimeThread::run()
+{
+    RunRealtimeMonitor(m_protocol, m_sink, m_active, m_ticks);
+}
+
+// ---- The sink of the command line
+// ------------------------------------------------------------------
+
+TrendLogSink::TrendLogSink(std::string folder, Language lang, std::ostream& out, std::ostream& err,
+                           std::atomic<bool>* active, int samples)
+    : m_folder(std::move(folder)), m_lang(lang), m_out(out), m_err(err), m_active(active),
+      m_samples(samples)
+{
+}
+
+QDateTime TrendLogSink::now() const
+{
+    return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
+}
+
+void TrendLogSink::startFailed(int code)
+{
+    m_failure = code;
+    m_err << TrendStartMessage(code, m_lang) << "\n";
+}
+
+bool TrendLogSink::logStarted(const TrendChannels& channels)
+{
+    if (!m_log.startRealtime(m_folder, now(), m_lang, channels)) {
+        m_err << "cannot create the log " << m_log.path() << "\n";
+        m_failure = -2;
+        return false;
+    }
+    m_path = m_log.path();
+    m_rows = 0;
+    m_err << m_path << "\n";
+    return true;
+}
+
+void TrendLogSink::sampled(const TrendBuffer& buffer)
+{
+    m_log.writeSample(now(), {buffer[0][200], buffer[1][200], buffer[2][200]});
+    ++m_rows;
+    m_out << m_log.lastRow() << "\n" << std::flush;
+    if (m_active && m_samples > 0 && m_rows >= m_samples)
+        *m_active = false;
+}
+
+void TrendLogSink::stopped()
+{
+    m_log.close();
+}
+
+void TrendLogSink::linkFailed()
+{
+    m_linkFailure = true;
+    m_err << TrendLinkFailureText(m_lang) << "\n";
+    m_log.close();
+}
+
+void TrendLogSink::recordsRead(const TrendChannels& channels, const TrendBuffer& buffer, int count)
+{
+    const QDateTime end = now();
+    const qint64 cycle = channels[3].code;
+    const QDateTime start = end.addSecs(-count * cycle);
+    if (!m_log.startRecords(m_folder, end, m_lang, channels, count)) {
+        m_err << "cannot create the log " << m_log.path() << "\n";
+        m_failure = -2;
+        return;
+    }
+    m_path = m_log.path();
+    m_rows = 0;
+    for (int k = 0; k < count; ++k) {
+        const std::size_t at = static_cast<std::size_t>(kTrendBufferSize - count + k);
+        m_log.writeRecord(k, start.addSecs((k + 1) * cycle),
+                          {buffer[0][at], buffer[1][at], buffer[2][at]});
+        ++m_rows;
+    }
+    m_log.close();
+    m_out << m_path << "\n";
+}
+
+void TrendLogSink::recordsFailed(int code)
+{
+    m_failure = code;
+    m_err << TrendStartMessage(code, m_lang) << "\n";
+}
+
+} // namespace vk6
