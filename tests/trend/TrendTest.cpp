@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 using namespace vk6;
 
@@ -147,6 +148,29 @@ TEST_F(TrendTest, RealtimeLogWithOnlyChannelTwo)
     EXPECT_EQ(rows.substr(rows.size() - 4), ",\t\r\n");
     EXPECT_EQ(QFileInfo(QString::fromStdString(s.logPath())).fileName().size(),
               QString("log20170512134507.csv").size());
+}
+
+TEST_F(TrendTest, AFullLogIsFollowedByAFreshOne)
+{
+    // Files of one row each (instead of 60000): every sample starts a new file with its header.
+    assign(0x8001, 0, 0, 1);
+    std::atomic<bool> active{true};
+    TrendLogSink s = sink(&active);
+    TickCounter64 ticks;
+    std::thread stopper([&] {
+        while (QDir(dir.path()).entryList(QDir::Files).size() < 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        active = false;
+    });
+    RunRealtimeMonitor(protocol, s, active, ticks, 1);
+    stopper.join();
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    ASSERT_GE(files.size(), 3);
+    for (const QString& f : files.mid(0, 2)) {
+        const std::string log = ReadAll(dir.filePath(f).toStdString());
+        EXPECT_EQ(log.rfind("TWP-VK6 Realtime monitor\r\n", 0), 0u);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\t'), 4) << f.toStdString(); // one row
+    }
 }
 
 TEST_F(TrendTest, ALinkFailureWhilePollingEndsTheMonitor)
