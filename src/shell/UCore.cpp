@@ -4,6 +4,7 @@
 #include "designsheet/DefinitionFile.h"
 #include "designsheet/Routing.h"
 #include "model/Initialization.h"
+#include "model/Messages.h"
 #include "model/NumberText.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
@@ -30,6 +31,7 @@ TCore::TCore() : m_definitions(BuiltInDefinitions())
     Index(); // builds the catalogue lookup index
     m_modified = false;
     MakeStartupImage(m_image);
+    m_fileName = kUntitledText.in(DisplayLanguage());
 }
 
 bool TCore::load(const std::string& path)

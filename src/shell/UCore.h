@@ -85,6 +85,11 @@ public:
     // Empties the unit program and derives it again.
     void clearDesignSheet();
 
+    // The current file name (without folder) shown in the data sheet's title: "Untitled"/"無題"
+    // after New and at start-up.
+    const std::string& currentFileName() const { return m_fileName; }
+    void setCurrentFileName(const std::string& name) { m_fileName = name; }
+
     // Remaining computation time of the current configuration.
     int32_t remainingTime() const;
 
@@ -98,6 +103,7 @@ private:
     TProtocol m_protocol;
     ConfigImage m_image;
     ComputationDefinitionTable m_definitions;
+    std::string m_fileName;
     ValueMenu m_menu;
     int m_portNumber = 1;
     int m_lineSetting = 1;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+
+namespace vk6 {
+
+class TCore;
+
+// The data sheet: the 18 categories as an outline and the selected one as a grid of value cells,
+// edited by typing or from the right-click value menu; File (New/Open/Save from the design sheet,
+// CSV/HTML export, Quit), Display (breakpoint graph), Communication (Read/Write: disabled for now),
+// Option (Type setting) and the Design sheet switch.
+class TFormDataSheet : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormDataSheet(TCore& core, QWidget* parent = nullptr);
+
+    // The File commands New, Open and Save are the design sheet's actions, shown here too (menu and
+    // toolbar).
+    void setFileActions(QAction* newAction, QAction* openAction, QAction* saveAction);
+
+    // Outline item for category 1..18 (0 selects SETUP DATA, as a click on the root does).
+    void selectCategory(int category);
+    int currentCategory() const;
+    // Refills the grid of the selected category and the title (caption with file name and model
+    // code); asks for the remaining-time refresh, and for a design-sheet redraw on category 18.
+    void fillGrid();
+    // Puts the cursor on column 2, row 1 and refreshes the cell's hint, menu and edit permission.
+    void moveToFirstValue();
+    // The status-bar hint of the current cell.
+    QString hintText() const;
+
+signals:
+    void showDesignSheetRequested();
+    void hideDesignSheetRequested();
+    void showGraphRequested();
+    void replotGraphRequested();
+    void designSheetRefreshRequested();
+    void remainingTimeRefreshRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct Private;
+    Private* d;
+};
+
+} // namespace vk6

@@ -1,0 +1,190 @@
+#include "datasheet/ui/Unitgraph.h"
+
+#include "model/Language.h"
+#include "model/ui/WindowPlacement.h"
+#include "shell/DisplayLanguage.h"
+#include "shell/UCore.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+namespace vk6 {
+namespace {
+
+QString Tr(const BiText& text)
+{
+    return QString::fromUtf8(text.in(DisplayLanguage()));
+}
+
+constexpr BiText kCaption{"折線グラフ", "Break point graph"};
+constexpr BiText kClose{"閉じる", "Close"};
+constexpr BiText kTables[11] = {
+    {"折線テーブル1", "Linearization table 1"},
+    {"折線テーブル2", "Linearization table 2"},
+    {"折線テーブル3", "Linearization table 3"},
+    {"PTBテーブル1", "PTB table 1"},
+    {"PTBテーブル2", "PTB table 2"},
+    {"PTBテーブル3", "PTB table 3"},
+    {"PTBテーブル4", "PTB table 4"},
+    {"TTBテーブル1", "TTB table 1"},
+    {"TTBテーブル2", "TTB table 2"},
+    {"TTBテーブル3", "TTB table 3"},
+    {"TTBテーブル4", "TTB table 4"},
+};
+constexpr int kTableCount = 11;
+constexpr int kPointCount = 16;
+constexpr int kFirstTimeTable = 7; // entries 7..10 are the TTB tables, Y in seconds
+
+const QColor kLineColour(68, 102, 163);
+
+// Where the 16 X words and the 16 Y words of a table start in the ParameterArea.
+struct TableWords {
+    std::size_t x;
+    std::size_t y;
+    bool unsignedY;
+};
+
+TableWords WordsOf(int entry)
+{
+    if (entry < 3) { // linearization tables 1..3
+        const std::size_t t = static_cast<std::size_t>(entry);
+        return {498 + 68 * t, 532 + 68 * t, false};
+    }
+    if (entry < kFirstTimeTable) { // PTB tables 1..4
+        const std::size_t t = static_cast<std::size_t>(entry - 3);
+        return {702 + 64 * t, 734 + 64 * t, false};
+    }
+    const std::size_t t = static_cast<std::size_t>(entry - kFirstTimeTable); // TTB tables 1..4
+    return {958 + 64 * t, 990 + 64 * t, true};
+}
+
+// Keeps the window's placement across runs.
+class PlacementKeeper : public QObject {
+public:
+    explicit PlacementKeeper(QWidget* window) : QObject(window), m_window(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window &&
+            (event->type() == QEvent::Hide || event->type() == QEvent::Close))
+            SavePlacement(m_window, "FormGraph");
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace
+
+struct TFormGraph::Private {
+    TCore& core;
+    QCustomPlot* plot = nullptr;
+    QComboBox* tables = nullptr;
+    QVector<QPointF> points;
+};
+
+TFormGraph::TFormGraph(TCore& core, QWidget* parent)
+    : QWidget(parent, Qt::Window), d(new Private{core})
+{
+    connect(this, &QObject::destroyed, [p = d] { delete p; });
+    setWindowTitle(Tr(kCaption));
+
+    d->plot = new QCustomPlot(this);
+    d->plot->legend->setVisible(false);
+    d->plot->xAxis->setLabel(QStringLiteral("[%]"));
+    d->plot->yAxis->setLabel(QStringLiteral("[%]"));
+    QCPGraph* series = d->plot->addGraph();
+    series->setPen(QPen(kLineColour, 1));
+    series->setLineStyle(QCPGraph::lsLine);
+    series->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+
+    auto* panel = new QWidget(this);
+    panel->setFixedHeight(36);
+    d->tables = new QComboBox(panel);
+    for (const BiText& name : kTables)
+        d->tables->addItem(Tr(name));
+    d->tables->setMaxVisibleItems(12);
+    d->tables->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* close = new QPushButton(Tr(kClose), panel);
+    close->setObjectName(QStringLiteral("closeButton"));
+    connect(close, &QPushButton::clicked, this, &QWidget::hide);
+    auto* panelLayout = new QHBoxLayout(panel);
+    panelLayout->setContentsMargins(6, 4, 6, 4);
+    panelLayout->addWidget(d->tables);
+    panelLayout->addStretch();
+    panelLayout->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(d->plot, 1);
+    layout->addWidget(panel);
+
+    connect(d->tables, &QComboBox::currentIndexChanged, this, [this](int entry) {
+        d->plot->yAxis->setLabel(QString::fromLatin1(entry >= kFirstTimeTable ? "[s]" : "[%]"));
+        replot();
+    });
+
+    resize(560, 420);
+    RestorePlacement(this, "FormGraph");
+    installEventFilter(new PlacementKeeper(this));
+    replot();
+}
+
+void TFormGraph::replot()
+{
+    const int entry = selectedTable();
+    const TableWords words = WordsOf(entry);
+    const auto& area = d->core.image().parameters;
+
+    d->points.clear();
+    QVector<double> keys;
+    QVector<double> values;
+    for (int p = 0; p < kPointCount; ++p) {
+        const std::size_t step = 2 * static_cast<std::size_t>(p);
+        const double x = area.i16(words.x + step) * 0.1;
+        const double y = (words.unsignedY ? static_cast<int>(area.u16(words.y + step))
+                                          : static_cast<int>(area.i16(words.y + step))) *
+                         0.1;
+        // A point left of the last one drawn would turn the line back: it is left out.
+        if (!d->points.isEmpty() && x < d->points.last().x())
+            continue;
+        d->points.append(QPointF(x, y));
+        keys.append(x);
+        values.append(y);
+    }
+
+    QCPGraph* series = d->plot->graph(0);
+    series->setData(keys, values, true);
+    series->rescaleAxes();
+    // A little room around the curve, so that points on the extremes stay visible.
+    d->plot->xAxis->scaleRange(1.05, d->plot->xAxis->range().center());
+    d->plot->yAxis->scaleRange(1.05, d->plot->yAxis->range().center());
+    d->plot->replot();
+}
+
+int TFormGraph::selectedTable() const
+{
+    const int entry = d->tables->currentIndex();
+    return entry >= 0 && entry < kTableCount ? entry : 0;
+}
+
+void TFormGraph::selectTable(int entry)
+{
+    if (entry < 0 || entry >= kTableCount)
+        return;
+    d->tables->setCurrentIndex(entry); // the change handler sets the axis title and replots
+}
+
+QVector<QPointF> TFormGraph::points() const
+{
+    return d->points;
+}
+
+} // namespace vk6

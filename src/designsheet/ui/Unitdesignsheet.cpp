@@ -1,0 +1,701 @@
+#include "designsheet/ui/Unitdesignsheet.h"
+
+#include "designsheet/DesignSheetRenderer.h"
+#include "designsheet/Glyphs.h"
+#include "designsheet/PictureFile.h"
+#include "model/Language.h"
+#include "model/Messages.h"
+#include "model/ui/Unitdelete.h"
+#include "model/ui/WindowPlacement.h"
+#include "shell/DisplayLanguage.h"
+#include "shell/UCore.h"
+#include "units/ComputationBudget.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace vk6 {
+namespace {
+
+QString Tr(const BiText& text)
+{
+    return QString::fromUtf8(text.in(DisplayLanguage()));
+}
+
+constexpr BiText kCaption{"TWP-VK6 デザインシート", "TWP-VK6 Design sheet"};
+constexpr BiText kFileMenu{"ファイル", "File"};
+constexpr BiText kNew{"初期化(&N)...", "&New..."};
+constexpr BiText kNewHint{"初期化", "New"};
+constexpr BiText kOpen{"開く(&O)...", "&Open..."};
+constexpr BiText kOpenHint{"開く", "Open"};
+constexpr BiText kSave{"保存(&S)...", "&Save..."};
+constexpr BiText kSaveHint{"保存", "Save"};
+constexpr BiText kSaveBitmap{"デザインシート出力(BMP)...", "Save &bitmap..."};
+constexpr BiText kSaveBitmapHint{"デザインシート出力", "Save bitmap"};
+constexpr BiText kDisplayMenu{"表示", "Display"};
+constexpr BiText kBypassMenu{"バイパス本数", "Bypass"};
+constexpr BiText kBypassItems[6] = {
+    {"5本", "5 lines"}, {"4本", "4 lines"}, {"3本", "3 lines"},
+    {"2本", "2 lines"}, {"1本", "1 line"},  {"0本", "0 lines"},
+};
+constexpr BiText kReduct{"縮小・ズーム表示", "Reduct"};
+constexpr BiText kDataSheet{"データシート切り替え", "Data sheet"};
+constexpr BiText kUnitEdit{"ユニット登録・修正...", "Unit register/edit..."};
+constexpr BiText kOutputs{"アナログ出力・デジタル出力設定", "Analog output/Digital output"};
+constexpr BiText kPosition{"表示位置 = ", "DISPLAY = "};
+constexpr BiText kProjectFilter{"VK6 ﾌｧｲﾙ (*.VK6 *.vk6)", "VK6 File (*.VK6 *.vk6)"};
+constexpr BiText kProjectSaveFilter{"VK6 ﾌｧｲﾙ (*.VK6 *.vk6)", "VK6 file (*.VK6 *.vk6)"};
+constexpr BiText kBitmapTitle{"BMP出力", "Bitmap output"};
+constexpr BiText kBitmapFilter{"ビットマップ (*.bmp)", "Bitmap (*.bmp)"};
+constexpr const char* kPngFilter = "PNG(*.png)";
+constexpr const char* kMessageTitle = "TWP-VK6";
+
+// The legend of the terminal symbols: the connector symbol a right-hand terminal of each data
+// format shows in the picture, and its text.
+struct LegendEntry {
+    int symbol;
+    BiText text;
+};
+constexpr LegendEntry kLegend[4] = {
+    {1, {"端子:%形ﾃﾞｰﾀ", ":% TYPE DATA"}},
+    {2, {"端子:ﾌﾗｸﾞ形ﾃﾞｰﾀ", ":ON/OFF TYPE DATA"}},
+    {3, {"端子:時間形ﾃﾞｰﾀ", ":TIME TYPE DATA"}},
+    {12, {"端子:ｲﾝﾃﾞｯｸｽ形ﾃﾞｰﾀ", ":INDEX TYPE DATA"}},
+};
+
+constexpr int kBypassCounts = 6; // items for 5, 4, 3, 2, 1 and 0 lines
+constexpr int kArrowKeyLines = 10;
+constexpr int kScrollLine = 16; // pixels of one scroll-bar line
+
+// The 1-bit picture as a two-colour image: white paper, black ink.
+QImage ToImage(const MonoPicture& picture)
+{
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < kPictureHeight; ++y)
+        std::memcpy(image.scanLine(y), picture.bits.data() + y * MonoPicture::kStride,
+                    MonoPicture::kStride);
+    return image;
+}
+
+// A 16 x 16 connector symbol of the picture's own set, black on white.
+QPixmap SymbolPixmap(int code)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const SymbolBitmap& rows = Symbol(code);
+    for (int y = 1; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if ((rows[static_cast<std::size_t>(y)] >> (15 - x)) & 1)
+                image.setPixel(x, y, qRgb(0, 0, 0));
+    return QPixmap::fromImage(image);
+}
+
+// The picture control: the design sheet at natural size, or stretched to the size it is given.
+class PictureView : public QWidget {
+public:
+    explicit PictureView(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("designSheetPicture"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void setPicture(const QImage& image)
+    {
+        m_image = image;
+        m_pixmap = QPixmap::fromImage(image);
+        m_reduced = QPixmap();
+        update();
+    }
+
+    QSize sizeHint() const override { return {kPictureWidth, kPictureHeight}; }
+    QSize minimumSizeHint() const override { return {1, 1}; }
+
+    std::function<void(QMouseEvent*)> onPress;
+    std::function<void(QMouseEvent*)> onMove;
+    std::function<void(QMouseEvent*)> onRelease;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        if (size() == m_pixmap.size()) {
+            painter.drawPixmap(event->rect(), m_pixmap, event->rect());
+            return;
+        }
+        if (m_reduced.size() != size())
+            m_reduced = Reduced(m_image, size());
+        painter.drawPixmap(0, 0, m_reduced);
+    }
+
+    // The picture at another size. Shrunken, lines one pixel thin would fade to a faint grey or
+    // vanish: the ink is averaged over the area each pixel covers and then darkened.
+    static QPixmap Reduced(const QImage& picture, const QSize& size)
+    {
+        QImage grey = picture.convertToFormat(QImage::Format_Grayscale8)
+                          .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double shrink = std::max(double(picture.width()) / std::max(1, size.width()),
+                                       double(picture.height()) / std::max(1, size.height()));
+        const double gain = std::max(1.0, shrink * 1.5);
+        for (int y = 0; y < grey.height(); ++y) {
+            uchar* row = grey.scanLine(y);
+            for (int x = 0; x < grey.width(); ++x) {
+                const double ink = std::min(255.0, (255 - row[x]) * gain);
+                row[x] = static_cast<uchar>(255 - ink);
+            }
+        }
+        return QPixmap::fromImage(grey);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (onPress)
+            onPress(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (onMove)
+            onMove(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (onRelease)
+            onRelease(event);
+    }
+
+private:
+    QImage m_image;
+    QPixmap m_pixmap;
+    QPixmap m_reduced; // the picture at the widget's size while that differs from the natural one
+};
+
+// Hands the events of the objects it watches to one function; true there eats the event.
+class EventHook : public QObject {
+public:
+    EventHook(QObject* owner, std::function<bool(QObject*, QEvent*)> handler)
+        : QObject(owner), m_handler(std::move(handler))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_handler(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_handler;
+};
+
+void ShowFileError(QWidget* parent)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kMessageTitle), Tr(kFileErrorText),
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace
+
+struct TFormDesignSheet::Private {
+    TCore& core;
+    TFormDesignSheet* window = nullptr;
+
+    QAction* newAction = nullptr;
+    QAction* openAction = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* saveBitmap = nullptr;
+    QAction* reduct = nullptr;
+    QAction* dataSheet = nullptr;
+    QAction* unitEdit = nullptr;
+    QAction* outputs = nullptr;
+    std::array<QAction*, kBypassCounts> bypass{};
+
+    QScrollArea* scroll = nullptr;
+    PictureView* picture = nullptr;
+    QMenu* popup = nullptr;
+    QLabel* remainingPanel = nullptr;
+    QLabel* positionPanel = nullptr;
+    QWidget* legendPanel = nullptr;
+    TFormUnitDelete* newDialog = nullptr;
+
+    MonoPicture shown; // the picture on screen, which the export writes
+    int lastHit = 0;
+    bool panning = false;
+    QPointF panAnchor;
+    bool reduced = false;
+
+    QAction* makeAction(const BiText& text, const BiText& hint)
+    {
+        auto* action = new QAction(Tr(text), window);
+        action->setToolTip(Tr(hint));
+        return action;
+    }
+
+    void buildActions();
+    void buildMenus();
+    void buildStatusBar();
+    void setReduced(bool on);
+    void rightClick(QMouseEvent* event);
+    void pan(QMouseEvent* event);
+    void scrollLines(QScrollBar* bar, int lines);
+    bool hookEvent(QObject* watched, QEvent* event);
+
+    void runNew();
+    void runOpen();
+    void runSave();
+    void runSaveBitmap();
+};
+
+void TFormDesignSheet::Private::buildActions()
+{
+    newAction = makeAction(kNew, kNewHint);
+    newAction->setObjectName(QStringLiteral("newAction"));
+    openAction = makeAction(kOpen, kOpenHint);
+    openAction->setObjectName(QStringLiteral("openAction"));
+    saveAction = makeAction(kSave, kSaveHint);
+    saveAction->setObjectName(QStringLiteral("saveAction"));
+    saveBitmap = makeAction(kSaveBitmap, kSaveBitmapHint);
+    saveBitmap->setObjectName(QStringLiteral("saveBitmapAction"));
+
+    QObject::connect(newAction, &QAction::triggered, window, [this] { runNew(); });
+    QObject::connect(openAction, &QAction::triggered, window, [this] { runOpen(); });
+    QObject::connect(saveAction, &QAction::triggered, window, [this] { runSave(); });
+    QObject::connect(saveBitmap, &QAction::triggered, window, [this] { runSaveBitmap(); });
+
+    // One choice of six, drawn as radio items; the group may also have none checked (a file's
+    // count outside 0..5).
+    auto* bypassGroup = new QActionGroup(window);
+    bypassGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (int k = 0; k < kBypassCounts; ++k) {
+        const int count = 5 - k;
+        QAction* item = new QAction(Tr(kBypassItems[k]), window);
+        item->setObjectName(QStringLiteral("bypass%1").arg(count));
+        item->setCheckable(true);
+        item->setData(count);
+        bypassGroup->addAction(item);
+        QObject::connect(item, &QAction::triggered, window, [this, count] {
+            window->checkBypassItem(count);
+            core.rewireForBypass(count);
+            window->refreshDesignSheet();
+        });
+        bypass[static_cast<std::size_t>(k)] = item;
+    }
+
+    reduct = new QAction(Tr(kReduct), window);
+    reduct->setObjectName(QStringLiteral("reductAction"));
+    reduct->setCheckable(true);
+    QObject::connect(reduct, &QAction::triggered, window, [this] { setReduced(!reduced); });
+
+    dataSheet = new QAction(Tr(kDataSheet), window);
+    dataSheet->setObjectName(QStringLiteral("dataSheetAction"));
+    QObject::connect(dataSheet, &QAction::triggered, window,
+                     [this] { emit window->showDataSheetRequested(); });
+
+    unitEdit = new QAction(Tr(kUnitEdit), window);
+    unitEdit->setObjectName(QStringLiteral("unitEditAction"));
+    unitEdit->setEnabled(false); // the unit register/edit dialog is not there yet
+    outputs = new QAction(Tr(kOutputs), window);
+    outputs->setObjectName(QStringLiteral("outputsAction"));
+    QObject::connect(outputs, &QAction::triggered, window,
+                     [this] { emit window->outputCategoryRequested(); });
+}
+
+void TFormDesignSheet::Private::buildMenus()
+{
+    QMenuBar* bar = window->menuBar();
+    QMenu* file = bar->addMenu(Tr(kFileMenu));
+    file->addAction(newAction);
+    file->addAction(saveBitmap);
+
+    QMenu* display = bar->addMenu(Tr(kDisplayMenu));
+    QMenu* bypassMenu = display->addMenu(Tr(kBypassMenu));
+    for (QAction* item : bypass)
+        bypassMenu->addAction(item);
+    display->addAction(reduct);
+
+    bar->addAction(dataSheet);
+
+    popup = new QMenu(window);
+    popup->setObjectName(QStringLiteral("designSheetPopup"));
+    popup->addAction(unitEdit);
+    popup->addAction(outputs);
+}
+
+void TFormDesignSheet::Private::buildStatusBar()
+{
+    QStatusBar* bar = window->statusBar();
+    bar->setSizeGripEnabled(true);
+
+    remainingPanel = new QLabel(bar);
+    remainingPanel->setObjectName(QStringLiteral("remainingTimePanel"));
+    remainingPanel->setTextFormat(Qt::RichText);
+    remainingPanel->setMinimumWidth(200);
+    bar->addWidget(remainingPanel);
+
+    positionPanel = new QLabel(bar);
+    positionPanel->setObjectName(QStringLiteral("positionPanel"));
+    positionPanel->setTextFormat(Qt::PlainText);
+    positionPanel->setMinimumWidth(150);
+    bar->addWidget(positionPanel);
+
+    legendPanel = new QWidget(bar);
+    legendPanel->setObjectName(QStringLiteral("legendPanel"));
+    legendPanel->setAutoFillBackground(true);
+    QPalette paper = legendPanel->palette();
+    paper.setColor(QPalette::Window, Qt::white);
+    paper.setColor(QPalette::WindowText, Qt::black);
+    legendPanel->setPalette(paper);
+    QFont small = legendPanel->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    legendPanel->setFont(small);
+    auto* legend = new QHBoxLayout(legendPanel);
+    legend->setContentsMargins(4, 0, 4, 0);
+    legend->setSpacing(0);
+    for (const LegendEntry& entry : kLegend) {
+        auto* symbol = new QLabel(legendPanel);
+        symbol->setObjectName(QStringLiteral("legendSymbol%1").arg(entry.symbol));
+        symbol->setPixmap(SymbolPixmap(entry.symbol));
+        auto* text = new QLabel(Tr(entry.text), legendPanel);
+        text->setObjectName(QStringLiteral("legendText"));
+        legend->addWidget(symbol);
+        legend->addWidget(text);
+        legend->addSpacing(6);
+    }
+    legend->addStretch();
+    bar->addWidget(legendPanel, 1);
+}
+
+void TFormDesignSheet::Private::setReduced(bool on)
+{
+    reduced = on;
+    reduct->setChecked(on);
+    const Qt::ScrollBarPolicy bars = on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    scroll->setHorizontalScrollBarPolicy(bars);
+    scroll->setVerticalScrollBarPolicy(bars);
+    // A resizable widget follows the scroll box, also on every resize of the window.
+    scroll->setWidgetResizable(on);
+    if (!on)
+        picture->resize(kPictureWidth, kPictureHeight);
+    picture->update();
+}
+
+int TFormDesignSheet::HitPosition(double x, double y, double scaleX, double scaleY)
+{
+    if (!(scaleX > 0) || !(scaleY > 0) || !std::isfinite(x) || !std::isfinite(y))
+        return 0;
+    const double left = 75 * scaleX;
+    const double pitchX = 150 * scaleX;
+    const double top = 200 * scaleY;
+    const double pitchY = 200 * scaleY;
+    const double col = std::trunc((x - left) / pitchX);
+    const double fx = std::fmod(x - left, pitchX);
+    const double row = std::trunc((y - top) / pitchY);
+    const double fy = std::fmod(y - top, pitchY);
+    if (fx > 0 && fx <= 75 * scaleX && fy > 0 && fy <= 70 * scaleY && col < 10 && row < 5)
+        return static_cast<int>(row) + 5 * static_cast<int>(col) + 1;
+    return 0;
+}
+
+void TFormDesignSheet::Private::rightClick(QMouseEvent* event)
+{
+    const double sx = picture->width() / double(kPictureWidth);
+    const double sy = picture->height() / double(kPictureHeight);
+    const QPointF at = event->position();
+    lastHit = HitPosition(at.x(), at.y(), sx, sy);
+    positionPanel->setText(Tr(kPosition) + QString::number(lastHit));
+    popup->popup(event->globalPosition().toPoint());
+}
+
+void TFormDesignSheet::Private::pan(QMouseEvent* event)
+{
+    // The remembered point is in picture coordinates, so it stays under the cursor.
+    const QPointF at = event->position();
+    QScrollBar* h = scroll->horizontalScrollBar();
+    QScrollBar* v = scroll->verticalScrollBar();
+    h->setValue(h->value() + static_cast<int>(panAnchor.x() - at.x()));
+    v->setValue(v->value() + static_cast<int>(panAnchor.y() - at.y()));
+}
+
+void TFormDesignSheet::Private::scrollLines(QScrollBar* bar, int lines)
+{
+    bar->setValue(bar->value() + lines * bar->singleStep());
+}
+
+bool TFormDesignSheet::Private::hookEvent(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Hide:
+    case QEvent::Close:
+        if (watched == window)
+            SavePlacement(window, "FormDesignSheet");
+        return false;
+    case QEvent::WindowStateChange:
+        // Minimizing this window minimizes the whole program.
+        if (watched == window && window->isMinimized()) {
+            for (QWidget* other : QApplication::topLevelWidgets())
+                if (other != window && other->isWindow() && other->isVisible() &&
+                    !other->isMinimized() && !qobject_cast<QMenu*>(other))
+                    other->showMinimized();
+        }
+        return false;
+    case QEvent::Wheel: {
+        if (watched != scroll->viewport())
+            return false;
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int step = delta.y() != 0 ? delta.y() : delta.x();
+        if (step == 0)
+            return true;
+        const bool sideways = wheel->modifiers() & Qt::ShiftModifier;
+        scrollLines(sideways ? scroll->horizontalScrollBar() : scroll->verticalScrollBar(),
+                    step < 0 ? 1 : -1);
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        int dx = 0;
+        int dy = 0;
+        switch (key->key()) {
+        case Qt::Key_Left: dx = -1; break;
+        case Qt::Key_Right: dx = 1; break;
+        case Qt::Key_Up: dy = -1; break;
+        case Qt::Key_Down: dy = 1; break;
+        default: return false;
+        }
+        // The arrow keys act when they are let go, ten lines at a time.
+        if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
+            if (dx != 0)
+                scrollLines(scroll->horizontalScrollBar(), dx * kArrowKeyLines);
+            else
+                scrollLines(scroll->verticalScrollBar(), dy * kArrowKeyLines);
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void TFormDesignSheet::Private::runNew()
+{
+    if (newDialog->exec() != QDialog::Accepted)
+        return;
+    core.newConfiguration(static_cast<TCore::NewChoice>(newDialog->choice()));
+    core.setCurrentFileName(kUntitledText.in(DisplayLanguage()));
+    window->refreshDesignSheet();
+    emit window->configurationReplaced();
+}
+
+namespace {
+
+// A file dialog of the File commands; empty when cancelled. `filter` tells which name filter was
+// chosen.
+QString AskPath(QWidget* parent, const QString& title, const QStringList& filters,
+                const QStringList& suffixes, bool save, bool confirmOverwrite,
+                int* filter = nullptr)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(suffixes.value(0));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, filters, suffixes](const QString& chosen) {
+                         dialog.setDefaultSuffix(suffixes.value(filters.indexOf(chosen)));
+                     });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    if (filter)
+        *filter = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+void TFormDesignSheet::Private::runOpen()
+{
+    const QString path =
+        AskPath(window, Tr(kOpenHint), {Tr(kProjectFilter)}, {QStringLiteral("VK6")}, false, false);
+    if (!path.isEmpty())
+        window->openFile(path);
+}
+
+void TFormDesignSheet::Private::runSave()
+{
+    const QString path = AskPath(window, Tr(kSaveHint), {Tr(kProjectSaveFilter)},
+                                 {QStringLiteral("VK6")}, true, false);
+    if (!path.isEmpty())
+        window->saveFile(path);
+}
+
+void TFormDesignSheet::Private::runSaveBitmap()
+{
+    int filter = 0;
+    const QString path =
+        AskPath(window, Tr(kBitmapTitle), PictureFilters(),
+                {QStringLiteral("bmp"), QStringLiteral("png")}, true, true, &filter);
+    if (!path.isEmpty())
+        window->savePicture(path, filter == 1);
+}
+
+TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
+    : QMainWindow(parent), d(new Private{core})
+{
+    connect(this, &QObject::destroyed, [p = d] { delete p; });
+    d->window = this;
+    setWindowTitle(Tr(kCaption));
+
+    d->buildActions();
+    d->buildMenus();
+    d->buildStatusBar();
+
+    d->scroll = new QScrollArea(this);
+    d->scroll->setObjectName(QStringLiteral("designSheetScroll"));
+    d->scroll->setBackgroundRole(QPalette::Dark);
+    d->scroll->setFocusPolicy(Qt::StrongFocus);
+    d->picture = new PictureView(d->scroll);
+    d->picture->resize(kPictureWidth, kPictureHeight);
+    d->scroll->setWidget(d->picture);
+    d->scroll->horizontalScrollBar()->setSingleStep(kScrollLine);
+    d->scroll->verticalScrollBar()->setSingleStep(kScrollLine);
+    setCentralWidget(d->scroll);
+    setFocusProxy(d->scroll);
+
+    d->picture->onPress = [this](QMouseEvent* event) {
+        if (event->button() == Qt::RightButton) {
+            d->rightClick(event);
+        } else if (event->button() == Qt::LeftButton) {
+            d->picture->setCursor(Qt::PointingHandCursor);
+            d->panAnchor = event->position();
+            d->panning = true;
+        }
+    };
+    d->picture->onMove = [this](QMouseEvent* event) {
+        if (d->panning)
+            d->pan(event);
+    };
+    d->picture->onRelease = [this](QMouseEvent*) {
+        if (!d->panning)
+            return;
+        d->picture->unsetCursor();
+        d->panning = false;
+    };
+
+    auto* hook = new EventHook(
+        this, [this](QObject* watched, QEvent* event) { return d->hookEvent(watched, event); });
+    installEventFilter(hook);
+    d->scroll->installEventFilter(hook);
+    d->scroll->viewport()->installEventFilter(hook);
+
+    d->newDialog = new TFormUnitDelete(this);
+
+    resize(844, 617 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    RestorePlacement(this, "FormDesignSheet");
+
+    checkBypassItem(core.image().bypassCount());
+    refreshDesignSheet();
+}
+
+QAction* TFormDesignSheet::newAction() const
+{
+    return d->newAction;
+}
+
+QAction* TFormDesignSheet::openAction() const
+{
+    return d->openAction;
+}
+
+QAction* TFormDesignSheet::saveAction() const
+{
+    return d->saveAction;
+}
+
+void TFormDesignSheet::refreshDesignSheet()
+{
+    d->shown = RenderDesignSheet(d->core.image(), d->core.definitions());
+    d->picture->setPicture(ToImage(d->shown));
+    showRemainingTime();
+}
+
+void TFormDesignSheet::showRemainingTime()
+{
+    const std::string text = RemainingTimeText(d->core.remainingTime(), DisplayLanguage());
+    // The number is padded with blanks, which rich text would otherwise fold.
+    d->remainingPanel->setText(QStringLiteral("<span style=\"white-space:pre\">") +
+                               QString::fromStdString(text) + QStringLiteral("</span>"));
+}
+
+void TFormDesignSheet::checkBypassItem(int count)
+{
+    for (QAction* item : d->bypass)
+        item->setChecked(item->data().toInt() == count);
+}
+
+int TFormDesignSheet::lastHitPosition() const
+{
+    return d->lastHit;
+}
+
+bool TFormDesignSheet::openFile(const QString& path)
+{
+    d->core.setCurrentFileName(QFileInfo(path).fileName().toStdString());
+    if (!d->core.load(path.toStdString())) {
+        ShowFileError(this);
+        return false;
+    }
+    checkBypassItem(d->core.image().bypassCount());
+    refreshDesignSheet();
+    emit configurationReplaced();
+    return true;
+}
+
+bool TFormDesignSheet::saveFile(const QString& path)
+{
+    if (!d->core.save(path.toStdString())) {
+        ShowFileError(this);
+        return false;
+    }
+    d->core.setCurrentFileName(QFileInfo(path).fileName().toStdString());
+    emit configurationSaved();
+    return true;
+}
+
+bool TFormDesignSheet::savePicture(const QString& path, bool png)
+{
+    if (!WritePicture(d->shown, path.toStdString(), png)) {
+        ShowFileError(this);
+        return false;
+    }
+    return true;
+}
+
+QStringList TFormDesignSheet::PictureFilters()
+{
+    QStringList filters{Tr(kBitmapFilter)};
+    if (DisplayLanguage() == Language::Japanese)
+        filters << QString::fromLatin1(kPngFilter);
+    return filters;
+}
+
+} // namespace vk6

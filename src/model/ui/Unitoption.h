@@ -1,0 +1,25 @@
+#pragma once
+
+#include "model/TypeSetting.h"
+
+#include <QDialog>
+
+namespace vk6 {
+
+// The type setting dialog: control output and communication interface, preselected from the
+// image's Id-01/Id-02 (no item for an unknown value).
+class TFormOption : public QDialog {
+    Q_OBJECT
+public:
+    TFormOption(const TypeSelection& current, QWidget* parent = nullptr);
+    TypeSelection selection() const;
+
+private:
+    struct Private;
+    Private* d;
+};
+
+// Shows the dialog for the image and stores the choice on OK; true when OK was pressed.
+bool RunTypeSetting(ConfigImage& image, QWidget* parent);
+
+} // namespace vk6

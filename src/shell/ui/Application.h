@@ -1,0 +1,54 @@
+#pragma once
+
+#include "shell/UCore.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace vk6 {
+
+class TFormMenu;
+class TFormAbout;
+class TFormDataSheet;
+class TFormDesignSheet;
+class TFormGraph;
+
+// The running program: the core and every window, created in start-up order (the main window
+// first, so the language is fixed before any other caption), all hidden but the main window,
+// and wired together so each change refreshes the windows that show it.
+class TApplication : public QObject {
+    Q_OBJECT
+public:
+    // Decides the language and loads the computation definitions; false (with nothing created but
+    // the core) when the definition file cannot be opened.
+    TApplication();
+    ~TApplication() override;
+    bool definitionsLoaded() const { return m_definitionsLoaded; }
+
+    TCore& core() { return m_core; }
+    TFormMenu* menu() const { return m_menu.get(); }
+    TFormAbout* about() const { return m_about.get(); }
+    TFormDataSheet* dataSheet() const { return m_dataSheet.get(); }
+    TFormDesignSheet* designSheet() const { return m_designSheet.get(); }
+    TFormGraph* graph() const { return m_graph.get(); }
+
+    // The Setup command: the main window hides while the data sheet is open.
+    void setup();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void wire();
+
+    TCore m_core;
+    bool m_definitionsLoaded = false;
+    std::unique_ptr<TFormMenu> m_menu;
+    std::unique_ptr<TFormDesignSheet> m_designSheet;
+    std::unique_ptr<TFormAbout> m_about;
+    std::unique_ptr<TFormDataSheet> m_dataSheet;
+    std::unique_ptr<TFormGraph> m_graph;
+};
+
+} // namespace vk6

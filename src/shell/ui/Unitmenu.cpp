@@ -1,0 +1,212 @@
+#include "shell/ui/Unitmenu.h"
+
+#include "model/ui/WindowPlacement.h"
+#include "shell/DisplayLanguage.h"
+#include "shell/Version.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace vk6 {
+namespace {
+
+constexpr const char* kCopyright = "Copyright (C) Norvo. All rights reserved. <a "
+                                   "href=\"https://www.norvo.example/\">www.norvo.example</a>";
+
+QString Tr(const BiText& text)
+{
+    return QString::fromUtf8(text.in(DisplayLanguage()));
+}
+
+// A toolbar glyph of our own: a rounded square with a letter; the checked state is filled.
+QIcon Glyph(const QString& letter, const QColor& colour)
+{
+    QIcon icon;
+    for (bool on : {false, true}) {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(colour, 2));
+        p.setBrush(on ? colour : QColor(Qt::white));
+        p.drawRoundedRect(QRectF(3, 3, 26, 26), 6, 6);
+        p.setPen(on ? Qt::white : colour);
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(16);
+        p.setFont(font);
+        p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, letter);
+        p.end();
+        icon.addPixmap(pixmap, QIcon::Normal, on ? QIcon::On : QIcon::Off);
+    }
+    return icon;
+}
+
+} // namespace
+
+QIcon ApplicationIcon()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(44, 84, 150));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    p.setPen(QPen(Qt::white, 3));
+    // A trend line over a small block diagram.
+    p.drawRect(QRectF(12, 34, 16, 14));
+    p.drawRect(QRectF(36, 34, 16, 14));
+    p.drawLine(QPointF(28, 41), QPointF(36, 41));
+    p.drawPolyline(QPolygonF({QPointF(10, 26), QPointF(22, 14), QPointF(32, 22), QPointF(52, 10)}));
+    p.end();
+    return QIcon(pixmap);
+}
+
+struct TFormMenu::Private {
+    QAction* setup = nullptr;
+    QAction* trend = nullptr;
+    QAction* option = nullptr;
+    QAction* quit = nullptr;
+    QAction* version = nullptr;
+    QLabel* banner = nullptr;
+};
+
+TFormMenu::TFormMenu(QWidget* parent) : QMainWindow(parent), d(new Private)
+{
+    const QString version = QString::fromStdString(ProgramVersion());
+    setWindowTitle("TWP-VK6 (" + version + ")");
+    setWindowIcon(ApplicationIcon());
+
+    d->setup = new QAction(Glyph("S", QColor(44, 84, 150)), Tr({"設定", "Setup"}), this);
+    d->trend = new QAction(Glyph("T", QColor(40, 130, 70)), Tr({"トレンド", "Trend"}), this);
+    d->option = new QAction(Tr({"環境設定...", "Option..."}), this);
+    d->quit = new QAction(Tr({"終了", "Quit"}), this);
+    d->version = new QAction(Tr({"バージョン...", "Version..."}), this);
+    // The trend window and the communication setup come with their own work.
+    d->trend->setEnabled(false);
+    d->option->setEnabled(false);
+
+    QMenu* file = menuBar()->addMenu(Tr({"ファイル(&F)", "&File"}));
+    file->addAction(d->setup);
+    file->addAction(d->trend);
+    file->addAction(d->option);
+    file->addAction(d->quit);
+    QMenu* help = menuBar()->addMenu(Tr({"ヘルプ(&H)", "&Help"}));
+    help->addAction(d->version);
+
+    QToolBar* tools = addToolBar("tools");
+    tools->setMovable(false);
+    tools->setIconSize(QSize(32, 32));
+    tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tools->addAction(d->setup);
+    tools->addAction(d->trend);
+
+    d->banner = new QLabel(this);
+    d->banner->setTextFormat(Qt::RichText);
+    d->banner->setOpenExternalLinks(true);
+    d->banner->setText(bannerText());
+    d->banner->setAlignment(Qt::AlignCenter);
+    d->banner->setMargin(16);
+    d->banner->setAutoFillBackground(true);
+    QPalette palette = d->banner->palette();
+    palette.setColor(QPalette::Window, QColor(232, 238, 248));
+    d->banner->setPalette(palette);
+    setCentralWidget(d->banner);
+    resize(560, 260);
+    RestorePlacement(this, "FormMenu");
+
+    connect(d->setup, &QAction::triggered, this, &TFormMenu::setupRequested);
+    connect(d->version, &QAction::triggered, this, &TFormMenu::versionRequested);
+    connect(d->quit, &QAction::triggered, this, [] { QApplication::exit(0); });
+}
+
+QAction* TFormMenu::setupAction() const
+{
+    return d->setup;
+}
+QAction* TFormMenu::trendAction() const
+{
+    return d->trend;
+}
+QAction* TFormMenu::optionAction() const
+{
+    return d->option;
+}
+QAction* TFormMenu::quitAction() const
+{
+    return d->quit;
+}
+QAction* TFormMenu::versionAction() const
+{
+    return d->version;
+}
+
+QString TFormMenu::bannerText() const
+{
+    const QString version = QString::fromStdString(ProgramVersion());
+    return "<B><FONT size=\"22\"> TWP-VK6 (" + version + ")</FONT></B><br>" +
+           QString::fromUtf8(kCopyright);
+}
+
+void TFormMenu::closeEvent(QCloseEvent* event)
+{
+    SavePlacement(this, "FormMenu");
+    event->accept();
+    QApplication::exit(0);
+}
+
+struct TFormAbout::Private {
+    QLabel* product = nullptr;
+    QLabel* html = nullptr;
+};
+
+TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent), d(new Private)
+{
+    setWindowTitle("About TWP-VK6");
+    auto* layout = new QVBoxLayout(this);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(ApplicationIcon().pixmap(64, 64));
+    icon->setAlignment(Qt::AlignCenter);
+    d->product = new QLabel("TWP-VK6  PC loader for the VK62", this);
+    QFont font = d->product->font();
+    font.setPointSize(font.pointSize() + 6);
+    font.setBold(true);
+    d->product->setFont(font);
+    d->product->setAlignment(Qt::AlignCenter);
+    d->html = new QLabel(this);
+    d->html->setTextFormat(Qt::RichText);
+    d->html->setOpenExternalLinks(true);
+    d->html->setAlignment(Qt::AlignCenter);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(icon);
+    layout->addWidget(d->product);
+    layout->addWidget(d->html);
+    layout->addWidget(buttons);
+}
+
+int TFormAbout::exec()
+{
+    d->html->clear();
+    d->html->setText("<FONT size=\"14\">Version " + QString::fromStdString(ProgramVersion()) +
+                     "</FONT><br>" + QString::fromUtf8(kCopyright));
+    if (parentWidget())
+        move(parentWidget()->geometry().center() - rect().center());
+    return QDialog::exec();
+}
+
+QString TFormAbout::text() const
+{
+    return d->html->text();
+}
+
+} // namespace vk6

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+
+class QAction;
+
+namespace vk6 {
+
+// The main window: a small launcher with the banner and the commands Setup (the data sheet),
+// Trend, Communication setup, Quit and Version.
+class TFormMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormMenu(QWidget* parent = nullptr);
+
+    QAction* setupAction() const;
+    QAction* trendAction() const;
+    QAction* optionAction() const;
+    QAction* quitAction() const;
+    QAction* versionAction() const;
+    // The banner's rich text.
+    QString bannerText() const;
+
+signals:
+    void setupRequested();
+    void versionRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Private;
+    Private* d;
+};
+
+// The version box: caption "About TWP-VK6", a product label, the version and a copyright line.
+class TFormAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormAbout(QWidget* parent = nullptr);
+    // Clears and refills the text, then shows the box modally.
+    int exec() override;
+    QString text() const;
+
+private:
+    struct Private;
+    Private* d;
+};
+
+// The program's icon, drawn here.
+QIcon ApplicationIcon();
+
+} // namespace vk6

@@ -1,0 +1,756 @@
+#include "datasheet/DataSheetTable.h"
+#include "datasheet/ui/Unitdatasheet.h"
+#include "model/ParameterValues.h"
+#include "model/TypeSetting.h"
+#include "shell/DisplayLanguage.h"
+#include "shell/UCore.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace vk6;
+
+namespace {
+
+// One data sheet on its own configuration, shown.
+struct Sheet {
+    TCore core;
+    TFormDataSheet window{core};
+    QTableView* grid = window.findChild<QTableView*>("grid");
+    QTreeWidget* outline = window.findChild<QTreeWidget*>("outline");
+
+    Sheet()
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QAbstractItemModel* model() const { return grid->model(); }
+    QString text(int row, int column) const
+    {
+        return model()->index(row, column).data().toString();
+    }
+    QString title(int column) const
+    {
+        return model()->headerData(column, Qt::Horizontal).toString();
+    }
+    QModelIndex cell(int row, int column) const { return model()->index(row, column); }
+
+    // The open cell editor, if any.
+    QLineEdit* editor() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return grid->viewport()->findChild<QLineEdit*>("cellEditor");
+    }
+
+    // Types `text` into the cell as a user does: the first key opens the editor, Enter commits.
+    void type(const QModelIndex& index, const QString& text)
+    {
+        grid->setFocus();
+        grid->setCurrentIndex(index);
+        QTest::keyClick(grid, text.at(0).toLatin1());
+        QLineEdit* line = editor();
+        QVERIFY2(line, "no cell editor opened");
+        QTest::keyClicks(line, text.mid(1));
+        QTest::keyClick(line, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits through a queued call
+    }
+
+    QMenu* valueMenu() const { return window.findChild<QMenu*>("valueMenu"); }
+
+    QAction* menuAction(const QString& caption) const
+    {
+        for (QAction* top : window.menuBar()->actions()) {
+            if (top->text() == caption)
+                return top;
+            if (!top->menu())
+                continue;
+            for (QAction* action : top->menu()->actions())
+                if (action->text() == caption)
+                    return action;
+        }
+        return nullptr;
+    }
+};
+
+// Runs `handle` on the modal widget that `run` opens, then checks it was there.
+void WithModal(const std::function<void()>& run, const std::function<void(QWidget*)>& handle)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        seen = true;
+        handle(modal);
+    });
+    run();
+    QVERIFY2(seen, "no modal dialog appeared");
+}
+
+QStringList TopLevelCaptions(const QMenu* menu)
+{
+    QStringList captions;
+    for (const QAction* action : menu->actions())
+        captions << action->text();
+    return captions;
+}
+
+} // namespace
+
+class DataSheetWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { SetDisplayLanguage(Language::English); }
+
+    void gridShowsEachCategoryAsTheDataSheetTableGivesIt()
+    {
+        Sheet s;
+        for (int category = 1; category <= 18; ++category) {
+            s.window.selectCategory(category);
+            QCOMPARE(s.window.currentCategory(), category);
+            const DataSheetCategory expected =
+                BuildDataSheetCategory(s.core.image(), category, Language::English);
+            QCOMPARE(s.model()->rowCount(), static_cast<int>(expected.rows.size()));
+            QCOMPARE(s.model()->columnCount(), static_cast<int>(expected.titles.size()) + 2);
+            QCOMPARE(s.title(0), QString("LABEL"));
+            QCOMPARE(s.title(1), QString("ITEM"));
+            for (std::size_t k = 0; k < expected.titles.size(); ++k)
+                QCOMPARE(s.title(static_cast<int>(k) + 2),
+                         QString::fromStdString(expected.titles[k]));
+            for (std::size_t j = 0; j < expected.rows.size(); ++j) {
+                const DataSheetRow& row = expected.rows[j];
+                const int r = static_cast<int>(j);
+                QCOMPARE(s.text(r, 0), QString::fromStdString(row.code));
+                QCOMPARE(s.text(r, 1), QString::fromStdString(row.name));
+                for (std::size_t k = 0; k < row.values.size(); ++k)
+                    QCOMPARE(s.text(r, static_cast<int>(k) + 2),
+                             QString::fromStdString(row.values[k]));
+            }
+            // Every refill asks for the cursor's cell: column 2, row 1.
+            QCOMPARE(s.grid->currentIndex(), s.cell(0, 2));
+        }
+    }
+
+    void gridGeometry()
+    {
+        Sheet s;
+        s.window.selectCategory(2);
+        QCOMPARE(s.grid->columnWidth(0), 60);
+        QCOMPARE(s.grid->columnWidth(1), 200);
+        for (int column = 2; column < s.model()->columnCount(); ++column)
+            QCOMPARE(s.grid->columnWidth(column), 150);
+        QCOMPARE(s.grid->rowHeight(0), 22);
+        QCOMPARE(s.grid->rowHeight(14), 22);
+        // The code and name columns cannot take the cursor.
+        QVERIFY(!(s.model()->flags(s.cell(0, 0)) & Qt::ItemIsSelectable));
+        QVERIFY(!(s.model()->flags(s.cell(0, 1)) & Qt::ItemIsSelectable));
+    }
+
+    void codeAndNameColumnsStayWhileValuesScroll()
+    {
+        Sheet s;
+        s.window.resize(700, 500);
+        s.window.selectCategory(4);
+        auto* fixed = s.grid->findChild<QTableView*>("fixedColumns");
+        QVERIFY(fixed);
+        QVERIFY(fixed->isVisible());
+        QCOMPARE(fixed->width(), 260);
+        QVERIFY(!fixed->isColumnHidden(0));
+        QVERIFY(!fixed->isColumnHidden(1));
+        for (int column = 2; column < 10; ++column)
+            QVERIFY(fixed->isColumnHidden(column));
+        s.grid->setCurrentIndex(s.cell(0, 9)); // group 7, far right
+        QVERIFY(s.grid->horizontalScrollBar()->value() > 0);
+        QVERIFY(s.grid->viewport()->rect().contains(s.grid->visualRect(s.cell(0, 9))));
+        // Back to group 0: the cell comes out from under the fixed columns.
+        s.grid->setCurrentIndex(s.cell(0, 2));
+        QVERIFY(s.grid->visualRect(s.cell(0, 2)).left() >= 260);
+        // A click on the fixed columns leaves the cursor and its selection alone.
+        QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {},
+                          fixed->visualRect(s.cell(3, 1)).center());
+        QCOMPARE(s.grid->currentIndex(), s.cell(0, 2));
+        QVERIFY(s.grid->selectionModel()->isSelected(s.cell(0, 2)));
+        QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, {},
+                          s.grid->visualRect(s.cell(3, 3)).center());
+        QCOMPARE(s.grid->currentIndex(), s.cell(3, 3));
+        // Rows scroll together.
+        s.window.selectCategory(1);
+        s.grid->setCurrentIndex(s.cell(32, 2));
+        QVERIFY(s.grid->verticalScrollBar()->value() > 0);
+        QCOMPARE(fixed->verticalScrollBar()->value(), s.grid->verticalScrollBar()->value());
+    }
+
+    void pidParametersAreNumberedFromZero()
+    {
+        Sheet s;
+        s.window.selectCategory(4);
+        QCOMPARE(s.model()->rowCount(), 12);
+        QCOMPARE(s.model()->columnCount(), 10);
+        for (int group = 0; group <= 7; ++group)
+            QCOMPARE(s.title(group + 2), QString::number(group));
+        // A single-column category is titled DATA.
+        s.window.selectCategory(1);
+        QCOMPARE(s.model()->columnCount(), 3);
+        QCOMPARE(s.title(2), QString("DATA"));
+    }
+
+    void idDataIsHexadecimalAndReadOnly()
+    {
+        Sheet s;
+        s.window.selectCategory(15);
+        QCOMPARE(s.text(0, 2), QString("0C04(HEX)"));
+        QVERIFY(!(s.model()->flags(s.cell(0, 2)) & Qt::ItemIsEditable));
+        // Typing opens no editor and changes nothing.
+        s.grid->setFocus();
+        s.grid->setCurrentIndex(s.cell(0, 2));
+        QTest::keyClick(s.grid, '5');
+        QVERIFY(!s.editor());
+        QCOMPARE(s.text(0, 2), QString("0C04(HEX)"));
+        QVERIFY(!s.core.modified());
+    }
+
+    void refusedValueShowsThePreviousValue()
+    {
+        Sheet s;
+        s.window.selectCategory(1);
+        QCOMPARE(s.text(6, 0), QString("C07")); // PRESET OUTPUT, -10.0 to +110.0
+        QCOMPARE(s.text(6, 2), QString("0.0"));
+        s.type(s.cell(6, 2), "110.1");
+        QCOMPARE(s.text(6, 2), QString("0.0"));
+        QVERIFY(!s.core.modified());
+        QVERIFY(!s.editor());
+    }
+
+    void acceptedValueIsStoredAndShown()
+    {
+        Sheet s;
+        s.window.selectCategory(1);
+        QSignalSpy replot(&s.window, &TFormDataSheet::replotGraphRequested);
+        QSignalSpy remaining(&s.window, &TFormDataSheet::remainingTimeRefreshRequested);
+        s.type(s.cell(6, 2), "105.06");
+        QCOMPARE(s.text(6, 2), QString("105.1"));
+        QVERIFY(s.core.modified());
+        QCOMPARE(CellTexts(s.core.image(), 1, 1, 7, Language::English)->value,
+                 std::string("105.1"));
+        QCOMPARE(replot.count(), 1);
+        QVERIFY(remaining.count() >= 1);
+    }
+
+    void unchangedEditorStoresNothing()
+    {
+        Sheet s;
+        s.window.selectCategory(1);
+        s.grid->setCurrentIndex(s.cell(6, 2));
+        s.grid->edit(s.cell(6, 2));
+        QLineEdit* line = s.editor();
+        QVERIFY(line);
+        QCOMPARE(line->text(), QString("0.0"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!s.core.modified());
+    }
+
+    void refillKeepsTheTextBeingTyped()
+    {
+        Sheet s;
+        s.window.selectCategory(1);
+        s.grid->setFocus();
+        s.grid->setCurrentIndex(s.cell(6, 2));
+        QTest::keyClick(s.grid, '1');
+        QLineEdit* line = s.editor();
+        QVERIFY(line);
+        QTest::keyClicks(line, "2.5");
+        QCOMPARE(line->text(), QString("12.5"));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&s.window, &activate);
+        s.window.fillGrid();
+        QCOMPARE(line->text(), QString("12.5"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(s.text(6, 2), QString("12.5"));
+    }
+
+    void activationRefillsTheGrid()
+    {
+        Sheet s;
+        s.window.selectCategory(1);
+        QVERIFY(s.core.setFromText(1, 1, 1, "42")); // C01 changed behind the window's back
+        QCOMPARE(s.text(0, 2), QString("0"));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&s.window, &activate);
+        QCOMPARE(s.text(0, 2), QString("42"));
+    }
+
+    void editPermissionFollowsTheConfiguration()
+    {
+        Sheet s;
+        s.window.selectCategory(2);
+        QCOMPARE(s.text(0, 0).trimmed(), QString("IN01"));
+        QCOMPARE(s.text(1, 0).trimmed(), QString("IN02"));
+        QCOMPARE(s.text(1, 2), QString("-----")); // input 1 not used
+        s.type(s.cell(0, 2), "1");
+        QVERIFY(s.text(1, 2) != "-----");
+        // With a sensor input range (C10 < 64) input 1's decimals are derived, not typed.
+        QVERIFY(!(s.model()->flags(s.cell(1, 2)) & Qt::ItemIsEditable));
+        s.window.selectCategory(1);
+        QCOMPARE(s.text(9, 0), QString("C10"));
+        s.type(s.cell(9, 2), "64");
+        QVERIFY(s.text(9, 2).startsWith("64"));
+        s.window.selectCategory(2);
+        QVERIFY(s.model()->flags(s.cell(1, 2)) & Qt::ItemIsEditable);
+    }
+
+    void clickOnTheRootSelectsSetupData()
+    {
+        Sheet s;
+        s.window.selectCategory(4);
+        QTreeWidgetItem* root = s.outline->topLevelItem(0);
+        QCOMPARE(root->text(0), QString("DATA SHEET"));
+        QCOMPARE(root->childCount(), 18);
+        QVERIFY(root->isExpanded());
+        const QRect rect = s.outline->visualItemRect(root);
+        QTest::mouseClick(s.outline->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(s.window.currentCategory(), 1);
+        QCOMPARE(s.outline->currentItem()->text(0), QString("SETUP DATA"));
+        QCOMPARE(s.model()->rowCount(), 33);
+        QCOMPARE(s.text(0, 0), QString("C01"));
+        QCOMPARE(s.grid->currentIndex(), s.cell(0, 2));
+        // A click on a category line shows that category.
+        QTreeWidgetItem* pid = root->child(3);
+        QTest::mouseClick(s.outline->viewport(), Qt::LeftButton, {},
+                          s.outline->visualItemRect(pid).center());
+        QCOMPARE(s.window.currentCategory(), 4);
+        QCOMPARE(s.model()->columnCount(), 10);
+    }
+
+    void trendAssignmentTakesValuesFromTheMenuOnly()
+    {
+        Sheet s;
+        s.window.selectCategory(17);
+        QCOMPARE(s.text(0, 0), QString("TRD.01"));
+        QVERIFY(!(s.model()->flags(s.cell(0, 2)) & Qt::ItemIsEditable));
+        QVERIFY(s.window.hintText().contains("Valid settings:Mouse right button only"));
+        QCOMPARE(s.window.hintText(),
+                 QString::fromStdString(HintText(s.core.image(), 17, 1, 1, Language::English)));
+        s.grid->setFocus();
+        QTest::keyClick(s.grid, '1');
+        QVERIFY(!s.editor());
+        QCOMPARE(s.grid->currentIndex(), s.cell(0, 2)); // the cursor stays on TRD.01
+        // TRD.TM below it is typed as usual.
+        QVERIFY(s.model()->flags(s.cell(3, 2)) & Qt::ItemIsEditable);
+        QVERIFY(s.valueMenu());
+        QVERIFY(!s.valueMenu()->isEmpty());
+    }
+
+    void hintFollowsTheCursor()
+    {
+        Sheet s;
+        s.window.selectCategory(1);
+        s.grid->setCurrentIndex(s.cell(6, 2));
+        QCOMPARE(s.window.hintText(),
+                 QString::fromStdString(HintText(s.core.image(), 1, 1, 7, Language::English)));
+        QVERIFY(s.window.hintText().contains("-10.0 to +110.0(%)"));
+        s.window.selectCategory(2);
+        s.grid->setCurrentIndex(s.cell(2, 4)); // IN03 of input 3
+        QCOMPARE(s.window.hintText(),
+                 QString::fromStdString(HintText(s.core.image(), 2, 3, 3, Language::English)));
+    }
+
+    void outputMenuOffersFourSourcesAndCancelConnection()
+    {
+        Sheet s;
+        s.window.selectCategory(18);
+        QCOMPARE(s.text(0, 0).trimmed(), QString("AO1"));
+        QVERIFY(!(s.model()->flags(s.cell(0, 2)) & Qt::ItemIsEditable));
+        QMenu* menu = s.valueMenu();
+        QVERIFY(menu);
+        const QList<QAction*> top = menu->actions();
+        QCOMPARE(top.size(), 5);
+        for (int k = 0; k < 4; ++k) {
+            QVERIFY(top[k]->menu());
+            QVERIFY(top[k]->isEnabled());
+            QVERIFY(!top[k]->menu()->isEmpty());
+        }
+        QCOMPARE(top[4]->menu(), nullptr);
+        QCOMPARE(top[4]->text(), QString("0: CANCEL CONNECTION"));
+        // Without units no unit can be a source.
+        for (QAction* unit : top[2]->menu()->actions())
+            QVERIFY(!unit->isEnabled());
+
+        // Choosing a source stores it and shows it.
+        QSignalSpy redraw(&s.window, &TFormDataSheet::designSheetRefreshRequested);
+        QAction* source = nullptr;
+        for (QAction* action : top[0]->menu()->actions())
+            if (action->isEnabled() && !action->menu()) {
+                source = action;
+                break;
+            }
+        QVERIFY(source);
+        source->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(s.text(0, 2), source->text());
+        QVERIFY(s.core.modified());
+        QVERIFY(redraw.count() >= 1);
+    }
+
+    void rightClickMovesTheCursorAndOpensTheValueMenu()
+    {
+        Sheet s;
+        s.window.selectCategory(18);
+        const QRect rect = s.grid->visualRect(s.cell(1, 2)); // AO2
+        const QPoint at = s.grid->viewport()->mapTo(&s.window, rect.center());
+        QTest::mouseClick(s.window.windowHandle(), Qt::RightButton, {}, at);
+        QCoreApplication::processEvents();
+        QVERIFY(s.valueMenu() && s.valueMenu()->isVisible());
+        QCOMPARE(s.grid->currentIndex(), s.cell(1, 2));
+        QCOMPARE(s.core.valueMenu().category, 18);
+        QCOMPARE(s.core.valueMenu().item, 2);
+        s.valueMenu()->close();
+        // A cell without a menu opens nothing.
+        s.window.selectCategory(1);
+        const QRect c01 = s.grid->visualRect(s.cell(0, 2));
+        QTest::mouseClick(s.window.windowHandle(), Qt::RightButton, {},
+                          s.grid->viewport()->mapTo(&s.window, c01.center()));
+        QCoreApplication::processEvents();
+        QVERIFY(!s.valueMenu()->isVisible());
+        QCOMPARE(s.grid->currentIndex(), s.cell(0, 2));
+    }
+
+    void positionOutputModelLeavesAo2OnlyCancelConnection()
+    {
+        Sheet s;
+        StoreTypeSetting(s.core.image(), TypeSelection{1, 0});
+        s.window.selectCategory(18);
+        s.grid->setCurrentIndex(s.cell(1, 2)); // AO2
+        const QList<QAction*> top = s.valueMenu()->actions();
+        QCOMPARE(top.size(), 5);
+        for (int k = 0; k < 4; ++k)
+            QVERIFY(!top[k]->isEnabled());
+        QVERIFY(top[4]->isEnabled());
+    }
+
+    void titleShowsFileNameAndModelCode()
+    {
+        Sheet s;
+        QCOMPARE(s.window.windowTitle(), QString("(Untitled) - TWP-VK6 Data sheet - VK625G7QR381"));
+        s.core.setCurrentFileName("PLANT.VK6");
+        StoreTypeSetting(s.core.image(), TypeSelection{1, 2});
+        s.window.fillGrid();
+        QCOMPARE(s.window.windowTitle(),
+                 QString("(PLANT.VK6) - TWP-VK6 Data sheet - VK622G7QR353"));
+    }
+
+    void keyFilterPassesOnlyNumberKeys()
+    {
+        Sheet s;
+        s.window.selectCategory(1);
+        // A letter typed on the grid opens no editor.
+        s.grid->setFocus();
+        s.grid->setCurrentIndex(s.cell(0, 2)); // C01, editable
+        QTest::keyClick(s.grid, 'a');
+        QVERIFY(!s.editor());
+        QTest::keyClick(s.grid, '7');
+        QLineEdit* line = s.editor();
+        QVERIFY(line);
+        QCOMPARE(line->text(), QString("7"));
+        QTest::keyClicks(line, "1a2.B-x3 +");
+        QCOMPARE(line->text(), QString("712.-3"));
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QCOMPARE(line->text(), QString("712.-"));
+        QTest::keyClicks(line, "456789");
+        QCOMPARE(line->text(), QString("712.-45")); // at most 7 characters
+        QTest::keyClick(line, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(!s.core.modified());
+    }
+
+    void typeSettingChangesModelAndApplicability()
+    {
+        Sheet s;
+        s.window.selectCategory(1);
+        QCOMPARE(s.text(18, 0), QString("C19"));
+        QCOMPARE(s.text(18, 2), QString("-----"));
+        s.grid->setCurrentIndex(s.cell(10, 2));
+        QAction* type = s.menuAction("&Type setting...");
+        QVERIFY(type);
+        WithModal([&] { type->trigger(); },
+                  [](QWidget* dialog) {
+                      for (QRadioButton* radio : dialog->findChildren<QRadioButton*>())
+                          if (radio->text() == "2G:Position propotional output")
+                              radio->click();
+                      for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                          if (button->text() == "OK")
+                              button->click();
+                  });
+        QVERIFY(s.window.windowTitle().endsWith("VK622G7QR351"));
+        QVERIFY(s.text(18, 2) != "-----");
+        QVERIFY(s.model()->flags(s.cell(18, 2)) & Qt::ItemIsEditable);
+        QCOMPARE(s.grid->currentIndex(), s.cell(0, 2));
+        QVERIFY(!s.core.modified());
+    }
+
+    void menusAndToolbar()
+    {
+        Sheet s;
+        QAction newAction("&New..."), openAction("&Open..."), saveAction("&Save...");
+        s.window.setFileActions(&newAction, &openAction, &saveAction);
+        const QList<QAction*> bar = s.window.menuBar()->actions();
+        QCOMPARE(bar.size(), 5);
+        QCOMPARE(bar[0]->text(), QString("&File"));
+        QCOMPARE(bar[1]->text(), QString("&Display"));
+        QCOMPARE(bar[2]->text(), QString("&Communication"));
+        QCOMPARE(bar[3]->text(), QString("&Option"));
+        QCOMPARE(bar[4]->text(), QString("Design sheet"));
+        QStringList file = TopLevelCaptions(bar[0]->menu());
+        file.removeAll(QString());
+        QCOMPARE(file, QStringList({"&New...", "&Open...", "&Save...", "Data sheet output(CSV)...",
+                                    "Data sheet output(HTML)...", "&Quit"}));
+        QCOMPARE(TopLevelCaptions(bar[1]->menu()), QStringList({"Breakpoint graph"}));
+        QCOMPARE(TopLevelCaptions(bar[2]->menu()),
+                 QStringList({"&Read(XLVK62->TWP)...", "&Write(TWP->XLVK62)..."}));
+        for (QAction* transfer : bar[2]->menu()->actions())
+            QVERIFY(!transfer->isEnabled());
+        QCOMPARE(TopLevelCaptions(bar[3]->menu()), QStringList({"&Type setting..."}));
+
+        const QToolBar* tools = s.window.findChild<QToolBar*>("toolBar");
+        QVERIFY(tools);
+        const QList<QAction*> buttons = tools->actions();
+        QCOMPARE(buttons.size(), 8);
+        QCOMPARE(buttons[0], &newAction);
+        QCOMPARE(buttons[1], &openAction);
+        QCOMPARE(buttons[2], &saveAction);
+        QVERIFY(buttons[3]->isSeparator());
+        QCOMPARE(buttons[4]->text(), QString("&Read(XLVK62->TWP)..."));
+        QCOMPARE(buttons[5]->text(), QString("&Write(TWP->XLVK62)..."));
+        QVERIFY(buttons[6]->isSeparator());
+        QCOMPARE(buttons[7]->text(), QString("&Type setting..."));
+
+        // Setting the actions again replaces them.
+        QAction other("&New...");
+        s.window.setFileActions(&other, &openAction, &saveAction);
+        QCOMPARE(tools->actions().size(), 8);
+        QCOMPARE(tools->actions()[0], &other);
+
+        QSignalSpy design(&s.window, &TFormDataSheet::showDesignSheetRequested);
+        QSignalSpy graph(&s.window, &TFormDataSheet::showGraphRequested);
+        bar[4]->trigger();
+        QCOMPARE(design.count(), 1);
+        s.menuAction("Breakpoint graph")->trigger();
+        QCOMPARE(graph.count(), 1);
+    }
+
+    void showingAndHidingDriveTheDesignSheet()
+    {
+        TCore core;
+        TFormDataSheet window(core);
+        QSignalSpy shown(&window, &TFormDataSheet::showDesignSheetRequested);
+        QSignalSpy hidden(&window, &TFormDataSheet::hideDesignSheetRequested);
+        window.show();
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(hidden.count(), 0);
+        window.hide();
+        QCOMPARE(hidden.count(), 1);
+    }
+
+    void outputCategoryAsksForADesignSheetRedraw()
+    {
+        Sheet s;
+        QSignalSpy redraw(&s.window, &TFormDataSheet::designSheetRefreshRequested);
+        QSignalSpy remaining(&s.window, &TFormDataSheet::remainingTimeRefreshRequested);
+        s.window.selectCategory(17);
+        QCOMPARE(redraw.count(), 0);
+        QVERIFY(remaining.count() >= 1);
+        s.window.selectCategory(18);
+        QVERIFY(redraw.count() >= 1);
+        const int before = remaining.count();
+        s.window.fillGrid();
+        QCOMPARE(remaining.count(), before + 1);
+    }
+
+    void closingUnmodifiedAsksNothing()
+    {
+        Sheet s;
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = true;
+                box->reject();
+            }
+        });
+        QVERIFY(s.window.close());
+        QVERIFY(!asked);
+        QVERIFY(!s.window.isVisible());
+    }
+
+    void closePromptCancelKeepsTheWindow()
+    {
+        Sheet s;
+        s.core.setModified(true);
+        bool closed = true;
+        WithModal([&] { closed = s.window.close(); },
+                  [](QWidget* modal) {
+                      auto* box = qobject_cast<QMessageBox*>(modal);
+                      QVERIFY(box);
+                      QCOMPARE(box->windowTitle(), QString("Confirmation of closing"));
+                      QCOMPARE(box->text(), QString("Do you wish to save data before closing?"));
+                      QCOMPARE(box->icon(), QMessageBox::Warning);
+                      box->button(QMessageBox::Cancel)->click();
+                  });
+        QVERIFY(!closed);
+        QVERIFY(s.window.isVisible());
+    }
+
+    void closePromptNoClosesWithoutSaving()
+    {
+        Sheet s;
+        QAction save("&Save...");
+        QSignalSpy saved(&save, &QAction::triggered);
+        s.window.setFileActions(nullptr, nullptr, &save);
+        s.core.setModified(true);
+        WithModal([&] { s.window.close(); },
+                  [](QWidget* modal) {
+                      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
+                  });
+        QVERIFY(!s.window.isVisible());
+        QCOMPARE(saved.count(), 0);
+    }
+
+    void closePromptYesRunsSaveAndCloses()
+    {
+        Sheet s;
+        QAction save("&Save...");
+        QSignalSpy saved(&save, &QAction::triggered);
+        s.window.setFileActions(nullptr, nullptr, &save);
+        s.core.setModified(true);
+        WithModal([&] { s.window.close(); },
+                  [](QWidget* modal) {
+                      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+                  });
+        QCOMPARE(saved.count(), 1);
+        // Even when the save did not happen (its dialog cancelled), the window closes.
+        QVERIFY(!s.window.isVisible());
+    }
+
+    void csvExportWritesTheChosenFile()
+    {
+        Sheet s;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString base = dir.filePath("sheet");
+        WithModal([&] { s.menuAction("Data sheet output(CSV)...")->trigger(); },
+                  [&](QWidget* modal) {
+                      auto* dialog = qobject_cast<QFileDialog*>(modal);
+                      QVERIFY(dialog);
+                      QCOMPARE(dialog->windowTitle(), QString("CSV output"));
+                      QCOMPARE(dialog->defaultSuffix(), QString("CSV"));
+                      QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+                      QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+                      QVERIFY(dialog->nameFilters().first().startsWith("CSV file"));
+                      dialog->selectFile(base);
+                      static_cast<QDialog*>(dialog)
+                          ->accept(); // QFileDialog::accept, which checks the name
+                  });
+        QFile file(base + ".CSV");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readLine().startsWith("*** VK62 CONFIGURATION DATA SHEET *** "));
+    }
+
+    void htmlExportFailureSaysFileError()
+    {
+        Sheet s;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("missing/sheet.HTM");
+        QString title, message;
+        WithModal([&] { s.menuAction("Data sheet output(HTML)...")->trigger(); },
+                  [&](QWidget* modal) {
+                      auto* dialog = qobject_cast<QFileDialog*>(modal);
+                      QVERIFY(dialog);
+                      QCOMPARE(dialog->windowTitle(), QString("HTML output"));
+                      QCOMPARE(dialog->defaultSuffix(), QString("HTM"));
+                      QVERIFY(dialog->nameFilters().first().startsWith("HTM file"));
+                      // The error box follows once the dialog is gone.
+                      QTimer::singleShot(0, [&] {
+                          if (auto* box =
+                                  qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                              message = box->text();
+                              box->accept();
+                          }
+                      });
+                      dialog->selectFile(path);
+                      static_cast<QDialog*>(dialog)
+                          ->accept(); // QFileDialog::accept, which checks the name
+                  });
+        QCOMPARE(message, QString("FILE ERROR."));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void focusColours()
+    {
+        Sheet s;
+        s.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        const QPalette app = QApplication::palette();
+        s.grid->setFocus();
+        QCOMPARE(s.grid->palette().color(QPalette::Highlight), app.color(QPalette::ToolTipBase));
+        QCOMPARE(s.grid->palette().color(QPalette::Base), app.color(QPalette::Base));
+        QCOMPARE(s.outline->palette().color(QPalette::Base), app.color(QPalette::Button));
+        s.outline->setFocus();
+        QCOMPARE(s.outline->palette().color(QPalette::Base), app.color(QPalette::Base));
+        QCOMPARE(s.grid->palette().color(QPalette::Highlight), app.color(QPalette::Button));
+        QCOMPARE(s.grid->palette().color(QPalette::Base), app.color(QPalette::Button));
+        // The cell editor belongs to the grid: the grid keeps its colours while a cell is typed.
+        s.window.selectCategory(1);
+        s.grid->setFocus();
+        s.grid->edit(s.cell(0, 2));
+        QVERIFY(s.editor());
+        s.editor()->setFocus();
+        QCOMPARE(s.grid->palette().color(QPalette::Highlight), app.color(QPalette::ToolTipBase));
+    }
+
+    void japaneseTexts()
+    {
+        SetDisplayLanguage(Language::Japanese);
+        Sheet s;
+        QCOMPARE(s.window.windowTitle(),
+                 QString::fromUtf8("(無題) - TWP-VK6 データシート - VK625G7QR381"));
+        QTreeWidgetItem* root = s.outline->topLevelItem(0);
+        QCOMPARE(root->text(0), QString::fromUtf8("データシート"));
+        QCOMPARE(root->child(7)->text(0), QString::fromUtf8("可変パラメータ(％形)"));
+        QCOMPARE(root->child(9)->text(0), QString::fromUtf8("可変パラメータ(ﾌﾗｸﾞ形)"));
+        QCOMPARE(s.title(0), QString::fromUtf8("ラベル"));
+        QCOMPARE(s.title(1), QString::fromUtf8("項目"));
+        QCOMPARE(s.title(2), QString::fromUtf8("設定値"));
+        QVERIFY(s.menuAction(QString::fromUtf8("データシート出力(CSV)...")));
+        QVERIFY(s.menuAction(QString::fromUtf8("形番設定...")));
+        QVERIFY(s.menuAction(QString::fromUtf8("デザインシート切り替え")));
+        s.window.selectCategory(15);
+        QCOMPARE(s.text(0, 2), QString::fromUtf8("0C04(16進数)"));
+        s.window.selectCategory(17);
+        QVERIFY(s.window.hintText().contains(QString::fromUtf8("マウス右クリックでのみ設定可能")));
+        SetDisplayLanguage(Language::English);
+    }
+};
+
+QTEST_MAIN(DataSheetWindowTest)
+#include "DataSheetWindowTest.moc"

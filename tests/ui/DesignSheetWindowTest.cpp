@@ -1,0 +1,666 @@
+#include "designsheet/DesignSheetRenderer.h"
+#include "designsheet/PictureFile.h"
+#include "designsheet/ui/Unitdesignsheet.h"
+#include "model/ParameterCatalogue.h"
+#include "model/ParameterStorage.h"
+#include "model/ui/Unitdelete.h"
+#include "shell/DisplayLanguage.h"
+#include "shell/UCore.h"
+#include "units/UnitRecord.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <functional>
+
+using namespace vk6;
+
+namespace {
+
+// Runs `action` and hands the first modal dialog it opens to `answer`, which must close it.
+// False when no dialog opened.
+bool WithModal(const std::function<void()>& action, const std::function<void(QWidget*)>& answer)
+{
+    bool answered = false;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer.stop();
+            answered = true;
+            answer(modal);
+        }
+    });
+    timer.start();
+    action();
+    timer.stop();
+    return answered;
+}
+
+// Runs `action`, which is expected to show a message box; returns the box's text (empty when no
+// box came).
+QString MessageOf(const std::function<void()>& action)
+{
+    QString text;
+    WithModal(action, [&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            text = box->text();
+        modal->close();
+    });
+    return text;
+}
+
+QAction* ActionNamed(QWidget* window, const QString& name)
+{
+    return window->findChild<QAction*>(name);
+}
+
+QString BypassName(int count)
+{
+    return QStringLiteral("bypass%1").arg(count);
+}
+
+// The counts of the bypass items that carry a check mark.
+QList<int> CheckedBypassItems(QWidget* window)
+{
+    QList<int> checked;
+    for (int count = 5; count >= 0; --count)
+        if (ActionNamed(window, BypassName(count))->isChecked())
+            checked << count;
+    return checked;
+}
+
+// Unit 1 (ADD, display position 1) takes AI1 at H1 and fixed values elsewhere.
+void PutSmallProgram(TCore& core)
+{
+    UnitRecordRef unit(core.image(), 1);
+    unit.setFormula(1);
+    unit.setPosition(1);
+    unit.setSource(H1, 9111);
+    for (int t : {H2, P1, P2})
+        unit.setSource(t, kFixedData);
+    core.deriveUnitProgram(true);
+}
+
+bool LayoutIsEmpty(const ConfigImage& image)
+{
+    for (uint8_t b : image.layout.bytes)
+        if (b != 0)
+            return false;
+    return true;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the window shows: the picture export writes the picture on screen.
+QByteArray ShownPicture(TFormDesignSheet& window, const QString& folder)
+{
+    const QString path = folder + "/shown.bmp";
+    if (!window.savePicture(path, false))
+        return {};
+    return FileBytes(path);
+}
+
+QByteArray Rendered(const TCore& core)
+{
+    const std::string bytes = MonoBmpBytes(RenderDesignSheet(core.image(), core.definitions()));
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QWidget* Picture(QWidget* window)
+{
+    return window->findChild<QWidget*>("designSheetPicture");
+}
+
+QScrollArea* Scroll(QWidget* window)
+{
+    return window->findChild<QScrollArea*>("designSheetScroll");
+}
+
+QString PanelText(QWidget* window, const char* name)
+{
+    return window->findChild<QLabel*>(name)->text();
+}
+
+} // namespace
+
+class DesignSheetWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetDisplayLanguage(Language::English); }
+    void init() { SetDisplayLanguage(Language::English); }
+
+    void hitTestFindsTheBoxUnderThePoint()
+    {
+        struct Case {
+            double x, y, sx, sy;
+            int expected;
+        };
+        const Case cases[] = {
+            {100, 250, 1, 1, 1},      // inside the first box
+            {550, 650, 1, 1, 18},     // column 3, row 2
+            {1435, 1010, 1, 1, 50},   // the last box
+            {150, 270, 1, 1, 1},      // right and bottom edges belong to the box
+            {75, 250, 1, 1, 0},       // the left edge does not
+            {100, 200, 1, 1, 0},      // nor the top edge
+            {200, 250, 1, 1, 0},      // gap between two columns
+            {100, 300, 1, 1, 0},      // gap between two rows
+            {50, 250, 1, 1, 0},       // left of the first column
+            {100, 150, 1, 1, 0},      // above the first row
+            {1585, 250, 1, 1, 0},     // an eleventh column
+            {100, 1210, 1, 1, 0},     // a sixth row
+            {50, 125, 0.5, 0.5, 1},   // half size: the first box
+            {275, 325, 0.5, 0.5, 18}, // half size: column 3, row 2
+            {50, 62.5, 0.5, 0.25, 1}, // unequal scales
+            {100, 250, 0.5, 0.5, 0},  // the first box's natural point is a gap at half size
+            {100, 250, 0, 1, 0},      // an empty picture
+        };
+        for (const Case& c : cases)
+            QVERIFY2(
+                TFormDesignSheet::HitPosition(c.x, c.y, c.sx, c.sy) == c.expected,
+                qPrintable(
+                    QStringLiteral("(%1, %2) at %3 x %4").arg(c.x).arg(c.y).arg(c.sx).arg(c.sy)));
+    }
+
+    void rightClickShowsThePositionAndOpensThePopup()
+    {
+        TCore core;
+        TFormDesignSheet window(core);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* picture = Picture(&window);
+        QCOMPARE(picture->size(), QSize(kPictureWidth, kPictureHeight));
+
+        struct Case {
+            QPoint at;
+            int position;
+        };
+        const Case cases[] = {{{550, 650}, 18}, {{200, 250}, 0}, {{100, 250}, 1}};
+        for (const Case& c : cases) {
+            QTest::mousePress(picture, Qt::RightButton, {}, c.at);
+            QCOMPARE(window.lastHitPosition(), c.position);
+            QCOMPARE(PanelText(&window, "positionPanel"),
+                     "DISPLAY = " + QString::number(c.position));
+            // The popup opens on a gap too.
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(popup);
+            QCOMPARE(popup->objectName(), QString("designSheetPopup"));
+            popup->close();
+            QTest::mouseRelease(picture, Qt::RightButton, {}, c.at);
+        }
+    }
+
+    void popupItems()
+    {
+        TCore core;
+        TFormDesignSheet window(core);
+        QSignalSpy outputs(&window, &TFormDesignSheet::outputCategoryRequested);
+        QSignalSpy editor(&window, &TFormDesignSheet::unitEditorRequested);
+        auto* popup = window.findChild<QMenu*>("designSheetPopup");
+        QCOMPARE(popup->actions().size(), 2);
+        QAction* unitEdit = popup->actions().at(0);
+        QAction* output = popup->actions().at(1);
+        QCOMPARE(unitEdit->text(), QString("Unit register/edit..."));
+        QVERIFY(!unitEdit->isEnabled()); // the unit editor is not there yet
+        unitEdit->trigger();
+        QCOMPARE(editor.count(), 0);
+        QCOMPARE(output->text(), QString("Analog output/Digital output"));
+        output->trigger();
+        QCOMPARE(outputs.count(), 1);
+    }
+
+    void reducedDisplayScalesTheHitTest()
+    {
+        TCore core;
+        TFormDesignSheet window(core);
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* picture = Picture(&window);
+        QScrollArea* scroll = Scroll(&window);
+        QAction* reduct = ActionNamed(&window, "reductAction");
+
+        reduct->trigger();
+        QCOMPARE(picture->size(), scroll->viewport()->size());
+        QVERIFY(picture->width() < kPictureWidth);
+        QCOMPARE(scroll->horizontalScrollBar()->isVisible(), false);
+        QCOMPARE(scroll->verticalScrollBar()->isVisible(), false);
+
+        // The middle of box 23 (column 4, row 2), scaled to the shrunken picture.
+        const double sx = picture->width() / double(kPictureWidth);
+        const double sy = picture->height() / double(kPictureHeight);
+        const QPoint middle(qRound((75 + 4 * 150 + 37) * sx), qRound((200 + 2 * 200 + 35) * sy));
+        QTest::mousePress(picture, Qt::RightButton, {}, middle);
+        QCOMPARE(window.lastHitPosition(), 23);
+        QApplication::activePopupWidget()->close();
+        QTest::mouseRelease(picture, Qt::RightButton, {}, middle);
+
+        // The picture follows the window while reduced.
+        window.resize(700, 500);
+        QApplication::processEvents();
+        QCOMPARE(picture->size(), scroll->viewport()->size());
+        QVERIFY(picture->width() < 700);
+
+        reduct->trigger();
+        QCOMPARE(picture->size(), QSize(kPictureWidth, kPictureHeight));
+        QApplication::processEvents();
+        QVERIFY(scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+    }
+
+    void bypassItemFollowsTheCount()
+    {
+        TCore core;
+        TFormDesignSheet window(core);
+        QCOMPARE(CheckedBypassItems(&window), QList<int>{5}); // at start-up
+        struct Case {
+            int count;
+            QList<int> checked;
+        };
+        const Case cases[] = {{3, {3}}, {0, {0}}, {5, {5}}, {7, {}}, {1, {1}}, {-1, {}}, {2, {2}}};
+        for (const Case& c : cases) {
+            window.checkBypassItem(c.count);
+            QCOMPARE(CheckedBypassItems(&window), c.checked);
+        }
+    }
+
+    void bypassItemsRewireAndRedraw()
+    {
+        QTemporaryDir dir;
+        TCore core;
+        PutSmallProgram(core);
+        TFormDesignSheet window(core);
+        // The small program is wired: H1 of unit 1 has a route.
+        QVERIFY(UnitView(core.image(), 1).wiringWord(H1) != 0);
+        QVERIFY(!LayoutIsEmpty(core.image()));
+        const QByteArray wired = ShownPicture(window, dir.path());
+        QCOMPARE(wired, Rendered(core));
+
+        ActionNamed(&window, BypassName(0))->trigger();
+        QCOMPARE(core.image().bypassCount(), int16_t(0));
+        QCOMPARE(UnitView(core.image(), 1).wiringWord(H1), int16_t(0));
+        QVERIFY(LayoutIsEmpty(core.image()));
+        QCOMPARE(CheckedBypassItems(&window), QList<int>{0});
+        const QByteArray unwired = ShownPicture(window, dir.path());
+        QCOMPARE(unwired, Rendered(core));
+        QVERIFY(unwired != wired);
+
+        // Clicking the checked item keeps its mark.
+        ActionNamed(&window, BypassName(0))->trigger();
+        QCOMPARE(CheckedBypassItems(&window), QList<int>{0});
+
+        ActionNamed(&window, BypassName(3))->trigger();
+        QCOMPARE(core.image().bypassCount(), int16_t(3));
+        QVERIFY(UnitView(core.image(), 1).wiringWord(H1) != 0);
+        QCOMPARE(CheckedBypassItems(&window), QList<int>{3});
+        QCOMPARE(ShownPicture(window, dir.path()), Rendered(core));
+    }
+
+    void openOfAFileOfTheWrongSizeLeavesTheImage()
+    {
+        QTemporaryDir dir;
+        TCore core;
+        PutSmallProgram(core);
+        TFormDesignSheet window(core);
+        QSignalSpy replaced(&window, &TFormDesignSheet::configurationReplaced);
+        core.setModified(true);
+        const ConfigImage before = core.image();
+        for (int size : {13397, 13399, 0}) {
+            const QString name = QStringLiteral("size%1.VK6").arg(size);
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, '\x11'));
+            file.close();
+            bool opened = true;
+            const QString message = MessageOf([&] { opened = window.openFile(file.fileName()); });
+            QCOMPARE(message, QString("FILE ERROR."));
+            QVERIFY(!opened);
+            QVERIFY(core.image() == before);
+            QVERIFY(core.modified());
+            // The name is taken before the read and stays.
+            QCOMPARE(QString::fromStdString(core.currentFileName()), name);
+        }
+        const QString message = MessageOf([&] { window.openFile(dir.filePath("missing.VK6")); });
+        QCOMPARE(message, QString("FILE ERROR."));
+        QVERIFY(core.image() == before);
+        QCOMPARE(replaced.count(), 0);
+        QCOMPARE(CheckedBypassItems(&window), QList<int>{5});
+    }
+
+    void openChecksTheFilesBypassItemAndRedraws()
+    {
+        QTemporaryDir dir;
+        struct Case {
+            int16_t stored;
+            QList<int> checked;
+        };
+        const Case cases[] = {{2, {2}}, {7, {}}, {0, {0}}};
+        for (const Case& c : cases) {
+            TCore other;
+            PutSmallProgram(other);
+            other.image().setBypassCount(c.stored);
+            const QString path = dir.filePath(QStringLiteral("b%1.VK6").arg(c.stored));
+            QVERIFY(other.save(path.toStdString()));
+
+            TCore core;
+            TFormDesignSheet window(core);
+            QSignalSpy replaced(&window, &TFormDesignSheet::configurationReplaced);
+            core.setModified(true);
+            QVERIFY(window.openFile(path));
+            QCOMPARE(replaced.count(), 1);
+            QVERIFY(!core.modified());
+            QCOMPARE(core.image().bypassCount(), c.stored);
+            QCOMPARE(CheckedBypassItems(&window), c.checked);
+            QCOMPARE(QString::fromStdString(core.currentFileName()), path.section('/', -1));
+            // The stored wiring is shown as loaded.
+            QVERIFY(core.image().layout == other.image().layout);
+            QCOMPARE(ShownPicture(window, dir.path()), Rendered(core));
+        }
+    }
+
+    void saveNamesTheFileOrReportsTheFailure()
+    {
+        QTemporaryDir dir;
+        TCore core;
+        TFormDesignSheet window(core);
+        QSignalSpy saved(&window, &TFormDesignSheet::configurationSaved);
+        core.setModified(true);
+        QVERIFY(window.saveFile(dir.filePath("out.VK6")));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(FileBytes(dir.filePath("out.VK6")).size(), 13398);
+        QCOMPARE(QString::fromStdString(core.currentFileName()), QString("out.VK6"));
+        QVERIFY(!core.modified());
+
+        core.setModified(true);
+        bool ok = true;
+        const QString message =
+            MessageOf([&] { ok = window.saveFile(dir.filePath("no/such/folder/x.VK6")); });
+        QVERIFY(!ok);
+        QCOMPARE(message, QString("FILE ERROR."));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(QString::fromStdString(core.currentFileName()), QString("out.VK6"));
+        QVERIFY(core.modified());
+    }
+
+    void pictureExportWritesBmpOrPng()
+    {
+        QTemporaryDir dir;
+        TCore core;
+        PutSmallProgram(core);
+        TFormDesignSheet window(core);
+        QVERIFY(window.savePicture(dir.filePath("sheet.bmp"), false));
+        QCOMPARE(FileBytes(dir.filePath("sheet.bmp")), Rendered(core));
+        QVERIFY(window.savePicture(dir.filePath("sheet.png"), true));
+        QCOMPARE(FileBytes(dir.filePath("sheet.png")).left(4), QByteArray("\x89PNG"));
+        const QImage png(dir.filePath("sheet.png"));
+        QCOMPARE(png.size(), QSize(kPictureWidth, kPictureHeight));
+        const MonoPicture expected = RenderDesignSheet(core.image(), core.definitions());
+        int differences = 0;
+        for (int y = 0; y < kPictureHeight; y += 7)
+            for (int x = 0; x < kPictureWidth; ++x)
+                differences += (qGray(png.pixel(x, y)) < 128) != expected.ink(x, y);
+        QCOMPARE(differences, 0);
+
+        bool ok = true;
+        const QString message =
+            MessageOf([&] { ok = window.savePicture(dir.filePath("no/such/x.bmp"), false); });
+        QVERIFY(!ok);
+        QCOMPARE(message, QString("FILE ERROR."));
+    }
+
+    void pictureFiltersFollowTheLanguage()
+    {
+        SetDisplayLanguage(Language::English);
+        QCOMPARE(TFormDesignSheet::PictureFilters(), QStringList{"Bitmap (*.bmp)"});
+        SetDisplayLanguage(Language::Japanese);
+        QCOMPARE(TFormDesignSheet::PictureFilters(),
+                 (QStringList{QString::fromUtf8("ビットマップ (*.bmp)"), "PNG(*.png)"}));
+    }
+
+    void newRunsTheChosenResetAndNamesTheFileUntitled()
+    {
+        TCore core;
+        PutSmallProgram(core);
+        const ParameterDef& c01 = *Find(1, 1, 1);
+        StoreRaw(core.image(), c01, 99);
+        core.setCurrentFileName("a.VK6");
+        core.setModified(true);
+        TFormDesignSheet window(core);
+        QSignalSpy replaced(&window, &TFormDesignSheet::configurationReplaced);
+
+        // Cancel ends the command.
+        QVERIFY(WithModal(
+            [&] { window.newAction()->trigger(); },
+            [](QWidget* modal) { modal->findChild<QPushButton*>("cancelButton")->click(); }));
+        QVERIFY(UnitView(core.image(), 1).registered());
+        QCOMPARE(core.currentFileName(), std::string("a.VK6"));
+        QCOMPARE(replaced.count(), 0);
+
+        // The design sheet only.
+        int firstChoice = 0;
+        QVERIFY(WithModal([&] { window.newAction()->trigger(); },
+                          [&](QWidget* modal) {
+                              auto* dialog = qobject_cast<TFormUnitDelete*>(modal);
+                              QVERIFY(dialog);
+                              firstChoice = dialog->choice();
+                              dialog->findChild<QRadioButton*>("choice2")->click();
+                              dialog->findChild<QPushButton*>("okButton")->click();
+                          }));
+        QCOMPARE(firstChoice, 1);
+        QVERIFY(!UnitView(core.image(), 1).registered());
+        QCOMPARE(RawValue(core.image(), c01), 99);
+        QCOMPARE(core.currentFileName(), std::string("Untitled"));
+        QVERIFY(core.modified());
+        QCOMPARE(replaced.count(), 1);
+        QVERIFY(PanelText(&window, "remainingTimePanel")
+                    .contains("COM. REMAIN TIME =" +
+                              QString::number(core.remainingTime()).rightJustified(5)));
+    }
+
+    void remainingTimePanel()
+    {
+        TCore core;
+        TFormDesignSheet window(core);
+        const QString text = PanelText(&window, "remainingTimePanel");
+        QVERIFY2(text.contains("COM. REMAIN TIME =" +
+                               QString::number(core.remainingTime()).rightJustified(5)),
+                 qPrintable(text));
+        QVERIFY(text.contains("white-space:pre"));
+        PutSmallProgram(core);
+        window.showRemainingTime();
+        QVERIFY(PanelText(&window, "remainingTimePanel")
+                    .contains(QString::number(core.remainingTime()).rightJustified(5)));
+    }
+
+    void panningAndScrolling()
+    {
+        TCore core;
+        TFormDesignSheet window(core);
+        window.resize(844, 680);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QScrollArea* scroll = Scroll(&window);
+        QScrollBar* h = scroll->horizontalScrollBar();
+        QScrollBar* v = scroll->verticalScrollBar();
+        QWidget* picture = Picture(&window);
+        const int line = v->singleStep();
+        QVERIFY(line > 0);
+
+        // Arrow keys act when released, ten lines at a time.
+        QTest::keyPress(scroll, Qt::Key_Down);
+        QCOMPARE(v->value(), 0);
+        QTest::keyRelease(scroll, Qt::Key_Down);
+        QCOMPARE(v->value(), 10 * line);
+        QTest::keyRelease(scroll, Qt::Key_Right);
+        QCOMPARE(h->value(), 10 * h->singleStep());
+        QTest::keyRelease(scroll, Qt::Key_Up);
+        QCOMPARE(v->value(), 0);
+        QTest::keyRelease(scroll, Qt::Key_Left);
+        QCOMPARE(h->value(), 0);
+
+        // The wheel scrolls one line; with Shift sideways.
+        struct Wheel {
+            int delta;
+            Qt::KeyboardModifiers modifiers;
+            int h, v;
+        };
+        const Wheel wheels[] = {{-120, Qt::NoModifier, 0, line},
+                                {-120, Qt::NoModifier, 0, 2 * line},
+                                {120, Qt::NoModifier, 0, line},
+                                {-120, Qt::ShiftModifier, h->singleStep(), line},
+                                {120, Qt::ShiftModifier, 0, line}};
+        for (const Wheel& w : wheels) {
+            QWheelEvent event(QPointF(50, 50), scroll->viewport()->mapToGlobal(QPointF(50, 50)),
+                              QPoint(), QPoint(0, w.delta), Qt::NoButton, w.modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(scroll->viewport(), &event);
+            QCOMPARE(h->value(), w.h);
+            QCOMPARE(v->value(), w.v);
+        }
+
+        // Dragging with the left button moves the picture with the cursor.
+        h->setValue(200);
+        v->setValue(100);
+        QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(600, 400));
+        QCOMPARE(picture->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(picture, QPoint(570, 380));
+        QCOMPARE(h->value(), 230);
+        QCOMPARE(v->value(), 120);
+        QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(600, 400));
+        QVERIFY(!picture->testAttribute(Qt::WA_SetCursor));
+        // No panning after the button is up.
+        QTest::mouseMove(picture, QPoint(500, 300));
+        QCOMPARE(h->value(), 230);
+        QCOMPARE(v->value(), 120);
+    }
+
+    void menusActionsAndLegendFollowTheLanguage()
+    {
+        struct Case {
+            Language lang;
+            const char* caption;
+            QStringList menus;
+            QStringList bypass;
+            const char* reduct;
+            const char* open;
+            const char* save;
+            const char* fresh;
+            const char* legend;
+            const char* position;
+        };
+        const Case cases[] = {
+            {Language::English,
+             "TWP-VK6 Design sheet",
+             {"File", "Display", "Data sheet"},
+             {"5 lines", "4 lines", "3 lines", "2 lines", "1 line", "0 lines"},
+             "Reduct",
+             "&Open...",
+             "&Save...",
+             "&New...",
+             ":INDEX TYPE DATA",
+             "DISPLAY = "},
+            {Language::Japanese,
+             "TWP-VK6 デザインシート",
+             {"ファイル", "表示", "データシート切り替え"},
+             {"5本", "4本", "3本", "2本", "1本", "0本"},
+             "縮小・ズーム表示",
+             "開く(&O)...",
+             "保存(&S)...",
+             "初期化(&N)...",
+             "端子:ｲﾝﾃﾞｯｸｽ形ﾃﾞｰﾀ",
+             "表示位置 = "},
+        };
+        for (const Case& c : cases) {
+            SetDisplayLanguage(c.lang);
+            TCore core;
+            TFormDesignSheet window(core);
+            QCOMPARE(window.windowTitle(), QString::fromUtf8(c.caption));
+            QStringList menus;
+            for (QAction* a : window.menuBar()->actions())
+                menus << a->text();
+            QCOMPARE(menus, c.menus);
+            QStringList bypass;
+            for (int count = 5; count >= 0; --count)
+                bypass << ActionNamed(&window, BypassName(count))->text();
+            QCOMPARE(bypass, c.bypass);
+            QCOMPARE(ActionNamed(&window, "reductAction")->text(), QString::fromUtf8(c.reduct));
+            QCOMPARE(window.openAction()->text(), QString::fromUtf8(c.open));
+            QCOMPARE(window.saveAction()->text(), QString::fromUtf8(c.save));
+            QCOMPARE(window.newAction()->text(), QString::fromUtf8(c.fresh));
+
+            // The legend: four symbols and their texts.
+            QWidget* legend = window.findChild<QWidget*>("legendPanel");
+            QStringList texts;
+            for (QLabel* label : legend->findChildren<QLabel*>("legendText"))
+                texts << label->text();
+            QCOMPARE(texts.size(), 4);
+            QCOMPARE(texts.last(), QString::fromUtf8(c.legend));
+            int symbols = 0;
+            for (QLabel* label : legend->findChildren<QLabel*>()) {
+                if (label->pixmap().isNull())
+                    continue;
+                ++symbols;
+                const QImage image = label->pixmap().toImage();
+                QCOMPARE(image.size(), QSize(16, 16));
+                QCOMPARE(image.pixelColor(0, 7), QColor(Qt::black)); // the lead from the left
+                QCOMPARE(image.pixelColor(15, 0), QColor(Qt::white));
+            }
+            QCOMPARE(symbols, 4);
+
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTest::mousePress(Picture(&window), Qt::RightButton, {}, QPoint(100, 250));
+            QCOMPARE(PanelText(&window, "positionPanel"), QString::fromUtf8(c.position) + "1");
+            QApplication::activePopupWidget()->close();
+            QTest::mouseRelease(Picture(&window), Qt::RightButton, {}, QPoint(100, 250));
+        }
+        SetDisplayLanguage(Language::English);
+    }
+
+    void minimizingMinimizesTheOtherWindows()
+    {
+        TCore core;
+        TFormDesignSheet window(core);
+        QWidget other;
+        window.show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.showMinimized(); // another window alone
+        QVERIFY(!window.isMinimized());
+        other.showNormal();
+        window.showMinimized();
+        QVERIFY(other.isMinimized());
+    }
+
+    void dataSheetSwitch()
+    {
+        TCore core;
+        TFormDesignSheet window(core);
+        QSignalSpy requested(&window, &TFormDesignSheet::showDataSheetRequested);
+        ActionNamed(&window, "dataSheetAction")->trigger();
+        QCOMPARE(requested.count(), 1);
+    }
+};
+
+QTEST_MAIN(DesignSheetWindowTest)
+#include "DesignSheetWindowTest.moc"

@@ -1,0 +1,74 @@
+#include "datasheet/ui/Unitdatasheet.h"
+#include "designsheet/ui/Unitdesignsheet.h"
+#include "shell/DisplayLanguage.h"
+#include "shell/Version.h"
+#include "shell/ui/Application.h"
+#include "shell/ui/Unitmenu.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QtTest>
+
+using namespace vk6;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void captionsFollowTheLanguage()
+    {
+        struct Case {
+            Language lang;
+            const char* file;
+            const char* setup;
+            const char* quit;
+        };
+        const Case cases[] = {
+            {Language::English, "&File", "Setup", "Quit"},
+            {Language::Japanese, "ファイル(&F)", "設定", "終了"},
+        };
+        for (const Case& k : cases) {
+            SetDisplayLanguage(k.lang);
+            TFormMenu menu;
+            QCOMPARE(menu.menuBar()->actions().first()->text(), QString::fromUtf8(k.file));
+            QCOMPARE(menu.setupAction()->text(), QString::fromUtf8(k.setup));
+            QCOMPARE(menu.quitAction()->text(), QString::fromUtf8(k.quit));
+            QCOMPARE(menu.windowTitle(),
+                     "TWP-VK6 (" + QString::fromStdString(ProgramVersion()) + ")");
+            QVERIFY(menu.bannerText().startsWith("<B><FONT size=\"22\"> TWP-VK6 ("));
+            // The trend window and the communication setup are not there yet.
+            QVERIFY(!menu.trendAction()->isEnabled());
+            QVERIFY(!menu.optionAction()->isEnabled());
+        }
+        SetDisplayLanguage(Language::English);
+    }
+
+    void versionBox()
+    {
+        TFormAbout about;
+        QTimer::singleShot(0, &about, &QDialog::accept);
+        about.exec();
+        QCOMPARE(about.windowTitle(), QString("About TWP-VK6"));
+        QVERIFY(about.text().startsWith("<FONT size=\"14\">Version " +
+                                        QString::fromStdString(ProgramVersion()) + "</FONT>"));
+    }
+
+    void setupHidesTheMainWindowUntilTheDataSheetCloses()
+    {
+        SetDisplayLanguage(Language::English);
+        TApplication program;
+        QVERIFY(program.definitionsLoaded());
+        program.menu()->show();
+        program.setup();
+        QVERIFY(!program.menu()->isVisible());
+        QVERIFY(program.dataSheet()->isVisible());
+        QVERIFY(program.designSheet()->isVisible()); // shown beside the data sheet
+        program.dataSheet()->close();                // nothing modified: no question
+        QVERIFY(!program.dataSheet()->isVisible());
+        QVERIFY(!program.designSheet()->isVisible());
+        QVERIFY(program.menu()->isVisible());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
