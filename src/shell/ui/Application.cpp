@@ -7,6 +7,7 @@
 #include "shell/ui/Unitmenu.h"
 
 #include <QEvent>
+#include <QWidget>
 
 namespace vk6 {
 
@@ -36,8 +37,17 @@ void TApplication::setup()
 bool TApplication::eventFilter(QObject* watched, QEvent* event)
 {
     // The main window comes back when the data sheet closes.
-    if (watched == m_dataSheet.get() && event->type() == QEvent::Hide && !m_menu->isVisible())
+    if (watched == m_dataSheet.get() && event->type() == QEvent::Hide && !m_menu->isVisible() &&
+        !m_dataSheet->isMinimized())
         m_menu->show();
+    // Minimizing the data sheet minimizes the whole program.
+    if (watched == m_dataSheet.get() && event->type() == QEvent::WindowStateChange &&
+        m_dataSheet->isMinimized()) {
+        for (QWidget* other :
+             {static_cast<QWidget*>(m_designSheet.get()), static_cast<QWidget*>(m_graph.get())})
+            if (other->isVisible())
+                other->showMinimized();
+    }
     return QObject::eventFilter(watched, event);
 }
 

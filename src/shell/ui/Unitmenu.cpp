@@ -129,6 +129,11 @@ TFormMenu::TFormMenu(QWidget* parent) : QMainWindow(parent), d(new Private)
     connect(d->quit, &QAction::triggered, this, [] { QApplication::exit(0); });
 }
 
+TFormMenu::~TFormMenu()
+{
+    delete d;
+}
+
 QAction* TFormMenu::setupAction() const
 {
     return d->setup;
@@ -192,6 +197,11 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent), d(new Private)
     layout->addWidget(d->product);
     layout->addWidget(d->html);
     layout->addWidget(buttons);
+}
+
+TFormAbout::~TFormAbout()
+{
+    delete d;
 }
 
 int TFormAbout::exec()

@@ -13,6 +13,7 @@ class TFormMenu : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFormMenu(QWidget* parent = nullptr);
+    ~TFormMenu() override;
 
     QAction* setupAction() const;
     QAction* trendAction() const;
@@ -39,6 +40,7 @@ class TFormAbout : public QDialog {
     Q_OBJECT
 public:
     explicit TFormAbout(QWidget* parent = nullptr);
+    ~TFormAbout() override;
     // Clears and refills the text, then shows the box modally.
     int exec() override;
     QString text() const;
