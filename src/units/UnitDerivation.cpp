@@ -30,14 +30,10 @@ int DerivedModeFormat(int f, int v)
 
 } // namespace
 
-int UnitOutputFormat(const ConfigImage& image, int unit, const ComputationDefinitionTable& defs)
+int ModeOutputFormat(int f, int v)
 {
-    const UnitView u(image, unit);
-    const int f = u.formula();
-    if (f == 0)
-        return FormatNone;
-    const int v = u.fixed(P2);
     if (IsPmd(f)) {
+        // Only the control variables select a format.
         switch (v) {
         case 2:
         case 3: return FormatTime;
@@ -56,8 +52,17 @@ int UnitOutputFormat(const ConfigImage& image, int unit, const ComputationDefini
         default: return FormatNone;
         }
     }
-    if (f == formula::kHold)
-        return DerivedModeFormat(f, v);
+    return DerivedModeFormat(formula::kHold, v);
+}
+
+int UnitOutputFormat(const ConfigImage& image, int unit, const ComputationDefinitionTable& defs)
+{
+    const UnitView u(image, unit);
+    const int f = u.formula();
+    if (f == 0)
+        return FormatNone;
+    if (IsPmd(f) || f == formula::kHold)
+        return ModeOutputFormat(f, u.fixed(P2));
     return defs[f].outputFormat();
 }
 

@@ -13,6 +13,9 @@ namespace vk6 {
 // for PMD1/PMD2 and HOLD by the unit's P2 value. A PMD1/PMD2 whose P2 names no control variable
 // fits no terminal (FormatNone); an unregistered unit has none.
 int UnitOutputFormat(const ConfigImage& image, int unit, const ComputationDefinitionTable& defs);
+// The output format of PMD1/PMD2 (f 51, 52) or HOLD (57) with P2 value v; FormatNone for a PMD
+// whose P2 names no control variable.
+int ModeOutputFormat(int f, int v);
 
 // The reset before a derivation after an edit: the units' reference counts and wiring words and
 // the whole UnitOrderBlock. (The design sheet resets its own data besides.)

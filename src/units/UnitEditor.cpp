@@ -5,6 +5,7 @@
 #include "model/ParameterStorage.h"
 #include "units/SignalCatalogue.h"
 #include "units/TerminalFormat.h"
+#include "units/UnitDerivation.h"
 #include "units/UnitProgramClear.h"
 #include "units/UnitRecord.h"
 
@@ -183,36 +184,6 @@ bool FlagsFit(uint8_t flags, int menuFormat)
     case FormatFlag: return flags == 0x02 || flags == 0x42 || flags == 0x62;
     case FormatTime: return flags == 0x03;
     default: return flags == 0x85;
-    }
-}
-
-// The output format a mode-selecting unit offers with P2 value v; FormatNone for none.
-int ModeOutputFormat(int f, int v)
-{
-    if (IsPmd(f)) {
-        switch (v) {
-        case 2:
-        case 3: return FormatTime;
-        case 16: return FormatIndex;
-        case 1:
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 17: return FormatPercent;
-        default: return FormatNone;
-        }
-    }
-    switch (v) {
-    case 2: return FormatTime;
-    case 3: return FormatFlag;
-    case 4: return FormatIndex;
-    default: return FormatPercent;
     }
 }
 
