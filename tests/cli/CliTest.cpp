@@ -2,6 +2,7 @@
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
+#include "support/CliRun.h"
 #include "units/UnitDerivation.h"
 #include "units/UnitRecord.h"
 
@@ -16,18 +17,6 @@
 using namespace vk6;
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun Vk6(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 class CliTest : public ::testing::Test {
 protected:

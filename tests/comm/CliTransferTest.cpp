@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 #include "model/ProjectFile.h"
 #include "sim/SimulatedInstrument.h"
+#include "support/CliRun.h"
 #include "units/UnitRecord.h"
 
 #include <QCoreApplication>
@@ -13,18 +14,6 @@
 using namespace vk6;
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun Vk6(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 class CliTransferTest : public ::testing::Test {
 protected:
