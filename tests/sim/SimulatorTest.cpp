@@ -222,6 +222,10 @@ TEST_F(SimulatorTest, AnswersTheThreeExampleFrames)
     EXPECT_EQ(instrument.requestsReceived(), 3u);
     EXPECT_EQ(instrument.requestsServed(), 3u);
     EXPECT_EQ(instrument.bytesReceived(), 24u);
+    // The simulator counts a reply's bytes just after handing them to the line, so the client
+    // can hold them a moment before the count is up to date.
+    for (int k = 0; k < 500 && instrument.bytesSent() < 26u; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(instrument.bytesSent(), 26u);
 }
 
