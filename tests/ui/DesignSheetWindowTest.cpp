@@ -6,6 +6,7 @@
 #include "model/ui/Unitdelete.h"
 #include "shell/DisplayLanguage.h"
 #include "shell/UCore.h"
+#include "support/ModalDialogs.h"
 #include "units/UnitRecord.h"
 
 #include <QAction>
@@ -31,39 +32,6 @@
 using namespace vk6;
 
 namespace {
-
-// Runs `action` and hands the first modal dialog it opens to `answer`, which must close it.
-// False when no dialog opened.
-bool WithModal(const std::function<void()>& action, const std::function<void(QWidget*)>& answer)
-{
-    bool answered = false;
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer.stop();
-            answered = true;
-            answer(modal);
-        }
-    });
-    timer.start();
-    action();
-    timer.stop();
-    return answered;
-}
-
-// Runs `action`, which is expected to show a message box; returns the box's text (empty when no
-// box came).
-QString MessageOf(const std::function<void()>& action)
-{
-    QString text;
-    WithModal(action, [&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            text = box->text();
-        modal->close();
-    });
-    return text;
-}
 
 QAction* ActionNamed(QWidget* window, const QString& name)
 {

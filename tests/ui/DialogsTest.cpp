@@ -4,6 +4,7 @@
 #include "model/ui/Unitoption.h"
 #include "shell/DisplayLanguage.h"
 #include "shell/UCore.h"
+#include "support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -17,26 +18,6 @@
 using namespace vk6;
 
 namespace {
-
-// Runs `action` and hands the first modal dialog it opens to `answer`, which must close it.
-// False when no dialog opened.
-bool WithModal(const std::function<void()>& action, const std::function<void(QWidget*)>& answer)
-{
-    bool answered = false;
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer.stop();
-            answered = true;
-            answer(modal);
-        }
-    });
-    timer.start();
-    action();
-    timer.stop();
-    return answered;
-}
 
 std::size_t IdWord(int item)
 {
