@@ -5,6 +5,7 @@
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
 #include "model/TypeSetting.h"
+#include "model/ui/UiText.h"
 #include "model/ui/Unitoption.h"
 #include "model/ui/WindowPlacement.h"
 #include "shell/DisplayLanguage.h"
@@ -49,11 +50,6 @@ constexpr int kCodeColumnWidth = 60;
 constexpr int kNameColumnWidth = 200;
 constexpr int kValueColumnWidth = 150;
 constexpr const char* kPlacementKey = "FormDataSheet";
-
-QString Tr(const BiText& text)
-{
-    return QString::fromUtf8(text.in(DisplayLanguage()));
-}
 
 QString Utf8(const std::string& text)
 {

@@ -1,6 +1,7 @@
 #include "datasheet/ui/Unitgraph.h"
 
 #include "model/Language.h"
+#include "model/ui/UiText.h"
 #include "model/ui/WindowPlacement.h"
 #include "shell/DisplayLanguage.h"
 #include "shell/UCore.h"
@@ -15,11 +16,6 @@
 
 namespace vk6 {
 namespace {
-
-QString Tr(const BiText& text)
-{
-    return QString::fromUtf8(text.in(DisplayLanguage()));
-}
 
 constexpr BiText kCaption{"折線グラフ", "Break point graph"};
 constexpr BiText kClose{"閉じる", "Close"};

@@ -5,6 +5,7 @@
 #include "designsheet/PictureFile.h"
 #include "model/Language.h"
 #include "model/Messages.h"
+#include "model/ui/UiText.h"
 #include "model/ui/Unitdelete.h"
 #include "model/ui/WindowPlacement.h"
 #include "shell/DisplayLanguage.h"
@@ -39,11 +40,6 @@
 
 namespace vk6 {
 namespace {
-
-QString Tr(const BiText& text)
-{
-    return QString::fromUtf8(text.in(DisplayLanguage()));
-}
 
 constexpr BiText kCaption{"TWP-VK6 デザインシート", "TWP-VK6 Design sheet"};
 constexpr BiText kFileMenu{"ファイル", "File"};

@@ -1,6 +1,7 @@
 #include "model/ui/Unitdelete.h"
 
 #include "model/Language.h"
+#include "model/ui/UiText.h"
 #include "shell/DisplayLanguage.h"
 
 #include <QButtonGroup>
@@ -12,11 +13,6 @@
 
 namespace vk6 {
 namespace {
-
-QString Tr(const BiText& text)
-{
-    return QString::fromUtf8(text.in(DisplayLanguage()));
-}
 
 constexpr BiText kCaption{"初期化", "Initialization"};
 constexpr BiText kGroup{"初期化選択", "Select what to initialize."};

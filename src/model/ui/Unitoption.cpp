@@ -1,6 +1,7 @@
 #include "model/ui/Unitoption.h"
 
 #include "model/Language.h"
+#include "model/ui/UiText.h"
 #include "shell/DisplayLanguage.h"
 
 #include <QButtonGroup>
@@ -12,11 +13,6 @@
 
 namespace vk6 {
 namespace {
-
-QString Tr(const BiText& text)
-{
-    return QString::fromUtf8(text.in(DisplayLanguage()));
-}
 
 constexpr BiText kCaption{"形番設定", "Type Setting"};
 constexpr BiText kOutputGroup{"制御出力", "Control output"};

@@ -1,5 +1,6 @@
 #include "shell/ui/Unitmenu.h"
 
+#include "model/ui/UiText.h"
 #include "model/ui/WindowPlacement.h"
 #include "shell/DisplayLanguage.h"
 #include "shell/Version.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr const char* kCopyright = "Copyright (C) Norvo. All rights reserved. <a "
                                    "href=\"https://www.norvo.example/\">www.norvo.example</a>";
-
-QString Tr(const BiText& text)
-{
-    return QString::fromUtf8(text.in(DisplayLanguage()));
-}
 
 // A toolbar glyph of our own: a rounded square with a letter; the checked state is filled.
 QIcon Glyph(const QString& letter, const QColor& colour)
