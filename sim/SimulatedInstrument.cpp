@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -1092,6 +1093,12 @@ bool SimulatedInstrument::sendPaced(const std::vector<uint8_t>& bytes, Clock::ti
             return false;
         sent = upto;
     }
+    m_lastReplyEnd = Clock::now();
+    if (!bytes.empty()) {
+        const auto due = start + kByteTime * static_cast<long>(bytes.size());
+        m_replyLateUs += static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(m_lastReplyEnd - due).count());
+    }
     return true;
 }
 
@@ -1139,6 +1146,9 @@ bool SimulatedInstrument::handle(const Request& request, Clock::time_point lineE
 
 void SimulatedInstrument::serve()
 {
+    // Paced bytes leave on timer wake-ups: ask for them without the default 50 us slack.
+    if (m_options.lineRate)
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::vector<uint8_t> rx;
     std::vector<Clock::time_point> rxTime; // when each byte was read
     Clock::time_point lastByte = Clock::now();
@@ -1208,6 +1218,12 @@ void SimulatedInstrument::serve()
         const ssize_t n = ::read(m_master, chunk, sizeof chunk);
         if (n > 0) {
             lastByte = Clock::now();
+            if (rx.empty() && m_lastReplyEnd != Clock::time_point{}) {
+                m_peerTurnaroundUs += static_cast<uint64_t>(
+                    std::chrono::duration_cast<std::chrono::microseconds>(lastByte - m_lastReplyEnd)
+                        .count());
+                m_lastReplyEnd = {};
+            }
             rx.insert(rx.end(), chunk, chunk + n);
             rxTime.insert(rxTime.end(), static_cast<std::size_t>(n), lastByte);
             m_bytesReceived += static_cast<uint64_t>(n);

@@ -165,6 +165,14 @@ public:
     uint64_t bytesSent() const { return m_bytesSent; }
     uint64_t bytesSkipped() const { return m_bytesSkipped; } // noise skipped while resynchronising
 
+    // Where the time of an exchange goes, in microseconds summed since construction, for the
+    // transfer benchmark, with line-rate pacing. Late: how much later than its schedule the last
+    // byte of each paced reply left (the machine's timer wake-ups). Peer: from the last byte of a
+    // reply to the first byte of the next request (the loader's turnaround, including the
+    // pseudo-terminal's hops).
+    uint64_t replyLateMicroseconds() const { return m_replyLateUs; }
+    uint64_t peerTurnaroundMicroseconds() const { return m_peerTurnaroundUs; }
+
     // The generated signals in tenths of a percent: channel 0 a sine (period 60 s, 10..90 %),
     // channel 1 a triangle (period 24 s, 10..90 %), channel 2 a square wave (period 10 s, 25 % /
     // 75 %). The current values follow them from construction on. The record history (count 200)
@@ -210,6 +218,9 @@ private:
     std::atomic<uint64_t> m_bytesReceived{0};
     std::atomic<uint64_t> m_bytesSent{0};
     std::atomic<uint64_t> m_bytesSkipped{0};
+    std::atomic<uint64_t> m_replyLateUs{0};
+    std::atomic<uint64_t> m_peerTurnaroundUs{0};
+    std::chrono::steady_clock::time_point m_lastReplyEnd{}; // serving thread only
     uint64_t m_requestIndex = 0; // fault-script numbering, reset by start
 };
 
