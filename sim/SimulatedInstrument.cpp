@@ -29,6 +29,13 @@ constexpr std::chrono::nanoseconds kByteTime{11'000'000'000LL / 4800};
 // Silence after which an incomplete frame is given up.
 constexpr std::chrono::milliseconds kFrameGap{100};
 
+// A duration counted in whole microseconds, never below zero.
+uint64_t Microseconds(Clock::duration d)
+{
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    return us > 0 ? static_cast<uint64_t>(us) : 0;
+}
+
 constexpr uint8_t kStart = 0x02;
 constexpr std::size_t kMaxReadWords = 125;
 constexpr std::size_t kMaxReadValues = 62;
@@ -1096,8 +1103,7 @@ bool SimulatedInstrument::sendPaced(const std::vector<uint8_t>& bytes, Clock::ti
     m_lastReplyEnd = Clock::now();
     if (!bytes.empty()) {
         const auto due = start + kByteTime * static_cast<long>(bytes.size());
-        m_replyLateUs += static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::microseconds>(m_lastReplyEnd - due).count());
+        m_replyLateUs += Microseconds(m_lastReplyEnd - due);
     }
     return true;
 }
@@ -1149,6 +1155,7 @@ void SimulatedInstrument::serve()
     // Paced bytes leave on timer wake-ups: ask for them without the default 50 us slack.
     if (m_options.lineRate)
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    m_lastReplyEnd = {}; // a reply before a restart is not the one the next request answers
     std::vector<uint8_t> rx;
     std::vector<Clock::time_point> rxTime; // when each byte was read
     Clock::time_point lastByte = Clock::now();
@@ -1219,9 +1226,7 @@ void SimulatedInstrument::serve()
         if (n > 0) {
             lastByte = Clock::now();
             if (rx.empty() && m_lastReplyEnd != Clock::time_point{}) {
-                m_peerTurnaroundUs += static_cast<uint64_t>(
-                    std::chrono::duration_cast<std::chrono::microseconds>(lastByte - m_lastReplyEnd)
-                        .count());
+                m_peerTurnaroundUs += Microseconds(lastByte - m_lastReplyEnd);
                 m_lastReplyEnd = {};
             }
             rx.insert(rx.end(), chunk, chunk + n);
