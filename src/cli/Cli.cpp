@@ -78,7 +78,7 @@ bool ParseInt(const std::string& text, int& value)
 // Loads FILE into a fresh core; prints the file error when it cannot.
 bool LoadInto(TCore& core, const std::string& path, std::ostream& err)
 {
-    if (core.load(path))
+    if (core.open(path))
         return true;
     FileError(err);
     return false;
@@ -355,9 +355,8 @@ int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream&
         }
     }
 
-    if (!editor.apply(core.image(), core.definitions(), prompts))
+    if (!core.applyUnitEditor(editor, prompts))
         return CliNo;
-    core.deriveUnitProgram(true);
     if (!core.save(args[0]))
         return FileError(err);
     return CommandUnitsLine(core.image(), unit, out);
@@ -457,7 +456,8 @@ int CommandIdentify(const std::vector<std::string>& args, TCore& core, std::ostr
 {
     if (!PortOptions(args, 0, core))
         return Usage(err, "identify takes --port N or --device PATH");
-    ConfigurationTransfer transfer = core.transfer(DisplayLanguage());
+    ConfigImage working = core.image();
+    ConfigurationTransfer transfer = core.transfer(working, DisplayLanguage());
     return Identify(transfer, true, DisplayLanguage(), out, err) ? CliDone : CliNo;
 }
 
@@ -467,7 +467,8 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream&
     if (args.empty() || !PortOptions(args, 1, core))
         return Usage(err, "read takes OUT.VK6 and --port N or --device PATH");
     const Language lang = DisplayLanguage();
-    ConfigurationTransfer transfer = core.transfer(lang);
+    ConfigImage working = core.image();
+    ConfigurationTransfer transfer = core.transfer(working, lang);
     if (!Identify(transfer, false, lang, out, err))
         return CliNo;
     CliTransferObserver observer(err, lang);
@@ -483,6 +484,7 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream&
         err << ConfigurationTransfer::TransferStatusText(7, lang) << "\n";
         return CliNo;
     }
+    core.replaceImage(working);
     if (!core.save(args[0]))
         return FileError(err);
     out << commtext::kNormalEnd.in(lang) << "\n";
@@ -501,7 +503,8 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream
     for (const std::string& line :
          RunConfigurationCheck(core.image(), core.definitions(), lang).lines)
         err << WithoutTags(line) << "\n";
-    ConfigurationTransfer transfer = core.transfer(lang);
+    ConfigImage working = core.image();
+    ConfigurationTransfer transfer = core.transfer(working, lang);
     if (!Identify(transfer, true, lang, out, err))
         return CliNo;
     CliTransferObserver observer(err, lang);
@@ -578,9 +581,11 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
     std::vector<std::string> args;
     for (std::size_t k = 0; k < argsIn.size(); ++k) {
         if (argsIn[k] == "--lang") {
-            if (k + 1 >= argsIn.size() || (argsIn[k + 1] != "ja" && argsIn[k + 1] != "en"))
+            const auto named =
+                k + 1 < argsIn.size() ? LanguageFromName(argsIn[k + 1]) : std::nullopt;
+            if (!named)
                 return Usage(err, "--lang takes ja or en");
-            SetDisplayLanguage(argsIn[k + 1] == "ja" ? Language::Japanese : Language::English);
+            SetDisplayLanguage(*named);
             ++k;
         } else {
             args.push_back(argsIn[k]);

@@ -3,6 +3,7 @@
 #include "units/UnitRecord.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -409,6 +410,23 @@ PlanePoint BoxAnchor(int position, int t)
         return {};
     const PlanePoint origin = BoxOrigin(position);
     return {origin.x + kOffsets[t].x, origin.y + kOffsets[t].y};
+}
+
+int HitPosition(double x, double y, double scaleX, double scaleY)
+{
+    if (!(scaleX > 0) || !(scaleY > 0) || !std::isfinite(x) || !std::isfinite(y))
+        return 0;
+    const double left = 75 * scaleX;
+    const double pitchX = 150 * scaleX;
+    const double top = 200 * scaleY;
+    const double pitchY = 200 * scaleY;
+    const double col = std::trunc((x - left) / pitchX);
+    const double fx = std::fmod(x - left, pitchX);
+    const double row = std::trunc((y - top) / pitchY);
+    const double fy = std::fmod(y - top, pitchY);
+    if (fx > 0 && fx <= 75 * scaleX && fy > 0 && fy <= 70 * scaleY && col < 10 && row < 5)
+        return static_cast<int>(row) + 5 * static_cast<int>(col) + 1;
+    return 0;
 }
 
 PlanePoint InputAnchor(int code)

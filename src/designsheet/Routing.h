@@ -46,9 +46,8 @@ constexpr uint16_t RouteCode(bool vertical, int row, int column, int lane)
 uint16_t VerticalLane(const ConfigImage& image, int row, int column, int lane);
 uint16_t HorizontalLane(const ConfigImage& image, int row, int column, int lane);
 
-// ---- Geometry
-// ------------------------------------------------------------------------------------- Origin of
-// the box at display position p (1..50).
+// ---- Geometry ---------------------------------------------------------------------------------
+// Origin of the box at display position p (1..50).
 PlanePoint BoxOrigin(int position);
 // Anchor of terminal t (0..3 = H1, H2, P1, P2) or of the output (t = 4) of the box at position p.
 PlanePoint BoxAnchor(int position, int t);
@@ -58,11 +57,14 @@ PlanePoint InputAnchor(int code);
 PlanePoint OutputAnchor(int k);
 // The point of the cell-lane a route code names.
 PlanePoint RouteCellPoint(uint16_t code);
+// The display position (1..50) whose box holds the point (x, y) of the picture drawn at scaleX by
+// scaleY times its natural size in pixels; 0 for a point outside every box (the right and bottom
+// edges belong to a box, the left and top ones do not).
+int HitPosition(double x, double y, double scaleX, double scaleY);
 
-// ---- Wiring
-// --------------------------------------------------------------------------------------- Empties
-// the LayoutBlock and the wiring results (unit bytes 2 and 3 and the route pointers, output byte 62
-// and route pointers, input bytes 102..105). The terminal format bits stay.
+// ---- Wiring -----------------------------------------------------------------------------------
+// Empties the LayoutBlock and the wiring results (unit bytes 2 and 3 and the route pointers, output
+// byte 62 and route pointers, input bytes 102..105). The terminal format bits stay.
 void ClearRouting(ConfigImage& image);
 
 // The design sheet's part of the reset before a derivation after an edit.

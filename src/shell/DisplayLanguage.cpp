@@ -10,12 +10,19 @@ namespace {
 std::atomic<Language> g_language{Language::English};
 }
 
+std::optional<Language> LanguageFromName(std::string_view name)
+{
+    if (name == "ja")
+        return Language::Japanese;
+    if (name == "en")
+        return Language::English;
+    return std::nullopt;
+}
+
 Language ChooseLanguage(std::string_view override, bool systemLocaleIsJapanese)
 {
-    if (override == "ja")
-        return Language::Japanese;
-    if (override == "en")
-        return Language::English;
+    if (const auto named = LanguageFromName(override))
+        return *named;
     return systemLocaleIsJapanese ? Language::Japanese : Language::English;
 }
 

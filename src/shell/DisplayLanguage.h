@@ -2,11 +2,15 @@
 
 #include "model/Language.h"
 
+#include <optional>
 #include <string_view>
 
 // The language of the whole run, decided once at start-up.
 
 namespace vk6 {
+
+// The language a name stands for: "ja" or "en"; nothing for any other text.
+std::optional<Language> LanguageFromName(std::string_view name);
 
 // Japanese only for a Japanese system locale; an override of "ja" or "en" (the TWPVK6_LANG
 // variable) wins, any other override is ignored.

@@ -13,9 +13,21 @@
 #include "shell/DisplayLanguage.h"
 #include "units/ComputationBudget.h"
 #include "units/UnitDerivation.h"
+#include "units/UnitEditor.h"
 #include "units/UnitProgramClear.h"
 
 namespace vk6 {
+
+namespace {
+
+// The last part of a path, as titles show it.
+std::string FileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
 
 void MakeStartupImage(ConfigImage& image)
 {
@@ -24,21 +36,42 @@ void MakeStartupImage(ConfigImage& image)
     ApplyStartupDefaults(image);
 }
 
-TCore::TCore() : m_definitions(BuiltInDefinitions())
+void DeriveAndWire(ConfigImage& image, const ComputationDefinitionTable& definitions)
 {
-    m_portNumber = 1;
-    m_lineSetting = 1;
+    DeriveUnitProgram(image, definitions);
+    RouteAllConnections(image);
+}
+
+TCore::TCore(QObject* parent) : QObject(parent), m_definitions(BuiltInDefinitions())
+{
     Index(); // builds the catalogue lookup index
-    m_modified = false;
     MakeStartupImage(m_image);
     m_fileName = kUntitledText.in(DisplayLanguage());
 }
 
-bool TCore::load(const std::string& path)
+void TCore::setModified(bool on)
+{
+    if (m_modified == on)
+        return;
+    m_modified = on;
+    emit modifiedChanged(on);
+}
+
+void TCore::setFileName(const std::string& name)
+{
+    if (m_fileName == name)
+        return;
+    m_fileName = name;
+    emit fileNameChanged();
+}
+
+bool TCore::open(const std::string& path)
 {
     if (!LoadProject(m_image, path))
         return false;
-    m_modified = false;
+    setFileName(FileNameOf(path));
+    setModified(false);
+    emit imageChanged(ImageChange::Everything, 0);
     return true;
 }
 
@@ -46,8 +79,28 @@ bool TCore::save(const std::string& path)
 {
     if (!SaveProject(m_image, path))
         return false;
-    m_modified = false;
+    setFileName(FileNameOf(path));
+    setModified(false);
     return true;
+}
+
+void TCore::newConfiguration(NewChoice choice)
+{
+    switch (choice) {
+    case NewChoice::DataSheet: InitializeDataSheet(m_image); break;
+    case NewChoice::DesignSheet:
+        ClearTrendUnitAssignments(m_image);
+        ClearUnitProgram(m_image);
+        deriveUnitProgram(false);
+        break;
+    case NewChoice::Both:
+        InitializeDataSheet(m_image);
+        ClearUnitProgram(m_image);
+        deriveUnitProgram(false);
+        break;
+    }
+    setFileName(kUntitledText.in(DisplayLanguage()));
+    emit imageChanged(ImageChange::Everything, 0);
 }
 
 bool TCore::setFromText(int category, int instance, int item, std::string_view text)
@@ -55,30 +108,26 @@ bool TCore::setFromText(int category, int instance, int item, std::string_view t
     const EditResult result = SetFromText(m_image, category, instance, item, text);
     if (result == EditResult::Rejected)
         return false;
-    m_modified = true;
     if (result == EditResult::StoredSource)
-        recomputeUnitConnections();
+        deriveUnitProgram(true);
+    setModified(true);
+    if (result == EditResult::StoredSource)
+        emit imageChanged(ImageChange::UnitProgram, 0);
+    else
+        emit imageChanged(ImageChange::Values, category);
     return true;
 }
 
-const ValueMenu& TCore::buildValueMenu(int category, int instance, int item)
+ValueMenu TCore::valueMenu(int category, int instance, int item) const
 {
-    ValueMenu menu =
-        BuildValueMenu(m_image, category, instance, item, DisplayLanguage(), unitMenuInfos());
-    // A cell without a menu keeps the previous target; its empty menu offers nothing to click.
-    if (menu.items.empty()) {
-        m_menu.items.clear();
-        return m_menu;
-    }
-    m_menu = std::move(menu);
-    return m_menu;
+    return BuildValueMenu(m_image, category, instance, item, DisplayLanguage(), unitMenuInfos());
 }
 
-bool TCore::chooseMenuValue(int value)
+bool TCore::chooseMenuValue(int category, int instance, int item, int value)
 {
-    if (!FindMenuValue(m_menu, value))
+    if (!FindMenuValue(valueMenu(category, instance, item), value))
         return false;
-    return setFromText(m_menu.category, m_menu.instance, m_menu.item, std::to_string(value));
+    return setFromText(category, instance, item, std::to_string(value));
 }
 
 bool TCore::setValueAsUser(int category, int instance, int item, std::string_view text)
@@ -90,11 +139,48 @@ bool TCore::setValueAsUser(int category, int instance, int item, std::string_vie
         return setFromText(category, instance, item, text);
     if (!IsMenuOnly(*def))
         return false;
-    buildValueMenu(category, instance, item);
     const auto value = ParseInteger(text);
     if (!value || *value < INT16_MIN || *value > INT16_MAX)
         return false;
-    return chooseMenuValue(static_cast<int>(*value));
+    return chooseMenuValue(category, instance, item, static_cast<int>(*value));
+}
+
+bool TCore::applyUnitEditor(UnitEditorModel& editor, EditorPrompts& prompts)
+{
+    if (!editor.apply(m_image, m_definitions, prompts))
+        return false;
+    deriveUnitProgram(true);
+    setModified(true);
+    emit imageChanged(ImageChange::UnitProgram, 0);
+    return true;
+}
+
+void TCore::setModelCode(const TypeSelection& selection)
+{
+    StoreTypeSetting(m_image, selection);
+    emit imageChanged(ImageChange::ModelCode, 0);
+}
+
+void TCore::rewireForBypass(int count)
+{
+    RewireForBypass(m_image, count);
+    emit imageChanged(ImageChange::Layout, 0);
+}
+
+void TCore::replaceImage(const ConfigImage& image)
+{
+    m_image = image;
+    emit imageChanged(ImageChange::Everything, 0);
+}
+
+UnitMenuInfos TCore::unitMenuInfos() const
+{
+    return DescribeUnitsForMenus(m_image, m_definitions);
+}
+
+int32_t TCore::remainingTime() const
+{
+    return ComputeRemainingTime(m_image, m_definitions);
 }
 
 bool TCore::exportCsv(const std::string& path) const
@@ -107,11 +193,6 @@ bool TCore::exportHtml(const std::string& path) const
     return ExportHtml(m_image, DisplayLanguage(), path, ShortDateToday());
 }
 
-UnitMenuInfos TCore::unitMenuInfos() const
-{
-    return DescribeUnitsForMenus(m_image, BuiltInDefinitions());
-}
-
 bool TCore::loadDefinitionFile()
 {
     const auto table = LoadInstalledDefinitions();
@@ -121,18 +202,6 @@ bool TCore::loadDefinitionFile()
     return true;
 }
 
-void TCore::deriveUnitProgram(bool afterEdit)
-{
-    if (afterEdit) {
-        ResetDerived(m_image);
-        ResetLayoutData(m_image);
-    }
-    DeriveUnitProgram(m_image, m_definitions);
-    RouteAllConnections(m_image);
-    if (onUnitConnectionsChanged)
-        onUnitConnectionsChanged();
-}
-
 TProtocol& TCore::protocol()
 {
     m_protocol.setPortNumber(m_portNumber);
@@ -140,48 +209,21 @@ TProtocol& TCore::protocol()
     return m_protocol;
 }
 
-ConfigurationTransfer TCore::transfer(Language lang)
+ConfigurationTransfer TCore::transfer(ConfigImage& working, Language lang)
 {
-    return ConfigurationTransfer(protocol(), m_image, lang,
-                                 [this](ConfigImage&) { deriveUnitProgram(false); });
+    const ComputationDefinitionTable& definitions = m_definitions;
+    return ConfigurationTransfer(protocol(), working, lang, [&definitions](ConfigImage& read) {
+        DeriveAndWire(read, definitions);
+    });
 }
 
-void TCore::rewireForBypass(int count)
+void TCore::deriveUnitProgram(bool afterEdit)
 {
-    RewireForBypass(m_image, count);
-    if (onUnitConnectionsChanged)
-        onUnitConnectionsChanged();
-}
-
-void TCore::clearDesignSheet()
-{
-    ClearUnitProgram(m_image);
-    deriveUnitProgram(false);
-}
-
-void TCore::newConfiguration(NewChoice choice)
-{
-    switch (choice) {
-    case NewChoice::DataSheet: InitializeDataSheet(m_image); break;
-    case NewChoice::DesignSheet:
-        ClearTrendUnitAssignments(m_image);
-        clearDesignSheet();
-        break;
-    case NewChoice::Both:
-        InitializeDataSheet(m_image);
-        clearDesignSheet();
-        break;
+    if (afterEdit) {
+        ResetDerived(m_image);
+        ResetLayoutData(m_image);
     }
-}
-
-int32_t TCore::remainingTime() const
-{
-    return ComputeRemainingTime(m_image, m_definitions);
-}
-
-void TCore::recomputeUnitConnections()
-{
-    deriveUnitProgram(true);
+    DeriveAndWire(m_image, m_definitions);
 }
 
 } // namespace vk6

@@ -2,109 +2,135 @@
 
 #include "comm/Transfer.h"
 #include "model/ConfigImage.h"
+#include "model/TypeSetting.h"
 #include "model/ValueMenu.h"
 #include "units/ComputationDefinition.h"
 
-#include <functional>
+#include <QObject>
+
 #include <string>
 #include <string_view>
 
-// The single hidden service object of the program: it owns the configuration image, the port
-// settings and the modified flag.
+// The document of the program: the one owner of the configuration image, its file name, the
+// modified flag, the loaded computation definitions and the port settings. Every change of the
+// image goes through one of the named operations below, which runs its own follow-ups (derivation
+// of the unit program, design-sheet wiring, input range, file name) and then announces what
+// changed. Views read the image as const and subscribe to the signals.
 
 namespace vk6 {
 
-class TCore {
+class EditorPrompts;
+class UnitEditorModel;
+
+class TCore : public QObject {
+    Q_OBJECT
 public:
+    // What an operation changed in the image.
+    enum class ImageChange {
+        Values,      // parameter values of one category (the signal's `category`)
+        UnitProgram, // the unit records and everything derived from them, wiring included
+        Layout,      // the design sheet's wiring alone (a new bypass count)
+        ModelCode,   // the type setting words
+        Everything,  // a new image: Open, New, a configuration read from the instrument
+    };
+    Q_ENUM(ImageChange)
+
+    // The New command: 1 data sheet, 2 design sheet, 3 both.
+    enum class NewChoice { DataSheet = 1, DesignSheet = 2, Both = 3 };
+
     // Port 1 and line setting 1, the catalogue index built, the modified flag clear, every
-    // parameter at its default with input 1's range derived, and the design sheet's bypass count
-    // at its start-up value.
-    TCore();
+    // parameter at its default with input 1's range derived, the design sheet's bypass count at
+    // its start-up value, and the file name "Untitled"/"無題".
+    explicit TCore(QObject* parent = nullptr);
 
-    ConfigImage& image() { return m_image; }
     const ConfigImage& image() const { return m_image; }
-
+    // The current file name (without folder) that titles show.
+    const std::string& currentFileName() const { return m_fileName; }
     bool modified() const { return m_modified; }
-    void setModified(bool on) { m_modified = on; }
+    void setModified(bool on);
 
-    int portNumber() const { return m_portNumber; }
-    void setPortNumber(int port) { m_portNumber = port; }
-    int lineSetting() const { return m_lineSetting; }
+    // ---- Operations on the image -----------------------------------------------------------
 
-    // The loader protocol on the serial port; the port number and line setting are copied into it
-    // before every use.
-    TProtocol& protocol();
-    // The read/write sequences on this core's image and protocol; a valid read derives the unit
-    // program and the design-sheet wiring.
-    ConfigurationTransfer transfer(Language lang);
-
-    // Open and Save of a project file; both clear the modified flag when they succeed and leave
-    // everything as it was when they fail.
-    bool load(const std::string& path);
+    // Open of a project file: on success the image, the file name (the path's last part) and a
+    // clear modified flag; on failure nothing changes.
+    bool open(const std::string& path);
+    // Save: on success the file name follows the path and the modified flag clears; on failure
+    // nothing changes.
     bool save(const std::string& path);
+    // The New command. The file name becomes "Untitled"/"無題"; the modified flag is left alone.
+    void newConfiguration(NewChoice choice);
 
     // A committed grid edit: SetFromText on the image; an accepted edit sets the modified flag and
-    // runs the parameter's follow-up. Returns whether the value was accepted.
+    // runs the parameter's follow-up (an AO/DO source wires the unit program again). Returns
+    // whether the value was accepted.
     bool setFromText(int category, int instance, int item, std::string_view text);
-
-    // Rebuilds the value menu for a cell and remembers the cell as the menu's target.
-    const ValueMenu& buildValueMenu(int category, int instance, int item);
-    const ValueMenu& valueMenu() const { return m_menu; }
-    // A click on the menu entry with this value: sets the target parameter to it. Only enabled
-    // entries of the current menu are accepted.
-    bool chooseMenuValue(int value);
-
+    // A click on a value-menu entry of a cell: the menu is built anew from the current image and
+    // only one of its enabled entries is accepted.
+    bool chooseMenuValue(int category, int instance, int item, int value);
     // An edit as a user can make it: typed into the cell when the cell may be edited in place,
     // otherwise (trend assignments, AO/DO sources) only a value the cell's menu offers enabled.
     bool setValueAsUser(int category, int instance, int item, std::string_view text);
 
+    // OK/Apply of the unit editor: its working copy goes into the image, then the unit program is
+    // derived and wired again. False (nothing changed) when the editor refuses.
+    bool applyUnitEditor(UnitEditorModel& editor, EditorPrompts& prompts);
+    // The type setting: the chosen variant into Id-01/Id-02. The modified flag is left alone.
+    void setModelCode(const TypeSelection& selection);
+    // A new bypass count (0..5) for the design sheet: the wiring is done again from scratch. The
+    // modified flag is left alone.
+    void rewireForBypass(int count);
+    // A whole configuration from elsewhere (read from the instrument), taken as it is. The file
+    // name and the modified flag are left alone.
+    void replaceImage(const ConfigImage& image);
+
+    // ---- Views of the image ----------------------------------------------------------------
+
+    // The value menu of a cell for the current image.
+    ValueMenu valueMenu(int category, int instance, int item) const;
+    // What the value menus know of the units of the unit program.
+    UnitMenuInfos unitMenuInfos() const;
+    // Remaining computation time of the current configuration.
+    int32_t remainingTime() const;
     // Exports of the data sheet in the display language, dated today.
     bool exportCsv(const std::string& path) const;
     bool exportHtml(const std::string& path) const;
 
-    // What the value menus know of the units of the unit program.
-    UnitMenuInfos unitMenuInfos() const;
+    // ---- Definitions and the instrument ----------------------------------------------------
 
-    // The computation definitions the check, the budget and the derivation read: the built-in
-    // table until loadDefinitionFile() has read the installed file.
+    // The computation definitions every unit rule reads: the built-in table until
+    // loadDefinitionFile() has read the installed file.
     const ComputationDefinitionTable& definitions() const { return m_definitions; }
     // Loads the computation definition file from beside the executable or the share folder;
     // false when none can be opened (the program cannot go on).
     bool loadDefinitionFile();
-    void setDefinitions(const ComputationDefinitionTable& table) { m_definitions = table; }
 
-    // Recomputes everything derived from the unit records and wires the design sheet again (after
-    // ResetDerived and the reset of the layout data when `afterEdit`).
-    void deriveUnitProgram(bool afterEdit);
-    // A new bypass count (0..5) for the design sheet: the wiring is done again from scratch.
-    void rewireForBypass(int count);
+    int portNumber() const { return m_portNumber; }
+    void setPortNumber(int port) { m_portNumber = port; }
+    int lineSetting() const { return m_lineSetting; }
+    // The loader protocol on the serial port; the port number and line setting are copied into it
+    // before every use.
+    TProtocol& protocol();
+    // The read/write sequences on a working image the caller owns (start it as a copy of image()).
+    // A valid read derives the unit program and its wiring in the working image; the caller hands
+    // a read configuration over with replaceImage().
+    ConfigurationTransfer transfer(ConfigImage& working, Language lang);
 
-    // The New command: 1 data sheet, 2 design sheet, 3 both. The modified flag is left alone.
-    enum class NewChoice { DataSheet = 1, DesignSheet = 2, Both = 3 };
-    void newConfiguration(NewChoice choice);
-    // Empties the unit program and derives it again.
-    void clearDesignSheet();
-
-    // The current file name (without folder) shown in the data sheet's title: "Untitled"/"無題"
-    // after New and at start-up.
-    const std::string& currentFileName() const { return m_fileName; }
-    void setCurrentFileName(const std::string& name) { m_fileName = name; }
-
-    // Remaining computation time of the current configuration.
-    int32_t remainingTime() const;
-
-    // Called after the unit connections changed (an AO/DO source was set, the unit program was
-    // cleared), for the design sheet to redraw.
-    std::function<void()> onUnitConnectionsChanged;
+signals:
+    // `category` is the category of ImageChange::Values, 0 otherwise.
+    void imageChanged(vk6::TCore::ImageChange what, int category);
+    void fileNameChanged();
+    void modifiedChanged(bool modified);
 
 private:
-    void recomputeUnitConnections();
+    // Recomputes everything derived from the unit records and wires the design sheet again (after
+    // the derived data and the layout were reset when `afterEdit`).
+    void deriveUnitProgram(bool afterEdit);
+    void setFileName(const std::string& name);
 
     TProtocol m_protocol;
     ConfigImage m_image;
     ComputationDefinitionTable m_definitions;
     std::string m_fileName;
-    ValueMenu m_menu;
     int m_portNumber = 1;
     int m_lineSetting = 1;
     bool m_modified = false;
@@ -113,5 +139,8 @@ private:
 // The start-up configuration: all blocks zero, every parameter at its default, input 1's range
 // derived, the bypass count at 5.
 void MakeStartupImage(ConfigImage& image);
+
+// Derives the unit program of `image` from its unit records and wires the design sheet.
+void DeriveAndWire(ConfigImage& image, const ComputationDefinitionTable& definitions);
 
 } // namespace vk6

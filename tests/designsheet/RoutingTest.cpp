@@ -779,3 +779,33 @@ TEST(ResetLayoutData, ZeroesTheLayoutAndTerminalDrawingData)
         UnitRecordRef(expected, u).setWiringCounter(0);
     ExpectImage(image, expected);
 }
+
+TEST(Geometry, HitTestFindsTheBoxUnderThePoint)
+{
+    struct Case {
+        double x, y, sx, sy;
+        int expected;
+    };
+    const Case cases[] = {
+        {100, 250, 1, 1, 1},      // inside the first box
+        {550, 650, 1, 1, 18},     // column 3, row 2
+        {1435, 1010, 1, 1, 50},   // the last box
+        {150, 270, 1, 1, 1},      // right and bottom edges belong to the box
+        {75, 250, 1, 1, 0},       // the left edge does not
+        {100, 200, 1, 1, 0},      // nor the top edge
+        {200, 250, 1, 1, 0},      // gap between two columns
+        {100, 300, 1, 1, 0},      // gap between two rows
+        {50, 250, 1, 1, 0},       // left of the first column
+        {100, 150, 1, 1, 0},      // above the first row
+        {1585, 250, 1, 1, 0},     // an eleventh column
+        {100, 1210, 1, 1, 0},     // a sixth row
+        {50, 125, 0.5, 0.5, 1},   // half size: the first box
+        {275, 325, 0.5, 0.5, 18}, // half size: column 3, row 2
+        {50, 62.5, 0.5, 0.25, 1}, // unequal scales
+        {100, 250, 0.5, 0.5, 0},  // the first box's natural point is a gap at half size
+        {100, 250, 0, 1, 0},      // an empty picture
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HitPosition(c.x, c.y, c.sx, c.sy), c.expected)
+            << "(" << c.x << ", " << c.y << ") at " << c.sx << " x " << c.sy;
+}

@@ -1,6 +1,7 @@
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
+#include "model/TypeSetting.h"
 #include "shell/DisplayLanguage.h"
 #include "shell/UCore.h"
 #include "shell/Version.h"
@@ -43,12 +44,12 @@ TEST(Core, OpenAndSaveClearTheModifiedFlagOnlyWhenTheySucceed)
     EXPECT_TRUE(core.save(file));
     EXPECT_FALSE(core.modified());
 
-    core.image().setBypassCount(2);
+    core.rewireForBypass(2);
     core.setModified(true);
-    EXPECT_FALSE(core.load(dir.filePath("none.VK6").toStdString()));
+    EXPECT_FALSE(core.open(dir.filePath("none.VK6").toStdString()));
     EXPECT_TRUE(core.modified());
     EXPECT_EQ(core.image().bypassCount(), 2);
-    EXPECT_TRUE(core.load(file));
+    EXPECT_TRUE(core.open(file));
     EXPECT_FALSE(core.modified());
     EXPECT_EQ(core.image().bypassCount(), 5);
 }
@@ -98,33 +99,110 @@ TEST(Core, OnlyAnAcceptedEditSetsTheModifiedFlag)
     EXPECT_EQ(RawValue(core.image(), *Find(1, 1, 7)), 1100);
 
     TCore other;
-    other.image().parameters.setI16(Find(15, 1, 1)->storage, 2056);
-    EXPECT_FALSE(other.modified()); // the type setting writes words directly
+    other.setModelCode(TypeSelection{1, -1});
+    EXPECT_EQ(other.image().parameters.i16(Find(15, 1, 1)->storage), 2056);
+    EXPECT_FALSE(other.modified()); // the type setting leaves the flag alone
 }
 
-TEST(Core, ValueMenuTargetsTheCellItWasBuiltFor)
+TEST(Core, AMenuValueIsTakenOnlyWhenTheCellsMenuOffersIt)
 {
     SetDisplayLanguage(Language::English);
     TCore core;
     int redraws = 0;
-    core.onUnitConnectionsChanged = [&] { ++redraws; };
+    QObject::connect(&core, &TCore::imageChanged, [&](TCore::ImageChange what, int) {
+        redraws += what == TCore::ImageChange::UnitProgram;
+    });
 
-    const ValueMenu& menu = core.buildValueMenu(18, 1, 3); // AO3
+    const ValueMenu menu = core.valueMenu(18, 1, 3); // AO3
     ASSERT_FALSE(menu.items.empty());
     EXPECT_EQ(menu.item, 3);
-    EXPECT_TRUE(core.chooseMenuValue(9111)); // AI1
+    EXPECT_TRUE(core.chooseMenuValue(18, 1, 3, 9111)); // AI1
     EXPECT_EQ(core.image().parameters.i16(ConfigImage::outputTerminal(3)), 9111);
     EXPECT_TRUE(core.modified());
     EXPECT_EQ(redraws, 1);
 
-    EXPECT_FALSE(core.chooseMenuValue(9301)); // not offered for an AO
-    EXPECT_FALSE(core.chooseMenuValue(5));    // unit 5 has no formula: disabled
+    EXPECT_FALSE(core.chooseMenuValue(18, 1, 3, 9301)); // not offered for an AO
+    EXPECT_FALSE(core.chooseMenuValue(18, 1, 3, 5));    // unit 5 has no formula: disabled
 
-    // A cell without a menu offers nothing, and the old target is not set by accident.
-    EXPECT_TRUE(core.buildValueMenu(1, 1, 19).items.empty());
-    EXPECT_FALSE(core.chooseMenuValue(0));
+    // A cell without a menu offers nothing.
+    EXPECT_TRUE(core.valueMenu(1, 1, 19).items.empty());
+    EXPECT_FALSE(core.chooseMenuValue(1, 1, 19, 0));
     EXPECT_EQ(core.image().parameters.i16(ConfigImage::outputTerminal(3)), 9111);
     EXPECT_EQ(redraws, 1);
+}
+
+namespace {
+
+// What a core announced, in order.
+struct Announcements {
+    explicit Announcements(TCore& core)
+    {
+        QObject::connect(&core, &TCore::imageChanged,
+                         [this](TCore::ImageChange what, int c) { changes.emplace_back(what, c); });
+        QObject::connect(&core, &TCore::fileNameChanged, [this] { ++fileNames; });
+        QObject::connect(&core, &TCore::modifiedChanged, [this](bool on) { flags.push_back(on); });
+    }
+    void clear()
+    {
+        changes.clear();
+        fileNames = 0;
+        flags.clear();
+    }
+    std::vector<std::pair<TCore::ImageChange, int>> changes;
+    int fileNames = 0;
+    std::vector<bool> flags;
+};
+
+} // namespace
+
+TEST(Core, EveryOperationAnnouncesWhatItChanged)
+{
+    using C = TCore::ImageChange;
+    using Changes = std::vector<std::pair<C, int>>;
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("plant.VK6").toStdString();
+    TCore core;
+    Announcements seen(core);
+
+    EXPECT_TRUE(core.setFromText(1, 1, 7, "110.0"));
+    EXPECT_EQ(seen.changes, (Changes{{C::Values, 1}}));
+    EXPECT_EQ(seen.flags, std::vector<bool>{true});
+    seen.clear();
+    EXPECT_FALSE(core.setFromText(1, 1, 7, "110.1")); // refused: nothing happened
+    EXPECT_TRUE(core.setFromText(18, 1, 1, "0"));     // an output source: the units are wired
+    EXPECT_EQ(seen.changes, (Changes{{C::UnitProgram, 0}}));
+    EXPECT_TRUE(seen.flags.empty()); // already modified
+
+    seen.clear();
+    EXPECT_TRUE(core.save(file));
+    EXPECT_TRUE(seen.changes.empty());
+    EXPECT_EQ(seen.fileNames, 1);
+    EXPECT_EQ(core.currentFileName(), "plant.VK6");
+    EXPECT_EQ(seen.flags, std::vector<bool>{false});
+
+    seen.clear();
+    core.rewireForBypass(3);
+    core.setModelCode(TypeSelection{1, 2});
+    EXPECT_EQ(seen.changes, (Changes{{C::Layout, 0}, {C::ModelCode, 0}}));
+
+    seen.clear();
+    ConfigImage other = core.image();
+    other.setBypassCount(1);
+    core.replaceImage(other);
+    EXPECT_EQ(seen.changes, (Changes{{C::Everything, 0}}));
+    EXPECT_TRUE(core.image() == other);
+    EXPECT_EQ(seen.fileNames, 0);
+
+    seen.clear();
+    EXPECT_TRUE(core.open(file));
+    EXPECT_EQ(seen.changes, (Changes{{C::Everything, 0}}));
+    EXPECT_EQ(core.image().bypassCount(), 5); // as saved
+
+    seen.clear();
+    core.newConfiguration(TCore::NewChoice::Both);
+    EXPECT_EQ(seen.changes, (Changes{{C::Everything, 0}}));
+    EXPECT_EQ(seen.fileNames, 1);
+    EXPECT_EQ(core.currentFileName(), "Untitled");
 }
 
 TEST(Core, UserEditsFollowTheCellsEditingRules)

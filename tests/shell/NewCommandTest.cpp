@@ -34,14 +34,16 @@ TEST(NewCommand, ChoicesResetTheirHalves)
     for (auto choice :
          {TCore::NewChoice::DataSheet, TCore::NewChoice::DesignSheet, TCore::NewChoice::Both}) {
         TCore core;
-        ConfigImage& image = core.image();
-        Put(image, 1, 1, 1, 99);
-        Put(image, 17, 1, 1, 9001); // a terminal code
-        Put(image, 17, 1, 2, 12);   // a unit number
-        Put(image, 18, 1, 1, 5);
-        PutUnit(image, 5, 1, 1, 9111);
-        core.deriveUnitProgram(true);
+        ConfigImage prepared = core.image();
+        Put(prepared, 1, 1, 1, 99);
+        Put(prepared, 17, 1, 1, 9001); // a terminal code
+        Put(prepared, 17, 1, 2, 12);   // a unit number
+        Put(prepared, 18, 1, 1, 5);
+        PutUnit(prepared, 5, 1, 1, 9111);
+        DeriveAndWire(prepared, core.definitions());
+        core.replaceImage(prepared);
         core.setModified(true);
+        const ConfigImage& image = core.image();
         core.newConfiguration(choice);
 
         const bool data = choice != TCore::NewChoice::DesignSheet;
@@ -60,16 +62,20 @@ TEST(NewCommand, ChoicesResetTheirHalves)
 TEST(Core, AnOutputSourceEditDerivesTheUnitProgram)
 {
     TCore core;
-    PutUnit(core.image(), 3, 1, 1, 9111);
+    ConfigImage prepared = core.image();
+    PutUnit(prepared, 3, 1, 1, 9111);
+    core.replaceImage(prepared);
     int redraws = 0;
-    core.onUnitConnectionsChanged = [&] { ++redraws; };
+    QObject::connect(&core, &TCore::imageChanged, [&](TCore::ImageChange what, int) {
+        redraws += what == TCore::ImageChange::UnitProgram;
+    });
     EXPECT_TRUE(core.setFromText(18, 1, 5, "0")); // DO2: nothing wired, still derived
     EXPECT_EQ(core.image().unitOrder.u8(kUnitOrderCount), 1);
     EXPECT_EQ(redraws, 1);
     // The unit outputs %-type data now, so AO1 can take it from the menu.
-    const ValueMenu& menu = core.buildValueMenu(18, 1, 1);
+    const ValueMenu menu = core.valueMenu(18, 1, 1);
     EXPECT_EQ(menu.items[2].children[2].caption, "3: UNIT3( 1:ADD)");
-    EXPECT_TRUE(core.chooseMenuValue(3));
+    EXPECT_TRUE(core.chooseMenuValue(18, 1, 1, 3));
     // One reference from AO1, and one more for the wire the design sheet routed for it.
     EXPECT_EQ(UnitView(core.image(), 3).referenceCount(), 2);
     EXPECT_EQ(redraws, 2);

@@ -3,8 +3,10 @@
 #include "designsheet/DesignSheetRenderer.h"
 #include "designsheet/Glyphs.h"
 #include "designsheet/PictureFile.h"
+#include "designsheet/Routing.h"
 #include "model/Language.h"
 #include "model/Messages.h"
+#include "model/ParameterCatalogue.h"
 #include "model/ui/UiText.h"
 #include "model/ui/Unitdelete.h"
 #include "model/ui/WindowPlacement.h"
@@ -16,8 +18,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -288,11 +290,8 @@ void TFormDesignSheet::Private::buildActions()
         item->setCheckable(true);
         item->setData(count);
         bypassGroup->addAction(item);
-        QObject::connect(item, &QAction::triggered, window, [this, count] {
-            window->checkBypassItem(count);
-            core.rewireForBypass(count);
-            window->refreshDesignSheet();
-        });
+        QObject::connect(item, &QAction::triggered, window,
+                         [this, count] { core.rewireForBypass(count); });
         bypass[static_cast<std::size_t>(k)] = item;
     }
 
@@ -394,23 +393,6 @@ void TFormDesignSheet::Private::setReduced(bool on)
     picture->update();
 }
 
-int TFormDesignSheet::HitPosition(double x, double y, double scaleX, double scaleY)
-{
-    if (!(scaleX > 0) || !(scaleY > 0) || !std::isfinite(x) || !std::isfinite(y))
-        return 0;
-    const double left = 75 * scaleX;
-    const double pitchX = 150 * scaleX;
-    const double top = 200 * scaleY;
-    const double pitchY = 200 * scaleY;
-    const double col = std::trunc((x - left) / pitchX);
-    const double fx = std::fmod(x - left, pitchX);
-    const double row = std::trunc((y - top) / pitchY);
-    const double fy = std::fmod(y - top, pitchY);
-    if (fx > 0 && fx <= 75 * scaleX && fy > 0 && fy <= 70 * scaleY && col < 10 && row < 5)
-        return static_cast<int>(row) + 5 * static_cast<int>(col) + 1;
-    return 0;
-}
-
 void TFormDesignSheet::Private::rightClick(QMouseEvent* event)
 {
     const double sx = picture->width() / double(kPictureWidth);
@@ -445,13 +427,8 @@ bool TFormDesignSheet::Private::hookEvent(QObject* watched, QEvent* event)
             SavePlacement(window, "FormDesignSheet");
         return false;
     case QEvent::WindowStateChange:
-        // Minimizing this window minimizes the whole program.
-        if (watched == window && window->isMinimized()) {
-            for (QWidget* other : QApplication::topLevelWidgets())
-                if (other != window && other->isWindow() && other->isVisible() &&
-                    !other->isMinimized() && !qobject_cast<QMenu*>(other))
-                    other->showMinimized();
-        }
+        if (watched == window && window->isMinimized())
+            MinimizeOtherWindows(window);
         return false;
     case QEvent::Wheel: {
         if (watched != scroll->viewport())
@@ -496,9 +473,6 @@ void TFormDesignSheet::Private::runNew()
     if (newDialog->exec() != QDialog::Accepted)
         return;
     core.newConfiguration(static_cast<TCore::NewChoice>(newDialog->choice()));
-    core.setCurrentFileName(kUntitledText.in(DisplayLanguage()));
-    window->refreshDesignSheet();
-    emit window->configurationReplaced();
 }
 
 namespace {
@@ -608,6 +582,17 @@ TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
     resize(844, 617 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     RestorePlacement(this, "FormDesignSheet");
 
+    // The picture follows every change of the configuration; values outside the output category
+    // change only the remaining computation time.
+    connect(&core, &TCore::imageChanged, this, [this](TCore::ImageChange what, int category) {
+        if (what == TCore::ImageChange::Values && category != kOutputCategory) {
+            showRemainingTime();
+            return;
+        }
+        if (what == TCore::ImageChange::Layout || what == TCore::ImageChange::Everything)
+            checkBypassItem(d->core.image().bypassCount());
+        refreshDesignSheet();
+    });
     checkBypassItem(core.image().bypassCount());
     refreshDesignSheet();
 }
@@ -655,31 +640,25 @@ int TFormDesignSheet::lastHitPosition() const
 
 bool TFormDesignSheet::openFile(const QString& path)
 {
-    d->core.setCurrentFileName(QFileInfo(path).fileName().toStdString());
-    if (!d->core.load(path.toStdString())) {
+    if (!d->core.open(QFile::encodeName(path).toStdString())) {
         ShowFileError(this);
         return false;
     }
-    checkBypassItem(d->core.image().bypassCount());
-    refreshDesignSheet();
-    emit configurationReplaced();
     return true;
 }
 
 bool TFormDesignSheet::saveFile(const QString& path)
 {
-    if (!d->core.save(path.toStdString())) {
+    if (!d->core.save(QFile::encodeName(path).toStdString())) {
         ShowFileError(this);
         return false;
     }
-    d->core.setCurrentFileName(QFileInfo(path).fileName().toStdString());
-    emit configurationSaved();
     return true;
 }
 
 bool TFormDesignSheet::savePicture(const QString& path, bool png)
 {
-    if (!WritePicture(d->shown, path.toStdString(), png)) {
+    if (!WritePicture(d->shown, QFile::encodeName(path).toStdString(), png)) {
         ShowFileError(this);
         return false;
     }

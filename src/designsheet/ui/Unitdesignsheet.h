@@ -21,18 +21,18 @@ public:
     QAction* openAction() const;
     QAction* saveAction() const;
 
-    // Builds the picture again and refreshes the remaining-time panel.
+    // Builds the picture again and refreshes the remaining-time panel (done by the window itself
+    // whenever the core announces a change).
     void refreshDesignSheet();
     void showRemainingTime();
     // Checks the bypass item whose count equals `count` (none for a count outside 0..5).
     void checkBypassItem(int count);
-    // The display position of the last right click (0: none) and the picture's hit test.
+    // The display position of the last right click (0: none).
     int lastHitPosition() const;
-    static int HitPosition(double x, double y, double scaleX, double scaleY);
 
-    // The File commands once their dialog has given a path. Open sets the current file name first
-    // and keeps it even when the read fails; every failure shows the file-error message and leaves
-    // the image as it was. The picture is written as a 1-bit BMP, or as PNG when `png`.
+    // The File commands once their dialog has given a path, through the core's Open and Save;
+    // every failure shows the file-error message and leaves the image as it was. The picture is
+    // written as a 1-bit BMP, or as PNG when `png`.
     bool openFile(const QString& path);
     bool saveFile(const QString& path);
     bool savePicture(const QString& path, bool png);
@@ -40,10 +40,6 @@ public:
     static QStringList PictureFilters();
 
 signals:
-    // After Open or New: the data sheet refills (title included) and the graph replots.
-    void configurationReplaced();
-    // After Save: the data sheet refills its title.
-    void configurationSaved();
     void showDataSheetRequested();
     void outputCategoryRequested();
     void unitEditorRequested(int position);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QApplication>
+#include <QMenu>
 #include <QSettings>
 #include <QWidget>
 
@@ -23,6 +25,16 @@ inline void RestorePlacement(QWidget* window, const char* key)
 inline void SavePlacement(const QWidget* window, const char* key)
 {
     ProgramSettings().setValue(key, window->saveGeometry());
+}
+
+// Minimizing one of the program's main windows minimizes the whole program: every other shown
+// window goes down with it.
+inline void MinimizeOtherWindows(const QWidget* minimized)
+{
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != minimized && other->isWindow() && other->isVisible() &&
+            !other->isMinimized() && !qobject_cast<QMenu*>(other))
+            other->showMinimized();
 }
 
 } // namespace vk6

@@ -3,6 +3,8 @@
 #include "datasheet/ui/Unitdatasheet.h"
 #include "datasheet/ui/Unitgraph.h"
 #include "designsheet/ui/Unitdesignsheet.h"
+#include "model/ParameterCatalogue.h"
+#include "model/ui/WindowPlacement.h"
 #include "shell/DisplayLanguage.h"
 #include "shell/ui/Unitmenu.h"
 
@@ -40,14 +42,9 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_dataSheet.get() && event->type() == QEvent::Hide && !m_menu->isVisible() &&
         !m_dataSheet->isMinimized())
         m_menu->show();
-    // Minimizing the data sheet minimizes the whole program.
     if (watched == m_dataSheet.get() && event->type() == QEvent::WindowStateChange &&
-        m_dataSheet->isMinimized()) {
-        for (QWidget* other :
-             {static_cast<QWidget*>(m_designSheet.get()), static_cast<QWidget*>(m_graph.get())})
-            if (other->isVisible())
-                other->showMinimized();
-    }
+        m_dataSheet->isMinimized())
+        MinimizeOtherWindows(m_dataSheet.get());
     return QObject::eventFilter(watched, event);
 }
 
@@ -63,6 +60,7 @@ void TApplication::wire()
     connect(m_menu.get(), &TFormMenu::setupRequested, this, &TApplication::setup);
     connect(m_menu.get(), &TFormMenu::versionRequested, this, [this] { m_about->exec(); });
 
+    // The windows show and hide one another; what they display follows the core by itself.
     connect(data, &TFormDataSheet::showDesignSheetRequested, design, [design] {
         design->show();
         design->raise();
@@ -72,34 +70,18 @@ void TApplication::wire()
         graph->hide();
     });
     connect(data, &TFormDataSheet::showGraphRequested, graph, [graph] {
-        graph->replot();
         graph->show();
         graph->raise();
     });
-    connect(data, &TFormDataSheet::replotGraphRequested, graph, [graph] { graph->replot(); });
-    connect(data, &TFormDataSheet::designSheetRefreshRequested, design,
-            [design] { design->refreshDesignSheet(); });
-    connect(data, &TFormDataSheet::remainingTimeRefreshRequested, design,
-            [design] { design->showRemainingTime(); });
-
-    connect(design, &TFormDesignSheet::configurationReplaced, data, [data, graph] {
-        data->fillGrid();
-        data->moveToFirstValue();
-        graph->replot();
-    });
-    connect(design, &TFormDesignSheet::configurationSaved, data, [data] { data->fillGrid(); });
     connect(design, &TFormDesignSheet::showDataSheetRequested, data, [data] {
         data->show();
         data->raise();
     });
     connect(design, &TFormDesignSheet::outputCategoryRequested, data, [data] {
-        data->selectCategory(18);
-        data->fillGrid();
-        data->moveToFirstValue();
+        data->selectCategory(kOutputCategory);
         data->show();
         data->raise();
     });
-    m_core.onUnitConnectionsChanged = [design] { design->refreshDesignSheet(); };
 }
 
 } // namespace vk6

@@ -16,7 +16,8 @@ class TFormGraph;
 
 // The running program: the core and every window, created in start-up order (the main window
 // first, so the language is fixed before any other caption), all hidden but the main window,
-// and wired together so each change refreshes the windows that show it.
+// and wired so that they show and hide one another. What each window displays follows the core's
+// change signals, to which every window subscribes itself.
 class TApplication : public QObject {
     Q_OBJECT
 public:
