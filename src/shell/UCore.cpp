@@ -36,8 +36,13 @@ void MakeStartupImage(ConfigImage& image)
     ApplyStartupDefaults(image);
 }
 
-void DeriveAndWire(ConfigImage& image, const ComputationDefinitionTable& definitions)
+void DeriveAndWire(ConfigImage& image, const ComputationDefinitionTable& definitions,
+                   bool afterEdit)
 {
+    if (afterEdit) {
+        ResetDerived(image);
+        ResetLayoutData(image);
+    }
     DeriveUnitProgram(image, definitions);
     RouteAllConnections(image);
 }
@@ -67,9 +72,10 @@ void TCore::setFileName(const std::string& name)
 
 bool TCore::open(const std::string& path)
 {
+    // The name is taken before the read and stays when the read fails.
+    setFileName(FileNameOf(path));
     if (!LoadProject(m_image, path))
         return false;
-    setFileName(FileNameOf(path));
     setModified(false);
     emit imageChanged(ImageChange::Everything, 0);
     return true;
@@ -91,12 +97,12 @@ void TCore::newConfiguration(NewChoice choice)
     case NewChoice::DesignSheet:
         ClearTrendUnitAssignments(m_image);
         ClearUnitProgram(m_image);
-        deriveUnitProgram(false);
+        DeriveAndWire(m_image, m_definitions, false);
         break;
     case NewChoice::Both:
         InitializeDataSheet(m_image);
         ClearUnitProgram(m_image);
-        deriveUnitProgram(false);
+        DeriveAndWire(m_image, m_definitions, false);
         break;
     }
     setFileName(kUntitledText.in(DisplayLanguage()));
@@ -109,7 +115,7 @@ bool TCore::setFromText(int category, int instance, int item, std::string_view t
     if (result == EditResult::Rejected)
         return false;
     if (result == EditResult::StoredSource)
-        deriveUnitProgram(true);
+        DeriveAndWire(m_image, m_definitions, true);
     setModified(true);
     if (result == EditResult::StoredSource)
         emit imageChanged(ImageChange::UnitProgram, 0);
@@ -149,7 +155,7 @@ bool TCore::applyUnitEditor(UnitEditorModel& editor, EditorPrompts& prompts)
 {
     if (!editor.apply(m_image, m_definitions, prompts))
         return false;
-    deriveUnitProgram(true);
+    DeriveAndWire(m_image, m_definitions, true);
     setModified(true);
     emit imageChanged(ImageChange::UnitProgram, 0);
     return true;
@@ -213,17 +219,8 @@ ConfigurationTransfer TCore::transfer(ConfigImage& working, Language lang)
 {
     const ComputationDefinitionTable& definitions = m_definitions;
     return ConfigurationTransfer(protocol(), working, lang, [&definitions](ConfigImage& read) {
-        DeriveAndWire(read, definitions);
+        DeriveAndWire(read, definitions, false);
     });
-}
-
-void TCore::deriveUnitProgram(bool afterEdit)
-{
-    if (afterEdit) {
-        ResetDerived(m_image);
-        ResetLayoutData(m_image);
-    }
-    DeriveAndWire(m_image, m_definitions);
 }
 
 } // namespace vk6

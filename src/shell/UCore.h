@@ -51,8 +51,8 @@ public:
 
     // ---- Operations on the image -----------------------------------------------------------
 
-    // Open of a project file: on success the image, the file name (the path's last part) and a
-    // clear modified flag; on failure nothing changes.
+    // Open of a project file: the file name becomes the path's last part; on success the image
+    // is the file's and the modified flag clears, on failure the image and the flag stay.
     bool open(const std::string& path);
     // Save: on success the file name follows the path and the modified flag clears; on failure
     // nothing changes.
@@ -122,9 +122,6 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
-    // Recomputes everything derived from the unit records and wires the design sheet again (after
-    // the derived data and the layout were reset when `afterEdit`).
-    void deriveUnitProgram(bool afterEdit);
     void setFileName(const std::string& name);
 
     TProtocol m_protocol;
@@ -140,7 +137,9 @@ private:
 // derived, the bypass count at 5.
 void MakeStartupImage(ConfigImage& image);
 
-// Derives the unit program of `image` from its unit records and wires the design sheet.
-void DeriveAndWire(ConfigImage& image, const ComputationDefinitionTable& definitions);
+// Derives the unit program of `image` from its unit records and wires the design sheet; after an
+// edit of the records (`afterEdit`) the derived data and the wiring are reset first.
+void DeriveAndWire(ConfigImage& image, const ComputationDefinitionTable& definitions,
+                   bool afterEdit);
 
 } // namespace vk6

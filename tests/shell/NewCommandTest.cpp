@@ -40,7 +40,7 @@ TEST(NewCommand, ChoicesResetTheirHalves)
         Put(prepared, 17, 1, 2, 12);   // a unit number
         Put(prepared, 18, 1, 1, 5);
         PutUnit(prepared, 5, 1, 1, 9111);
-        DeriveAndWire(prepared, core.definitions());
+        DeriveAndWire(prepared, core.definitions(), true);
         core.replaceImage(prepared);
         core.setModified(true);
         const ConfigImage& image = core.image();

@@ -53,16 +53,20 @@ QList<int> CheckedBypassItems(QWidget* window)
     return checked;
 }
 
-// Unit 1 (ADD, display position 1) takes AI1 at H1 and fixed values elsewhere.
-void PutSmallProgram(TCore& core)
+// Unit 1 (ADD, display position 1) takes AI1 at H1 and fixed values elsewhere; the bypass count is
+// stored after the wiring.
+void PutSmallProgram(TCore& core, int16_t bypassCount = kStartupBypassCount)
 {
-    UnitRecordRef unit(core.image(), 1);
+    ConfigImage image = core.image();
+    UnitRecordRef unit(image, 1);
     unit.setFormula(1);
     unit.setPosition(1);
     unit.setSource(H1, 9111);
     for (int t : {H2, P1, P2})
         unit.setSource(t, kFixedData);
-    core.deriveUnitProgram(true);
+    DeriveAndWire(image, core.definitions(), true);
+    image.setBypassCount(bypassCount);
+    core.replaceImage(image);
 }
 
 bool LayoutIsEmpty(const ConfigImage& image)
@@ -258,7 +262,7 @@ private slots:
         TCore core;
         PutSmallProgram(core);
         TFormDesignSheet window(core);
-        QSignalSpy replaced(&window, &TFormDesignSheet::configurationReplaced);
+        QSignalSpy replaced(&core, &TCore::imageChanged);
         core.setModified(true);
         const ConfigImage before = core.image();
         for (int size : {13397, 13399, 0}) {
@@ -293,14 +297,13 @@ private slots:
         const Case cases[] = {{2, {2}}, {7, {}}, {0, {0}}};
         for (const Case& c : cases) {
             TCore other;
-            PutSmallProgram(other);
-            other.image().setBypassCount(c.stored);
+            PutSmallProgram(other, c.stored);
             const QString path = dir.filePath(QStringLiteral("b%1.VK6").arg(c.stored));
             QVERIFY(other.save(path.toStdString()));
 
             TCore core;
             TFormDesignSheet window(core);
-            QSignalSpy replaced(&window, &TFormDesignSheet::configurationReplaced);
+            QSignalSpy replaced(&core, &TCore::imageChanged);
             core.setModified(true);
             QVERIFY(window.openFile(path));
             QCOMPARE(replaced.count(), 1);
@@ -319,7 +322,7 @@ private slots:
         QTemporaryDir dir;
         TCore core;
         TFormDesignSheet window(core);
-        QSignalSpy saved(&window, &TFormDesignSheet::configurationSaved);
+        QSignalSpy saved(&core, &TCore::fileNameChanged);
         core.setModified(true);
         QVERIFY(window.saveFile(dir.filePath("out.VK6")));
         QCOMPARE(saved.count(), 1);
@@ -375,14 +378,16 @@ private slots:
 
     void newRunsTheChosenResetAndNamesTheFileUntitled()
     {
+        QTemporaryDir dir;
         TCore core;
         PutSmallProgram(core);
         const ParameterDef& c01 = *Find(1, 1, 1);
-        StoreRaw(core.image(), c01, 99);
-        core.setCurrentFileName("a.VK6");
+        QVERIFY(core.setFromText(1, 1, 1, "99"));
+        QCOMPARE(RawValue(core.image(), c01), 99);
+        QVERIFY(core.save(dir.filePath("a.VK6").toStdString()));
         core.setModified(true);
         TFormDesignSheet window(core);
-        QSignalSpy replaced(&window, &TFormDesignSheet::configurationReplaced);
+        QSignalSpy replaced(&core, &TCore::imageChanged);
 
         // Cancel ends the command.
         QVERIFY(WithModal(

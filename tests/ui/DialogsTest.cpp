@@ -30,6 +30,14 @@ void SetType(ConfigImage& image, int16_t output, int16_t communication)
     image.parameters.setI16(IdWord(2), communication);
 }
 
+// A core whose configuration holds these Id-01/Id-02 words.
+void SetType(TCore& core, int16_t output, int16_t communication)
+{
+    ConfigImage image = core.image();
+    SetType(image, output, communication);
+    core.replaceImage(image);
+}
+
 QRadioButton* Radio(QWidget* dialog, const QString& name)
 {
     return dialog->findChild<QRadioButton*>(name);
@@ -75,7 +83,7 @@ private slots:
         };
         for (const Case& c : cases) {
             TCore core;
-            SetType(core.image(), c.output, c.communication);
+            SetType(core, c.output, c.communication);
             TFormOption dialog(CurrentTypeSelection(core.image()));
             QCOMPARE(CheckedItems(&dialog), QString(c.checked));
             const TypeSelection s = dialog.selection();
@@ -102,19 +110,21 @@ private slots:
         };
         for (const Case& c : cases) {
             TCore core;
-            SetType(core.image(), c.output, c.communication);
+            SetType(core, c.output, c.communication);
             ConfigImage expected = core.image();
             SetType(expected, c.expectedOutput, c.expectedCommunication);
-            bool ok = false;
-            QVERIFY(WithModal([&] { ok = RunTypeSetting(core.image(), nullptr); },
-                              [&](QWidget* dialog) {
-                                  if (c.clickOutput)
-                                      Radio(dialog, c.clickOutput)->click();
-                                  if (c.clickCommunication)
-                                      Radio(dialog, c.clickCommunication)->click();
-                                  Click(dialog, "okButton");
-                              }));
-            QVERIFY(ok);
+            std::optional<TypeSelection> chosen;
+            QVERIFY(WithModal(
+                [&] { chosen = AskTypeSetting(CurrentTypeSelection(core.image()), nullptr); },
+                [&](QWidget* dialog) {
+                    if (c.clickOutput)
+                        Radio(dialog, c.clickOutput)->click();
+                    if (c.clickCommunication)
+                        Radio(dialog, c.clickCommunication)->click();
+                    Click(dialog, "okButton");
+                }));
+            QVERIFY(chosen);
+            core.setModelCode(*chosen);
             QCOMPARE(core.image().parameters.i16(IdWord(1)), c.expectedOutput);
             QCOMPARE(core.image().parameters.i16(IdWord(2)), c.expectedCommunication);
             QVERIFY(core.image() == expected); // nothing else
@@ -125,17 +135,16 @@ private slots:
     void typeSettingCancelChangesNothing()
     {
         TCore core;
-        SetType(core.image(), 3074, 575);
-        const ConfigImage before = core.image();
-        bool ok = true;
-        QVERIFY(WithModal([&] { ok = RunTypeSetting(core.image(), nullptr); },
-                          [&](QWidget* dialog) {
-                              Radio(dialog, "output1")->click();
-                              Radio(dialog, "communication2")->click();
-                              Click(dialog, "cancelButton");
-                          }));
-        QVERIFY(!ok);
-        QVERIFY(core.image() == before);
+        SetType(core, 3074, 575);
+        std::optional<TypeSelection> chosen;
+        QVERIFY(
+            WithModal([&] { chosen = AskTypeSetting(CurrentTypeSelection(core.image()), nullptr); },
+                      [&](QWidget* dialog) {
+                          Radio(dialog, "output1")->click();
+                          Radio(dialog, "communication2")->click();
+                          Click(dialog, "cancelButton");
+                      }));
+        QVERIFY(!chosen);
     }
 
     void typeSettingCaptions()

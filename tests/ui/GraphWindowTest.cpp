@@ -30,18 +30,19 @@ TableParameters ParametersOf(int entry)
     return {7, entry - 6};
 }
 
-// Stores the raw words of point p (0..15) of a table through the catalogue: items 1..16 are the
-// X points A01..A16, items 17..32 the Y points B01..B16.
+// Stores the raw words of point p (0..15) of a table, found through the catalogue, as a new
+// configuration of the core: items 1..16 are the X points A01..A16, items 17..32 the Y points
+// B01..B16.
 void PutPoint(TCore& core, int entry, int p, int x, int y)
 {
     const TableParameters t = ParametersOf(entry);
     const ParameterDef* xDef = Find(t.category, t.instance, p + 1);
     const ParameterDef* yDef = Find(t.category, t.instance, p + 17);
     QVERIFY(xDef && yDef);
-    core.image().parameters.setU16(static_cast<std::size_t>(xDef->storage),
-                                   static_cast<uint16_t>(x));
-    core.image().parameters.setU16(static_cast<std::size_t>(yDef->storage),
-                                   static_cast<uint16_t>(y));
+    ConfigImage image = core.image();
+    image.parameters.setU16(static_cast<std::size_t>(xDef->storage), static_cast<uint16_t>(x));
+    image.parameters.setU16(static_cast<std::size_t>(yDef->storage), static_cast<uint16_t>(y));
+    core.replaceImage(image);
 }
 
 void PutTable(TCore& core, int entry, const std::vector<int>& xs, const std::vector<int>& ys)

@@ -92,13 +92,12 @@ TypeSelection TFormOption::selection() const
     return {d->output->checkedId(), d->communication->checkedId()};
 }
 
-bool RunTypeSetting(ConfigImage& image, QWidget* parent)
+std::optional<TypeSelection> AskTypeSetting(const TypeSelection& current, QWidget* parent)
 {
-    TFormOption dialog(CurrentTypeSelection(image), parent);
+    TFormOption dialog(current, parent);
     if (dialog.exec() != QDialog::Accepted)
-        return false;
-    StoreTypeSetting(image, dialog.selection());
-    return true;
+        return std::nullopt;
+    return dialog.selection();
 }
 
 } // namespace vk6

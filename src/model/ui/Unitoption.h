@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 namespace vk6 {
 
 // The type setting dialog: control output and communication interface, preselected from the
@@ -19,7 +21,8 @@ private:
     Private* d;
 };
 
-// Shows the dialog for the image and stores the choice on OK; true when OK was pressed.
-bool RunTypeSetting(ConfigImage& image, QWidget* parent);
+// Shows the dialog preselected with `current`; the choice when OK was pressed, nothing when the
+// dialog was cancelled.
+std::optional<TypeSelection> AskTypeSetting(const TypeSelection& current, QWidget* parent);
 
 } // namespace vk6
