@@ -3,6 +3,7 @@
 #include "model/InputRange.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
+#include "support/Parameters.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -16,18 +17,6 @@
 using namespace vk6;
 
 namespace {
-
-ConfigImage Defaults()
-{
-    ConfigImage image;
-    ApplyStartupDefaults(image);
-    return image;
-}
-
-void Put(ConfigImage& image, int c, int i, int n, int32_t raw)
-{
-    StoreRaw(image, *Find(c, i, n), raw);
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {

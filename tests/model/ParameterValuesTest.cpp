@@ -2,6 +2,7 @@
 #include "model/InputRange.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
+#include "support/Parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +11,6 @@
 using namespace vk6;
 
 namespace {
-
-const ParameterDef& Def(int c, int i, int n)
-{
-    const ParameterDef* d = Find(c, i, n);
-    if (!d)
-        throw std::runtime_error("no such parameter");
-    return *d;
-}
-
-void Put(ConfigImage& image, int c, int i, int n, int32_t raw)
-{
-    StoreRaw(image, Def(c, i, n), raw);
-}
-
-int32_t Raw(const ConfigImage& image, int c, int i, int n)
-{
-    return RawValue(image, Def(c, i, n));
-}
-
-ConfigImage Defaults()
-{
-    ConfigImage image;
-    ApplyStartupDefaults(image);
-    return image;
-}
 
 using Prepare = std::function<void(ConfigImage&)>;
 const Prepare kDefaults = [](ConfigImage&) {};

@@ -1,24 +1,13 @@
 #include "model/ValueMenu.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
+#include "support/Parameters.h"
 
 #include <gtest/gtest.h>
 
 using namespace vk6;
 
 namespace {
-
-ConfigImage Defaults()
-{
-    ConfigImage image;
-    ApplyStartupDefaults(image);
-    return image;
-}
-
-void Put(ConfigImage& image, int c, int i, int n, int32_t raw)
-{
-    StoreRaw(image, *Find(c, i, n), raw);
-}
 
 ValueMenu Menu(const ConfigImage& image, int c, int i, int n, Language lang = Language::English,
                const UnitMenuInfos& units = {})

@@ -1,6 +1,7 @@
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "shell/UCore.h"
+#include "support/Parameters.h"
 #include "units/UnitRecord.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,6 @@
 using namespace vk6;
 
 namespace {
-
-void Put(ConfigImage& image, int c, int i, int n, int32_t raw)
-{
-    StoreRaw(image, *Find(c, i, n), raw);
-}
-
-int32_t Raw(const ConfigImage& image, int c, int i, int n)
-{
-    return RawValue(image, *Find(c, i, n));
-}
 
 void PutUnit(ConfigImage& image, int u, int f, int p, int16_t h1)
 {

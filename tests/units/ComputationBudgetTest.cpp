@@ -2,6 +2,7 @@
 #include "UnitTestSupport.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
+#include "support/Parameters.h"
 #include "units/UnitDerivation.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,6 @@
 using namespace vk6;
 
 namespace {
-
-ConfigImage Defaults()
-{
-    ConfigImage image;
-    ApplyStartupDefaults(image);
-    return image;
-}
-
-void Put(ConfigImage& image, int c, int i, int n, int32_t raw)
-{
-    StoreRaw(image, *Find(c, i, n), raw);
-}
 
 int32_t Remaining(const ConfigImage& image)
 {

@@ -3,6 +3,7 @@
 #include "model/Initialization.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
+#include "support/Parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,6 @@ template <std::size_t N> void Scramble(Block<N>& b, unsigned seed)
     std::mt19937 rng(seed);
     for (auto& byte : b.bytes)
         byte = static_cast<uint8_t>(rng());
-}
-
-void Put(ConfigImage& image, int c, int i, int n, int32_t raw)
-{
-    StoreRaw(image, *Find(c, i, n), raw);
-}
-
-int32_t Raw(const ConfigImage& image, int c, int i, int n)
-{
-    return RawValue(image, *Find(c, i, n));
 }
 
 } // namespace
