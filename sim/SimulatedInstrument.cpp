@@ -1,6 +1,7 @@
 #include "sim/SimulatedInstrument.h"
 
 #include "model/ParameterStorage.h"
+#include "sim/Mix.h"
 
 #include <algorithm>
 #include <cctype>
@@ -235,21 +236,6 @@ Scan Examine(const std::vector<uint8_t>& rx, std::size_t& length)
     if (rx[6 + data] != 0x00 || rx[7 + data] != Checksum(rx.data(), 7 + data))
         return Scan::Invalid;
     return Scan::Complete;
-}
-
-// ---- Pseudo-random numbers ----------------------------------------------------------------------
-
-uint64_t Mix(uint64_t x)
-{
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-uint64_t Mix(uint64_t seed, uint64_t request, uint64_t stream)
-{
-    return Mix(Mix(Mix(seed) ^ request) ^ stream);
 }
 
 // ---- Fault script parsing -----------------------------------------------------------------------
