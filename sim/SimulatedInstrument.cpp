@@ -1,6 +1,7 @@
 #include "sim/SimulatedInstrument.h"
 
 #include "model/ParameterStorage.h"
+#include "sim/FrameCodec.h"
 #include "sim/Mix.h"
 
 #include <algorithm>
@@ -36,11 +37,6 @@ uint64_t Microseconds(Clock::duration d)
     return us > 0 ? static_cast<uint64_t>(us) : 0;
 }
 
-constexpr uint8_t kStart = 0x02;
-constexpr std::size_t kMaxReadWords = 125;
-constexpr std::size_t kMaxReadValues = 62;
-constexpr std::size_t kMaxWriteWords = 124;
-constexpr std::size_t kMaxWriteValues = 62;
 constexpr int kUnits = 50;
 
 // ---- Register map of the configuration
@@ -165,77 +161,6 @@ constexpr CodePair kCodePairs[] = {
 // clang-format on
 
 static_assert(std::size(kCodePairs) == 97);
-
-// ---- Frames -------------------------------------------------------------------------------------
-
-uint8_t Checksum(const uint8_t* bytes, std::size_t size)
-{
-    unsigned sum = 1;
-    for (std::size_t k = 0; k < size; ++k)
-        sum += bytes[k];
-    return static_cast<uint8_t>(sum);
-}
-
-void PutWord(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutValue(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-std::vector<uint8_t> ReadReply(uint8_t status, uint16_t address, const std::vector<uint8_t>& data)
-{
-    std::vector<uint8_t> out(6 + data.size(), 0);
-    out[0] = kStart;
-    out[1] = status;
-    out[2] = static_cast<uint8_t>(address);
-    out[3] = static_cast<uint8_t>(address >> 8);
-    std::copy(data.begin(), data.end(), out.begin() + 4);
-    out.back() = Checksum(out.data(), out.size() - 1); // behind the 0x00 pad
-    return out;
-}
-
-std::vector<uint8_t> ShortReply(uint8_t status, uint16_t address, uint16_t count)
-{
-    std::vector<uint8_t> out{kStart, status};
-    PutWord(out, address);
-    PutWord(out, count);
-    out.push_back(0x00);
-    out.push_back(Checksum(out.data(), out.size()));
-    return out;
-}
-
-enum class Scan { NeedMore, Invalid, Complete };
-
-// Looks at a candidate frame at the start of `rx` (which begins with 0x02).
-Scan Examine(const std::vector<uint8_t>& rx, std::size_t& length)
-{
-    if (rx.size() < 2)
-        return Scan::NeedMore;
-    const uint8_t command = rx[1];
-    std::size_t data = 0;
-    if (command == 0x44 || command == 0x46) {
-        if (rx.size() < 6)
-            return Scan::NeedMore;
-        const std::size_t count = rx[4] | (rx[5] << 8);
-        if (count > (command == 0x44 ? kMaxWriteWords : kMaxWriteValues))
-            return Scan::Invalid;
-        data = count * (command == 0x44 ? 2 : 4);
-    } else if (command == 0x50) {
-        data = 16;
-    }
-    length = 8 + data;
-    if (rx.size() < length)
-        return Scan::NeedMore;
-    if (rx[6 + data] != 0x00 || rx[7 + data] != Checksum(rx.data(), 7 + data))
-        return Scan::Invalid;
-    return Scan::Complete;
-}
 
 } // namespace
 
