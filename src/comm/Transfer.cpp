@@ -65,28 +65,11 @@ constexpr int kOutputBlock = 56; // the AO/DO sources
 // ---- Captions
 // ------------------------------------------------------------------------------------
 
-constexpr BiText kCaptions[20] = {
-    {"ＩＤデータ", "ID DATA"},
-    {"セットアップデータ", "SETUP DATA"},
-    {"入力処理データ", "INPUT PROCESSING DATA"},
-    {"制御演算データ", "CONTROL COMPUTATIONAL DATA"},
-    {"ＰＩＤパラメータ", "PID PARAMETERS"},
-    {"折線テーブルデータ", "LINEARIZATION TABLE DATA"},
-    {"ＰＴＢテーブルデータ", "PTB TABLE DATA"},
-    {"ＴＴＢテーブルデータ", "TTB TABLE DATA"},
-    {"可変パラメータ(％形)", "VARIABLE PARAMETERS(% FMT)"},
-    {"可変パラメータ（時間形）", "VARIABLE PARAMETERS(T FMT)"},
-    {"可変パラメータ（フラグ形）", "VARIABLE PARAMETERS(F FMT)"},
-    {"可変パラメータ（ｲﾝﾃﾞｯｸｽ形）", "VARIABLE PARAMETERS(I FMT)"},
-    {"工業単位パラメータ", "ENGINEERING UNIT PARAMETERS"},
-    {"ＵＦキー処理データ", "UF KEY PROCESSING DATA"},
-    {"デジタル入力処理データ", "DIGITAL IN. PROCESSING DATA"},
-    {"プロテクトデータ", "PROTECT"},
-    {"トレンド処理データ", "TREND PROCESSING DATA"},
-    {"出力処理データ", "OUTPUT PROCESSING DATA"},
-    {"演算ユニット関連", "COMPUTATIONAL UNITS-RELATED"},
-    {"演算ユニット", "COMPUTATIONAL UNITS"},
-};
+// The running text of the first 18 blocks names a category; the last two name the units.
+constexpr int kCaptionCategory[18] = {15, 1,  2,  3,  4,  5,  6,  7,  8,
+                                      9,  10, 11, 12, 13, 14, 16, 17, 18};
+constexpr BiText kUnitRelatedCaption{"演算ユニット関連", "COMPUTATIONAL UNITS-RELATED"};
+constexpr BiText kUnitsCaption{"演算ユニット", "COMPUTATIONAL UNITS"};
 
 // Pads a text with blanks to 27 bytes as the file's code page counts them (CP932 for Japanese).
 std::string Padded(const std::string& text, Language lang)
@@ -159,15 +142,19 @@ const std::array<TransferBlock, kTransferBlockCount>& TransferTable()
 
 std::string TransferCaption(int number, Language lang)
 {
-    if (number < 0 || number >= 20)
-        return Padded("", lang);
-    return Padded(kCaptions[number].in(lang), lang);
+    if (number >= 0 && number < 18)
+        return Padded(CategoryRow(kCaptionCategory[number])->transferName(lang), lang);
+    if (number == 18)
+        return Padded(kUnitRelatedCaption.in(lang), lang);
+    if (number == 19)
+        return Padded(kUnitsCaption.in(lang), lang);
+    return Padded("", lang);
 }
 
 std::string UnitBlockCaption(int remaining, Language lang)
 {
     char buf[96];
-    std::snprintf(buf, sizeof buf, kUnitCaptionFormat.in(lang), kCaptions[19].in(lang), remaining);
+    std::snprintf(buf, sizeof buf, kUnitCaptionFormat.in(lang), kUnitsCaption.in(lang), remaining);
     return Padded(buf, lang);
 }
 

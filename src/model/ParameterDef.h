@@ -69,10 +69,24 @@ struct CategoryDef {
     const char* nameEn;
     const char* accelerator;
     int32_t outlineLevel; // 1 for the root, 2 for a category
+    // The same category as the data sheet's outline writes it.
+    const char* outlineJp;
+    const char* outlineEn;
+    // The same category as the transfer's running text writes it (the root has none).
+    const char* transferJp;
+    const char* transferEn;
 
     constexpr const char* name(Language lang) const
     {
         return lang == Language::Japanese ? nameJp : nameEn;
+    }
+    constexpr const char* outlineName(Language lang) const
+    {
+        return lang == Language::Japanese ? outlineJp : outlineEn;
+    }
+    constexpr const char* transferName(Language lang) const
+    {
+        return lang == Language::Japanese ? transferJp : transferEn;
     }
 };
 

@@ -817,8 +817,8 @@ TEST_P(CheckCase, GivesItsCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(ConfigurationCheck, CheckCase, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Case>& param) {
+                             return std::string(param.param.name);
                          });
 
 // The error checks that test something; every other number always passes.

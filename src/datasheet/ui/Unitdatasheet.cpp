@@ -43,7 +43,6 @@
 namespace vk6 {
 namespace {
 
-constexpr int kOutputCategory = 18;
 constexpr int kMaxEditLength = 7;
 constexpr int kRowHeight = 22;
 constexpr int kCodeColumnWidth = 60;
@@ -55,29 +54,6 @@ QString Utf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// The outline: the root line and one line per category, in category order.
-constexpr BiText kOutlineTexts[kCategoryRowCount] = {
-    {"データシート", "DATA SHEET"},
-    {"セットアップデータ", "SETUP DATA"},
-    {"入力処理データ", "INPUT PROCESSING DATA"},
-    {"制御演算データ", "CONTROL COMPUTATIONAL DATA"},
-    {"ＰＩＤパラメータ", "PID PARAMETERS"},
-    {"折線テーブルデータ", "LINEARIZATION TABLE DATA"},
-    {"ＰＴＢテーブルデータ", "PTB TABLE DATA"},
-    {"ＴＴＢテーブルデータ", "TTB TABLE DATA"},
-    {"可変パラメータ(％形)", "VARIABLE PARAMETERS(% FORMAT)"},
-    {"可変パラメータ(時間形)", "VARIABLE PARAMETERS(T FORMAT)"},
-    {"可変パラメータ(ﾌﾗｸﾞ形)", "VARIABLE PARAMETERS(F FORMAT)"},
-    {"可変パラメータ(ｲﾝﾃﾞｯｸｽ形)", "VARIABLE PARAMETERS(I FORMAT)"},
-    {"工業単位パラメータ", "ENGINEERING UNIT PARAMETERS"},
-    {"ＵＦキー処理データ", "UF KEY PROCESSING DATA"},
-    {"デジタル入力処理データ", "DIGITAL INPUT PROCESSING DATA"},
-    {"ＩＤデータ", "ID DATA"},
-    {"プロテクト", "PROTECT"},
-    {"トレンド処理データ", "TREND PROCESSING DATA"},
-    {"アナログ出力・デジタル出力", "ANALOG OUTPUT/DIGITAL OUTPUT"},
-};
 
 // The keys a value cell takes: Backspace, Enter, "-", "." and the digits. Keys that type nothing
 // (cursor movement, Escape, Tab, function keys) are left to the grid and its editor.
@@ -562,9 +538,11 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->outline->setRootIsDecorated(false);
     d->outline->setExpandsOnDoubleClick(false);
     d->outline->setSelectionMode(QAbstractItemView::SingleSelection);
-    auto* root = new QTreeWidgetItem(d->outline, QStringList(Tr(kOutlineTexts[0])));
+    auto* root = new QTreeWidgetItem(
+        d->outline, QStringList(Utf8(CategoryRow(0)->outlineName(DisplayLanguage()))));
     for (int row = 1; row < kCategoryRowCount; ++row)
-        new QTreeWidgetItem(root, QStringList(Tr(kOutlineTexts[row])));
+        new QTreeWidgetItem(root,
+                            QStringList(Utf8(CategoryRow(row)->outlineName(DisplayLanguage()))));
     d->outline->expandAll();
 
     // Grid: code and name columns, then the value columns.
