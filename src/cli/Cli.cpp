@@ -188,17 +188,18 @@ int CommandExport(const std::vector<std::string>& args, TCore& core, std::ostrea
 
 // One line of the unit listing: number, position, formula, and per terminal the source and the
 // fixed value.
-int CommandUnitsLine(const ConfigImage& image, int n, std::ostream& out)
+int CommandUnitsLine(const ConfigImage& image, const ComputationDefinitionTable& definitions, int n,
+                     std::ostream& out)
 {
     const UnitFormulas formulas = UnitFormulasOf(image);
     const UnitView u(image, n);
-    out << n << '\t' << u.position() << '\t' << FormulaLabel(u.formula());
+    out << n << '\t' << u.position() << '\t' << FormulaLabel(definitions, u.formula());
     for (int t = 0; t < kTerminalCount; ++t) {
         const int16_t source = u.source(t);
-        const std::string label = SignalLabel(source, formulas);
+        const std::string label = SignalLabel(source, formulas, definitions);
         out << '\t' << (label.empty() ? "-----" : label) << '\t';
         if (source == kFixedData)
-            out << FixedText(ResolvedFormatCode(BuiltInDefinitions(), u.formula(), t, u.fixed(P2)),
+            out << FixedText(ResolvedFormatCode(definitions, u.formula(), t, u.fixed(P2)),
                              u.fixed(t));
         else
             out << "-----";
@@ -216,7 +217,7 @@ int CommandUnits(const std::vector<std::string>& args, TCore& core, std::ostream
         return CliCannotRun;
     for (int n = 1; n <= static_cast<int>(kUnitCount); ++n)
         if (UnitView(core.image(), n).registered())
-            CommandUnitsLine(core.image(), n, out);
+            CommandUnitsLine(core.image(), core.definitions(), n, out);
     return CliDone;
 }
 
@@ -296,7 +297,7 @@ int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream&
 
     const Language lang = DisplayLanguage();
     const bool ja = lang == Language::Japanese;
-    UnitEditorModel editor(lang);
+    UnitEditorModel editor(lang, core.definitions());
     CliPrompts prompts(err);
     editor.showForPosition(core.image(), 0);
     editor.clickUnitCell(unit, 1);
@@ -306,11 +307,11 @@ int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream&
         const std::string& value = args[k + 1];
         if (opt == "--formula") {
             int f = 0;
-            const auto& list = UnitEditorModel::formulaList();
-            if (!ParseInt(value, f) ||
-                std::find(list.begin(), list.end(), FormulaLabel(f)) == list.end())
+            const auto& list = editor.formulaList();
+            if (!ParseInt(value, f) || std::find(list.begin(), list.end(),
+                                                 FormulaLabel(core.definitions(), f)) == list.end())
                 return Usage(err, "no formula " + value);
-            if (!editor.applyFormula(unit, FormulaLabel(f), prompts))
+            if (!editor.applyFormula(unit, FormulaLabel(core.definitions(), f), prompts))
                 return CliNo;
         } else if (opt == "--position") {
             int p = 0;
@@ -359,7 +360,7 @@ int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream&
         return CliNo;
     if (!core.save(args[0]))
         return FileError(err);
-    return CommandUnitsLine(core.image(), unit, out);
+    return CommandUnitsLine(core.image(), core.definitions(), unit, out);
 }
 
 bool EndsWith(std::string s, const char* suffix)

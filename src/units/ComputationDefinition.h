@@ -84,9 +84,9 @@ public:
 // The built-in table, with the Japanese descriptions in CP932.
 const ComputationDefinitionTable& BuiltInDefinitions();
 
-// " 5:ABS", "42:PWN": the number right-aligned in two places, a colon and the formula's name in the
-// built-in table.
-std::string FormulaLabel(int formula);
+// " 5:ABS", "42:PWN": the number right-aligned in two places, a colon and the formula's name in
+// the given table.
+std::string FormulaLabel(const ComputationDefinitionTable& definitions, int formula);
 // The formula number of such a text: its first two characters as a number ("" gives 0).
 int FormulaFromLabel(const std::string& label);
 

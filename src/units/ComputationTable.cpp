@@ -219,12 +219,12 @@ const ComputationDefinitionTable& BuiltInDefinitions()
     return table;
 }
 
-std::string FormulaLabel(int formula)
+std::string FormulaLabel(const ComputationDefinitionTable& definitions, int formula)
 {
     std::string label = std::to_string(formula);
     if (label.size() < 2)
         label.insert(0, 1, ' ');
-    return label + ":" + BuiltInDefinitions()[formula].name();
+    return label + ":" + definitions[formula].name();
 }
 
 int FormulaFromLabel(const std::string& label)

@@ -401,7 +401,8 @@ UnitFormulas UnitFormulasOf(const ConfigImage& image)
     return formulas;
 }
 
-std::string SignalLabel(int code, const UnitFormulas& formulas)
+std::string SignalLabel(int code, const UnitFormulas& formulas,
+                        const ComputationDefinitionTable& definitions)
 {
     if (code == kFixedData)
         return kFixedDataEntry[0].label;
@@ -416,7 +417,7 @@ std::string SignalLabel(int code, const UnitFormulas& formulas)
             const int formula = formulas[static_cast<std::size_t>(code - 1)];
             label += " (";
             if (formula != 0)
-                label += FormulaLabel(formula);
+                label += FormulaLabel(definitions, formula);
             label += ")";
         }
         return label;

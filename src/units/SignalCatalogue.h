@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ConfigImage.h"
+#include "units/ComputationDefinition.h"
 
 #include <array>
 #include <cstdint>
@@ -49,9 +50,10 @@ using UnitFormulas = std::array<int, kUnitCount>;
 UnitFormulas UnitFormulasOf(const ConfigImage& image);
 
 // The display text of a source: "9001:SP1", "32767:FIXED PARA", "???:NONSET INPUT TERMINAL";
-// a unit output gets its unit's formula text: "3:UNIT3 ( 1:ADD)", "7:UNIT7 ()". Code 0 and
-// unknown codes give the empty text.
-std::string SignalLabel(int code, const UnitFormulas& formulas);
+// a unit output gets its unit's formula text from the definitions: "3:UNIT3 ( 1:ADD)",
+// "7:UNIT7 ()". Code 0 and unknown codes give the empty text.
+std::string SignalLabel(int code, const UnitFormulas& formulas,
+                        const ComputationDefinitionTable& definitions);
 
 // The code of a label: "32767:FIXED PARA" gives -32768, "???:NONSET INPUT TERMINAL" 9999,
 // otherwise the number before the first ":" (0 when there is none or it is not a number).

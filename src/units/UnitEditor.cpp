@@ -95,11 +95,6 @@ bool HasModeSelector(int f)
     return IsPmd(f) || f == formula::kHold;
 }
 
-const ComputationDefinitionTable& Builtin()
-{
-    return BuiltInDefinitions();
-}
-
 // The number written in the first two characters of a cell, 0 when there is none.
 int LeadingNumber(const std::string& cell)
 {
@@ -204,8 +199,12 @@ const TerminalMenuItem* FindItem(const std::vector<TerminalMenuItem>& items, int
 
 } // namespace
 
-UnitEditorModel::UnitEditorModel(Language lang) : m_lang(lang)
+UnitEditorModel::UnitEditorModel(Language lang, const ComputationDefinitionTable& definitions)
+    : m_lang(lang), m_definitions(definitions)
 {
+    for (int f = 1; f <= 98; ++f)
+        if (definitions[f].used())
+            m_formulaList.push_back(FormulaLabel(definitions, f));
 }
 
 // ---- Showing
@@ -219,7 +218,7 @@ void UnitEditorModel::showForPosition(const ConfigImage& image, int p)
         const UnitView unit(image, u);
         auto& f = m_formulaText[static_cast<std::size_t>(u - 1)];
         auto& pos = m_positionText[static_cast<std::size_t>(u - 1)];
-        f = unit.formula() ? FormulaLabel(unit.formula()) : std::string();
+        f = unit.formula() ? FormulaLabel(m_definitions, unit.formula()) : std::string();
         pos = unit.position() ? std::to_string(unit.position()) : std::string();
         for (int t = 0; t < kTerminalCount; ++t) {
             m_source[static_cast<std::size_t>(u - 1)][static_cast<std::size_t>(t)] = unit.source(t);
@@ -348,12 +347,12 @@ void UnitEditorModel::clickTerminalCell(int t, int column)
 
 int UnitEditorModel::resolvedFormat(int unit, int t) const
 {
-    return ResolvedFormatCode(Builtin(), formulaOf(unit), t, fixed(unit, P2));
+    return ResolvedFormatCode(m_definitions, formulaOf(unit), t, fixed(unit, P2));
 }
 
 std::string UnitEditorModel::formatName(int unit, int t) const
 {
-    switch (Builtin()[formulaOf(unit)].formatCode(t)) {
+    switch (m_definitions[formulaOf(unit)].formatCode(t)) {
     case kFormatPercent: return text::kPercent.in(m_lang);
     case kFormatFlag: return text::kFlag.in(m_lang);
     case kFormatTime: return text::kTime.in(m_lang);
@@ -373,7 +372,7 @@ void UnitEditorModel::refreshTerminalGrid()
         TerminalRow& row = m_rows[static_cast<std::size_t>(t)];
         row.format = formatName(m_row, t);
         const int32_t s = source(m_row, t);
-        const std::string label = SignalLabel(s, formulas);
+        const std::string label = SignalLabel(s, formulas, m_definitions);
         row.setting = label.empty() ? kEmptyCell : label;
         row.fixed = s == kFixedData
                         ? FixedText(static_cast<uint8_t>(resolvedFormat(m_row, t)), fixed(m_row, t))
@@ -385,7 +384,7 @@ bool UnitEditorModel::terminalCellEditable(int t, int column) const
 {
     if (column != 3)
         return false;
-    const uint8_t code = Builtin()[formulaOf(m_row)].formatCode(t);
+    const uint8_t code = m_definitions[formulaOf(m_row)].formatCode(t);
     return terminalRow(t).setting == kFixedLabel && code != kFormatFlag &&
            code != kFormatControlVariable;
 }
@@ -407,7 +406,7 @@ bool UnitEditorModel::typeFixed(int t, std::string_view typed)
     if (t < 0 || t > 3)
         return false;
     const int f = formulaOf(m_row);
-    uint8_t code = Builtin()[f].formatCode(t);
+    uint8_t code = m_definitions[f].formatCode(t);
     if (code == kFormatMixed) {
         const int16_t p2 = fixed(m_row, P2);
         if (f == formula::kHold && (p2 < 1 || p2 > 4))
@@ -466,7 +465,7 @@ void UnitEditorModel::storeRow(int unit)
     for (int t = 0; t < kTerminalCount; ++t) {
         const TerminalRow& row = m_rows[static_cast<std::size_t>(t)];
         src[static_cast<std::size_t>(t)] = ParseSignalCode(row.setting);
-        uint8_t code = Builtin()[f].formatCode(t);
+        uint8_t code = m_definitions[f].formatCode(t);
         if (code == kFormatMixed) {
             // The mode selector as the working copy holds it while H1 is converted.
             const int16_t p2 = fix[P2];
@@ -537,7 +536,7 @@ TerminalMenu UnitEditorModel::terminalMenu() const
     TerminalMenu menu;
     const int f = formulaOf(m_row);
     const int t = m_terminal;
-    const uint8_t code = Builtin()[f].formatCode(t);
+    const uint8_t code = m_definitions[f].formatCode(t);
 
     if (m_terminalColumn == 3) {
         if (code == kFormatControlVariable) {
@@ -607,7 +606,7 @@ TerminalMenu UnitEditorModel::terminalMenu() const
             else if (HasModeSelector(kf))
                 item.enabled = ModeOutputFormat(kf, fixed(k, P2)) == format;
             else
-                item.enabled = FlagsFit(Builtin()[kf].classFlags(), format);
+                item.enabled = FlagsFit(m_definitions[kf].classFlags(), format);
         }
         menu.items[static_cast<std::size_t>(groupIndex[static_cast<std::size_t>(e.group)])]
             .children.push_back(item);
@@ -635,7 +634,7 @@ bool UnitEditorModel::chooseSignal(int code)
     TerminalRow& row = m_rows[static_cast<std::size_t>(m_terminal)];
     row.setting = item->caption;
     if (ParseSignalCode(item->caption) == kFixedData) {
-        const ComputationDefinition& def = Builtin()[formulaOf(m_row)];
+        const ComputationDefinition& def = m_definitions[formulaOf(m_row)];
         row.fixed = DefaultText(def.formatCode(m_terminal), def.defaultValue(m_terminal));
     } else {
         row.fixed = kEmptyCell;
@@ -690,12 +689,12 @@ bool UnitEditorModel::checkFormula(int unit, int f, EditorPrompts& prompts) cons
         }
     }
 
-    int typeA = IsTypeA(Builtin()[f].classFlags()) ? 1 : 0;
-    int typeB = IsTypeB(Builtin()[f].classFlags()) ? 1 : 0;
+    int typeA = IsTypeA(m_definitions[f].classFlags()) ? 1 : 0;
+    int typeB = IsTypeB(m_definitions[f].classFlags()) ? 1 : 0;
     for (int u = 1; u <= kUnits; ++u) {
         if (u == unit)
             continue;
-        const uint8_t flags = Builtin()[formulaOf(u)].classFlags();
+        const uint8_t flags = m_definitions[formulaOf(u)].classFlags();
         typeA += IsTypeA(flags);
         typeB += IsTypeB(flags);
     }
@@ -721,7 +720,7 @@ int UnitEditorModel::smallestFreePosition() const
 
 void UnitEditorModel::setFormulaDefaults(int unit)
 {
-    const ComputationDefinition& def = Builtin()[formulaOf(unit)];
+    const ComputationDefinition& def = m_definitions[formulaOf(unit)];
     for (int t = 0; t < kTerminalCount; ++t) {
         TerminalRow& row = m_rows[static_cast<std::size_t>(t)];
         row.format = formatName(unit, t);
@@ -761,18 +760,6 @@ void UnitEditorModel::invalidateReferencesTo(int unit)
             if (s == unit)
                 s = kUnsetSource;
     renumber(unit, RenumberKind::Clear);
-}
-
-const std::vector<std::string>& UnitEditorModel::formulaList()
-{
-    static const std::vector<std::string> list = [] {
-        std::vector<std::string> labels;
-        for (int f = 1; f <= 98; ++f)
-            if (BuiltInDefinitions()[f].used())
-                labels.push_back(FormulaLabel(f));
-        return labels;
-    }();
-    return list;
 }
 
 int UnitEditorModel::formulaListSelection(int unit) const

@@ -58,7 +58,8 @@ public:
     static constexpr int kOutputRefs = 11;
     static constexpr int kTrendRefs = 3;
 
-    explicit UnitEditorModel(Language lang);
+    // The model keeps a reference to the definitions: they must outlive it.
+    UnitEditorModel(Language lang, const ComputationDefinitionTable& definitions);
 
     // ---- Showing ---------------------------------------------------------------------------
     // Loads the working copy from the image and selects the row for display position p (0: the
@@ -135,7 +136,8 @@ public:
     void invalidateReferencesTo(int unit);
 
     // The formula selection list (80 labels) and the item it selects for unit u.
-    static const std::vector<std::string>& formulaList();
+    // The labels of every formula the definitions use, in number order.
+    const std::vector<std::string>& formulaList() const { return m_formulaList; }
     int formulaListSelection(int unit) const;
     // The display positions the position list offers for unit u, ascending.
     std::vector<int> positionChoices(int unit) const;
@@ -177,6 +179,8 @@ private:
     int smallestFreePosition() const;
 
     Language m_lang;
+    const ComputationDefinitionTable& m_definitions;
+    std::vector<std::string> m_formulaList;
     std::array<std::string, kUnitCount> m_formulaText;
     std::array<std::string, kUnitCount> m_positionText;
     std::array<std::array<int32_t, 4>, kUnitCount> m_source{};

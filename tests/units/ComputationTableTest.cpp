@@ -84,10 +84,10 @@ TEST(ComputationTable, UnusedNumbersAndDamagedLookups)
 
 TEST(ComputationTable, FormulaLabels)
 {
-    EXPECT_EQ(FormulaLabel(5), " 5:ABS");
-    EXPECT_EQ(FormulaLabel(42), "42:PWN");
-    EXPECT_EQ(FormulaLabel(51), "51:PMD1");
-    EXPECT_EQ(FormulaLabel(22), "22:L/L");
+    EXPECT_EQ(FormulaLabel(BuiltInDefinitions(), 5), " 5:ABS");
+    EXPECT_EQ(FormulaLabel(BuiltInDefinitions(), 42), "42:PWN");
+    EXPECT_EQ(FormulaLabel(BuiltInDefinitions(), 51), "51:PMD1");
+    EXPECT_EQ(FormulaLabel(BuiltInDefinitions(), 22), "22:L/L");
     EXPECT_EQ(FormulaFromLabel(" 5:ABS"), 5);
     EXPECT_EQ(FormulaFromLabel("42:PWN"), 42);
     EXPECT_EQ(FormulaFromLabel(""), 0);

@@ -219,7 +219,7 @@ TEST(SignalLabel, NamesSignalsSpecialCodesAndUnitOutputsWithTheirFormula)
     };
     const UnitFormulas formulas = SampleFormulas();
     for (const Case& c : kCases)
-        EXPECT_EQ(SignalLabel(c.code, formulas), c.label) << c.code;
+        EXPECT_EQ(SignalLabel(c.code, formulas, BuiltInDefinitions()), c.label) << c.code;
 }
 
 TEST(SignalLabel, UnitFormulasComeFromTheImage)
@@ -235,9 +235,9 @@ TEST(SignalLabel, UnitFormulasComeFromTheImage)
         const int expected = u == 1 ? 5 : u == 3 ? 1 : u == 50 ? 51 : 0;
         EXPECT_EQ(formulas[u - 1], expected) << "unit " << u;
     }
-    EXPECT_EQ(SignalLabel(3, formulas), "3:UNIT3 ( 1:ADD)");
-    EXPECT_EQ(SignalLabel(50, formulas), "50:UNIT50 (51:PMD1)");
-    EXPECT_EQ(SignalLabel(7, formulas), "7:UNIT7 ()");
+    EXPECT_EQ(SignalLabel(3, formulas, BuiltInDefinitions()), "3:UNIT3 ( 1:ADD)");
+    EXPECT_EQ(SignalLabel(50, formulas, BuiltInDefinitions()), "50:UNIT50 (51:PMD1)");
+    EXPECT_EQ(SignalLabel(7, formulas, BuiltInDefinitions()), "7:UNIT7 ()");
 }
 
 TEST(ParseSignalCode, ReadsTheNumberBeforeTheColonAndTheTwoSpecialLabels)
@@ -268,7 +268,9 @@ TEST(ParseSignalCode, GivesBackTheCodeOfEveryLabel)
 {
     const UnitFormulas formulas = SampleFormulas();
     for (const SignalEntry& entry : SignalCatalogue().first(kSignalEntriesUsed))
-        EXPECT_EQ(ParseSignalCode(SignalLabel(entry.code, formulas)), entry.code) << entry.label;
+        EXPECT_EQ(ParseSignalCode(SignalLabel(entry.code, formulas, BuiltInDefinitions())),
+                  entry.code)
+            << entry.label;
 }
 
 TEST(SignalShortName, EveryRuleAndItsEdges)

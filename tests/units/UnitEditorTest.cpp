@@ -275,7 +275,7 @@ TEST(UnitEditorShow, OpenPositionSelectsTheRowOfThatPositionOrAFreeRow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, c.position);
         EXPECT_EQ(model.currentUnit(), c.row);
         EXPECT_EQ(model.currentUnitColumn(), 1);
@@ -315,7 +315,7 @@ TEST(UnitEditorShow, LoadsUnitsTerminalsAndAssignmentsFromTheImage)
     SetTrend(image, 1, 2);
     SetTrend(image, 2, 9002);
 
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 4);
     ASSERT_EQ(model.currentUnit(), 1);
 
@@ -393,7 +393,7 @@ TEST(UnitEditorShow, DataFormatNamesFollowTheLanguage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
-        UnitEditorModel model(c.lang);
+        UnitEditorModel model(c.lang, BuiltInDefinitions());
         model.showForPosition(image, c.unit);
         ASSERT_EQ(model.currentUnit(), c.unit);
         EXPECT_EQ(Formats(model), Of(c.formats));
@@ -404,7 +404,7 @@ TEST(UnitEditorShow, ShowDiscardsEditsButKeepsTheCopyBufferAndTheActiveGrid)
 {
     ConfigImage image;
     Register(image, 1, kAdd, 1);
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
 
     FakePrompts prompts;
@@ -452,7 +452,7 @@ TEST(UnitEditorEditing, FixedCellIsEditableOnlyOnTypeableFixedData)
         {1, H2, 3, false}, {1, P2, 3, false}, {2, H1, 3, true},
         {2, P1, 3, false}, {2, P2, 3, false}, {3, P1, 3, false},
     };
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -467,7 +467,7 @@ TEST(UnitEditorEditing, TerminalKeysDependOnTheDataFormat)
     ConfigImage image;
     Register(image, 1, kCpx, 1);  // % I I F
     Register(image, 2, kPmd1, 2); // M - F C
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
 
     struct Case {
@@ -506,7 +506,7 @@ TEST(UnitEditorEditing, TypedPositionIsClampedAndEveryTypedPositionSetsModified)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, 0);
         model.clickUnitCell(4, 2);
         model.typePosition(4, c.typed);
@@ -544,11 +544,12 @@ TEST(UnitEditorFixedData, TypedValuesAreLimitedByFormat)
         {kPmd1, H1, "", "25", "25.0", 250}, // mixed, percent by P2 = 1
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << FormulaLabel(c.formula) << " t" << c.t << " first '"
-                                        << c.first << "' typed '" << c.typed << "'");
+        SCOPED_TRACE(testing::Message()
+                     << FormulaLabel(BuiltInDefinitions(), c.formula) << " t" << c.t << " first '"
+                     << c.first << "' typed '" << c.typed << "'");
         ConfigImage image;
         Register(image, 1, c.formula, 1);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, 1);
         model.clickTerminalCell(c.t, 3);
         if (*c.first)
@@ -568,7 +569,7 @@ TEST(UnitEditorFixedData, TypedHoldModeCutsH1AndEverythingWiredToTheUnit)
     SetSource(image, 2, H1, 1);
     SetOutputRef(image, kAo1, 1);
 
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 1);
     model.clickTerminalCell(P2, 3);
     model.typeFixed(P2, "3");
@@ -640,7 +641,7 @@ TEST(UnitEditorFormula, AppliedFormulaFillsItsDefaults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(ConfigImage{}, 0);
         FakePrompts prompts;
         ASSERT_TRUE(model.applyFormula(1, c.label, prompts));
@@ -664,7 +665,7 @@ TEST(UnitEditorFormula, NewUnitTakesTheSmallestFreePositionAndAKeptPositionStays
     Register(image, 3, kAdd, 4);
     UnitRecordRef(image, 6).setPosition(9); // a position without formula
 
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
     FakePrompts prompts;
     Select(model, 5);
@@ -683,10 +684,10 @@ TEST(UnitEditorFormula, OnceOnlyFormulasAreRefusedOnASecondUnit)
         const bool once = std::ranges::find(onceOnly, f) != std::end(onceOnly);
         if (!once && std::ranges::find(repeatable, f) == std::end(repeatable))
             continue;
-        SCOPED_TRACE(FormulaLabel(f));
+        SCOPED_TRACE(FormulaLabel(BuiltInDefinitions(), f));
         ConfigImage image;
         Register(image, 1, f, 1);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, 0);
 
         FakePrompts prompts;
@@ -706,7 +707,7 @@ TEST(UnitEditorFormula, RefusedFormulaLeavesTheUnitUnchanged)
     Register(image, 1, kPid1, 1);
     Register(image, 2, kAdd, 2);
     SetSource(image, 2, H1, 9001);
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 2);
     const State before = Capture(model);
 
@@ -739,11 +740,12 @@ TEST(UnitEditorFormula, ModAndModxExcludeEachOtherExceptOnTheSameUnit)
         SCOPED_TRACE(testing::Message() << c.held << " on 4, " << c.f << " on " << c.unit);
         ConfigImage image;
         Register(image, 4, c.held, 4);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, 0);
         Select(model, c.unit);
         FakePrompts prompts;
-        EXPECT_EQ(model.applyFormula(c.unit, FormulaLabel(c.f), prompts), c.ok);
+        EXPECT_EQ(model.applyFormula(c.unit, FormulaLabel(BuiltInDefinitions(), c.f), prompts),
+                  c.ok);
         EXPECT_EQ(prompts.warnings, c.warnings);
         EXPECT_EQ(model.formulaOf(c.unit), c.ok ? c.f : (c.unit == 4 ? c.held : 0));
     }
@@ -770,12 +772,13 @@ TEST(UnitEditorFormula, DynamicAreasHoldTwentyTypeAAndEightTypeBUnits)
             Register(image, u, kDrl, u);
         for (int u = 21; u < 21 + c.typeB; ++u)
             Register(image, u, kDed, u);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, 0);
         Select(model, c.unit);
         const int before = model.formulaOf(c.unit);
         FakePrompts prompts;
-        EXPECT_EQ(model.applyFormula(c.unit, FormulaLabel(c.f), prompts), c.ok);
+        EXPECT_EQ(model.applyFormula(c.unit, FormulaLabel(BuiltInDefinitions(), c.f), prompts),
+                  c.ok);
         EXPECT_EQ(prompts.warnings,
                   c.ok ? Strings{} : Strings{"There is no usable dynamic area left."});
         EXPECT_EQ(model.formulaOf(c.unit), c.ok ? c.f : before);
@@ -794,7 +797,7 @@ TEST(UnitEditorFormula, ChangingAFormulaCutsEverythingWiredToTheUnit)
     SetTrend(image, 1, 5);
     SetTrend(image, 2, 6);
 
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 5);
     EXPECT_FALSE(model.unitRowStyle(8).red);
     FakePrompts prompts;
@@ -855,7 +858,7 @@ TEST(UnitEditorMenus, SignalMenusOfferTheGroupsOfTheirFormat)
         {"HOLD mixed, P2 3", 6, H1, flag, flagCounts, false},
         {"HOLD mixed, P2 9", 7, H1, percent, percentCounts, false},
     };
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -929,7 +932,7 @@ TEST(UnitEditorMenus, UnitOutputsAreOfferedWhereTheirFormatFits)
         {"time", 21, H1, {4, 7, 14, 21}},
         {"index", 20, H2, {5, 15}},
     };
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -945,7 +948,7 @@ TEST(UnitEditorMenus, UnitOutputsAreOfferedWhereTheirFormatFits)
     EXPECT_EQ(units->children[5].caption, "6:UNIT6 (-----)");
     EXPECT_EQ(units->children[49].caption, "50:UNIT50 (-----)");
 
-    UnitEditorModel japanese(Language::Japanese);
+    UnitEditorModel japanese(Language::Japanese, BuiltInDefinitions());
     japanese.showForPosition(image, 0);
     const TerminalMenu jaMenu = MenuAt(japanese, 20, H1, 2);
     ASSERT_NE(Submenu(jaMenu, 8), nullptr); // headings stay English
@@ -964,7 +967,7 @@ TEST(UnitEditorMenus, Ao2IsDisabledForAPositionProportionalOutput)
         ConfigImage image;
         SetHardwareType(image, c.hardwareType);
         Register(image, 1, kAdd, 1);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, 0);
         const TerminalMenu menu = MenuAt(model, 1, H1, 2);
         const TerminalMenuItem* outputs = Submenu(menu, 7);
@@ -992,7 +995,7 @@ TEST(UnitEditorMenus, ModeSelectorOfPmdAndHoldCannotBeWired)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
-        UnitEditorModel model(c.lang);
+        UnitEditorModel model(c.lang, BuiltInDefinitions());
         model.showForPosition(image, 0);
         const TerminalMenu menu = MenuAt(model, c.unit, P2, 2);
         EXPECT_EQ(menu.kind, TerminalMenuKind::Inert);
@@ -1032,7 +1035,7 @@ TEST(UnitEditorMenus, FixedDataMenusAndEmptyMenus)
         {"unused fixed", 4, P2, 3, TerminalMenuKind::None, {}},
         {"format column", 2, H1, 1, TerminalMenuKind::None, {}},
     };
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1056,7 +1059,7 @@ TEST(UnitEditorMenus, FixedDataMenusAndEmptyMenus)
 
 TEST(UnitEditorMenus, ChosenControlVariableCutsH1AndChangesWhereTheOutputFits)
 {
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(ConfigImage{}, 0);
     FakePrompts prompts;
     ASSERT_TRUE(model.applyFormula(1, "51:PMD1", prompts));
@@ -1095,7 +1098,7 @@ TEST(UnitEditorMenus, ChosenOnOffValueIsStored)
 {
     ConfigImage image;
     Register(image, 1, kPid1, 1);
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
     model.clickTerminalCell(P2, 3);
     ASSERT_TRUE(model.chooseFixedValue(1));
@@ -1113,7 +1116,7 @@ TEST(UnitEditorMenus, ChosenSignalSetsTheSourceAndTheFixedCell)
     Register(image, 1, kAdd, 1);
     Register(image, 2, kAdd, 2);
     Register(image, 3, kTim, 3);
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
 
     struct Case {
@@ -1156,7 +1159,7 @@ TEST(UnitEditorCommands, CopyAndPaste)
     Register(image, 2, kAdd, 2);
     SetSource(image, 2, H1, 1);
     Register(image, 3, kAdd, 3);
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
 
     {
@@ -1236,7 +1239,7 @@ ConfigImage ThreeUnits()
 
 TEST(UnitEditorCommands, InsertPushesUnitsDownAndRenumbersReferences)
 {
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(ThreeUnits(), 0);
     Select(model, 2);
     FakePrompts prompts;
@@ -1274,7 +1277,7 @@ TEST(UnitEditorCommands, InsertIsRefusedWhileUnit50IsInUse)
         ConfigImage image = ThreeUnits();
         UnitRecordRef(image, 50).setFormula(c.formula);
         UnitRecordRef(image, 50).setPosition(c.position);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, 0);
         Select(model, 2);
         const State before = Capture(model);
@@ -1289,7 +1292,7 @@ TEST(UnitEditorCommands, InsertIsRefusedWhileUnit50IsInUse)
 
 TEST(UnitEditorCommands, DeletePullsUnitsUpAndCutsReferencesToTheDeletedUnit)
 {
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(ThreeUnits(), 0);
     Select(model, 2);
     FakePrompts prompts;
@@ -1318,7 +1321,7 @@ TEST(UnitEditorCommands, DeleteOfAnEmptyRowAsksNothing)
     Register(image, 1, kAdd, 1);
     Register(image, 3, kAdd, 3);
     SetSource(image, 3, H1, 1);
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
     Select(model, 2);
     FakePrompts prompts;
@@ -1339,7 +1342,7 @@ TEST(UnitEditorCommands, DeleteRenumbersTrendAssignments)
         ConfigImage image;
         Register(image, 5, kAdd, 5);
         SetTrend(image, 2, c.trend);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, 5);
         FakePrompts prompts;
         ASSERT_TRUE(model.deleteUnit(prompts));
@@ -1355,7 +1358,7 @@ TEST(UnitEditorCommands, DeleteAllClearsUnitsAndUnitAssignmentsOnly)
     SetOutputRef(image, kDo2, 12);
     SetTrend(image, 2, 9002);
     SetTrend(image, 3, 1);
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 3);
     FakePrompts prompts;
     EXPECT_TRUE(model.deleteAllUnits(prompts));
@@ -1394,7 +1397,7 @@ TEST(UnitEditorCommands, CancelledConfirmationsChangeNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(ThreeUnits(), 0);
         FakePrompts prompts;
         Select(model, 2);
@@ -1435,7 +1438,7 @@ TEST(UnitEditorCommands, RenumberMovesUnitReferencesOnly)
             SetOutputRef(image, k, outputs[k - 1]);
         for (int n = 1; n <= 3; ++n)
             SetTrend(image, n, trends[n - 1]);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, 0);
         model.renumber(5, c.kind);
         EXPECT_EQ(model.outputRefs(), c.outputs);
@@ -1447,7 +1450,8 @@ TEST(UnitEditorCommands, RenumberMovesUnitReferencesOnly)
 
 TEST(UnitEditorLists, FormulaListHoldsEveryNamedFormulaInOrder)
 {
-    const std::vector<std::string>& list = UnitEditorModel::formulaList();
+    const UnitEditorModel model(Language::English, BuiltInDefinitions());
+    const std::vector<std::string>& list = model.formulaList();
     ASSERT_EQ(list.size(), 80u);
     EXPECT_EQ(list.front(), " 1:ADD");
     EXPECT_EQ(list.back(), "98:DSP4");
@@ -1477,15 +1481,40 @@ TEST(UnitEditorLists, FormulaListSelectsTheUnitsFormulaOrTheFirstItem)
         int unit;
         const char* item;
     } const cases[] = {{1, " 1:ADD"}, {2, "19:PID1"}, {3, "51:PMD1"}, {4, " 1:ADD"}};
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         const int at = model.formulaListSelection(c.unit);
         ASSERT_GE(at, 0);
         ASSERT_LT(at, 80);
-        EXPECT_EQ(UnitEditorModel::formulaList()[static_cast<std::size_t>(at)], c.item);
+        EXPECT_EQ(model.formulaList()[static_cast<std::size_t>(at)], c.item);
     }
+}
+
+TEST(UnitEditorLists, FormulasAreNamedAsTheLoadedDefinitionsNameThem)
+{
+    // A definition file that renames ADD and leaves EXP out.
+    ComputationDefinitionTable definitions = BuiltInDefinitions();
+    auto& name = definitions.record(1)->bytes;
+    std::fill_n(name.begin(), 6, uint8_t{0});
+    std::copy_n("SUM", 3, name.begin());
+    definitions.record(45)->bytes.fill(0);
+
+    ConfigImage image;
+    Register(image, 1, 1, 1);
+    UnitRecordRef(image, 2).setPosition(2);
+    UnitRecordRef(image, 2).setFormula(kPid1);
+    UnitRecordRef(image, 2).setSource(0, 1);
+    UnitEditorModel model(Language::English, definitions);
+    model.showForPosition(image, 0);
+
+    EXPECT_EQ(model.formulaList().size(), 79u);
+    EXPECT_EQ(model.formulaList().front(), " 1:SUM");
+    EXPECT_EQ(std::ranges::find(model.formulaList(), "45:EXP"), model.formulaList().end());
+    EXPECT_EQ(model.formulaText(1), " 1:SUM");
+    model.clickUnitCell(2, 1);
+    EXPECT_EQ(model.terminalRow(0).setting, "1:UNIT1 ( 1:SUM)");
 }
 
 // 1..50 without the given positions.
@@ -1523,14 +1552,14 @@ TEST(UnitEditorLists, PositionListOffersFreePositionsAndTheUnitsOwn)
             Register(image, u, kAdd, p);
         for (auto [u, p] : c.bare)
             UnitRecordRef(image, u).setPosition(p);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, 0);
         EXPECT_EQ(model.positionChoices(7), c.choices);
     }
 
     ConfigImage image;
     Register(image, 7, kAdd, 7);
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
     model.choosePosition(7, 9);
     EXPECT_EQ(model.positionText(7), "9");
@@ -1589,7 +1618,7 @@ TEST(UnitEditorApply, ValidationReportsEachFailingCheckInOrderAndWritesNothing)
         ConfigImage image;
         c.setup(image);
         SetOutputRef(image, kAo1, 9001);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, c.openPosition);
         const State before = Capture(model);
         const ConfigImage original = image;
@@ -1618,7 +1647,7 @@ TEST(UnitEditorApply, WritesRecordsSlotsAndAssignments)
     image.layout.setU8(100, 0x55);
     image.units.setU8(ConfigImage::unitRecord(40) + unitfield::kDrawing, 0x77);
 
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
     FakePrompts prompts;
     const char* const formulas[] = {"16:DRL", "21:DED", " 1:ADD", "36:TIM", "25:MAV", "51:PMD1"};
@@ -1692,7 +1721,7 @@ TEST(UnitEditorApply, RecordFormatsComeFromTheLoadedDefinitions)
     loaded.record(kAdd)->bytes[48] = 0x02;        // flag output
     ConfigImage image;
     Register(image, 1, kAdd, 1);
-    UnitEditorModel model(Language::English);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
     model.showForPosition(image, 0);
     FakePrompts prompts;
     ASSERT_TRUE(model.apply(image, loaded, prompts));
@@ -1720,7 +1749,7 @@ TEST(UnitEditorApply, CloseAsksOnlyWithUnappliedEdits)
         SCOPED_TRACE(c.name);
         ConfigImage image;
         Register(image, 1, kAdd, 1);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, 0);
         if (c.edit)
             model.typePosition(1, "3");
@@ -1777,7 +1806,7 @@ TEST(UnitEditorMessages, EveryWarningAndQuestionIsInTheModelsLanguage)
 
     for (const MessageTexts& texts : kMessages) {
         SCOPED_TRACE(static_cast<int>(texts.lang));
-        UnitEditorModel model(texts.lang);
+        UnitEditorModel model(texts.lang, BuiltInDefinitions());
         model.showForPosition(image, 0);
         FakePrompts prompts;
         prompts.answers = {false, false, false, false};
@@ -1866,7 +1895,7 @@ TEST(UnitEditorHints, PanelsDescribeTheSelectedCell)
         const int l = lang == Language::English ? 0 : 1;
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << (l ? " (ja)" : " (en)"));
-            UnitEditorModel model(lang);
+            UnitEditorModel model(lang, BuiltInDefinitions());
             model.showForPosition(image, c.unit);
             ASSERT_EQ(model.currentUnit(), c.unit);
             if (c.grid == 1) {
@@ -1893,7 +1922,7 @@ TEST(UnitEditorColours, UnsetSourcesAreRedAndTheActiveGridHasTheWindowColour)
 
     for (int grid : {1, 2}) {
         SCOPED_TRACE(grid);
-        UnitEditorModel model(Language::English);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
         model.showForPosition(image, 1);
         model.enterGrid(grid);
         EXPECT_EQ(model.activeGrid(), grid);
