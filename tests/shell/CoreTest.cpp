@@ -1,8 +1,8 @@
+#include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
 #include "model/TypeSetting.h"
-#include "shell/DisplayLanguage.h"
 #include "shell/UCore.h"
 #include "shell/Version.h"
 

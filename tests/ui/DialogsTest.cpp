@@ -1,8 +1,8 @@
+#include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
 #include "model/TypeSetting.h"
 #include "model/ui/Unitdelete.h"
 #include "model/ui/Unitoption.h"
-#include "shell/DisplayLanguage.h"
 #include "shell/UCore.h"
 #include "support/ModalDialogs.h"
 

@@ -1,6 +1,6 @@
 #include "datasheet/ui/Unitdatasheet.h"
 #include "designsheet/ui/Unitdesignsheet.h"
-#include "shell/DisplayLanguage.h"
+#include "model/DisplayLanguage.h"
 #include "shell/Version.h"
 #include "shell/ui/Application.h"
 #include "shell/ui/Unitmenu.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/DisplayLanguage.h"
 #include "model/Language.h"
-#include "shell/DisplayLanguage.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "model/ui/Unitdelete.h"
 
+#include "model/DisplayLanguage.h"
 #include "model/Language.h"
 #include "model/ui/UiText.h"
-#include "shell/DisplayLanguage.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

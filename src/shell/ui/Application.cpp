@@ -3,9 +3,9 @@
 #include "datasheet/ui/Unitdatasheet.h"
 #include "datasheet/ui/Unitgraph.h"
 #include "designsheet/ui/Unitdesignsheet.h"
+#include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ui/WindowPlacement.h"
-#include "shell/DisplayLanguage.h"
 #include "shell/ui/Unitmenu.h"
 
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "shell/ui/Unitmenu.h"
 
+#include "model/DisplayLanguage.h"
 #include "model/ui/UiText.h"
 #include "model/ui/WindowPlacement.h"
-#include "shell/DisplayLanguage.h"
 #include "shell/Version.h"
 
 #include <QAction>

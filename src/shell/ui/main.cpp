@@ -1,7 +1,7 @@
 // TWP-VK6: the PC loader of the VK62.
 
 #include "designsheet/DefinitionFile.h"
-#include "shell/DisplayLanguage.h"
+#include "model/DisplayLanguage.h"
 #include "shell/ui/Application.h"
 #include "shell/ui/Unitmenu.h"
 

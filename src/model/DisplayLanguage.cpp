@@ -1,4 +1,4 @@
-#include "shell/DisplayLanguage.h"
+#include "model/DisplayLanguage.h"
 
 #include <QLocale>
 
