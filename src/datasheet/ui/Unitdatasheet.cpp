@@ -393,7 +393,7 @@ void TFormDataSheet::Private::imageChanged(TCore::ImageChange what)
 
 void TFormDataSheet::Private::refreshTitle()
 {
-    // Like the grid, the root shows no title of its own.
+    // The root leaves the caption as it was.
     if (window->currentCategory() == 0)
         return;
     const QString name = QString::fromStdString(core.currentFileName());
