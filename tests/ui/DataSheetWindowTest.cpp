@@ -1,14 +1,21 @@
 #include "datasheet/DataSheetTable.h"
 #include "datasheet/ui/Unitdatasheet.h"
+#include "datasheet/ui/Unitgraph.h"
+#include "designsheet/DesignSheetRenderer.h"
+#include "designsheet/PictureFile.h"
+#include "designsheet/ui/Unitdesignsheet.h"
+#include "model/DisplayLanguage.h"
 #include "model/ParameterValues.h"
 #include "model/TypeSetting.h"
-#include "shell/DisplayLanguage.h"
 #include "shell/UCore.h"
+#include "support/ModalDialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -91,20 +98,33 @@ struct Sheet {
     }
 };
 
-// Runs `handle` on the modal widget that `run` opens, then checks it was there.
-void WithModal(const std::function<void()>& run, const std::function<void(QWidget*)>& handle)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        seen = true;
-        handle(modal);
-    });
-    run();
-    QVERIFY2(seen, "no modal dialog appeared");
-}
+// What the design sheet on the same core shows: its picture (as its export writes it) and its
+// remaining-time panel, and what they should show for the core's configuration.
+struct DesignSheetView {
+    TFormDesignSheet& window;
+    QTemporaryDir dir;
+
+    QByteArray picture()
+    {
+        const QString path = dir.filePath("shown.bmp");
+        QFile file(path);
+        if (!window.savePicture(path, false) || !file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll();
+    }
+    static QByteArray rendered(const TCore& core)
+    {
+        const std::string bytes = MonoBmpBytes(RenderDesignSheet(core.image(), core.definitions()));
+        return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    bool showsRemainingTimeOf(const TCore& core) const
+    {
+        return window.findChild<QLabel*>("remainingTimePanel")
+            ->text()
+            .contains("COM. REMAIN TIME =" +
+                      QString::number(core.remainingTime()).rightJustified(5));
+    }
+};
 
 QStringList TopLevelCaptions(const QMenu* menu)
 {
@@ -244,16 +264,29 @@ private slots:
     void acceptedValueIsStoredAndShown()
     {
         Sheet s;
+        TFormGraph graph(s.core);
+        TFormDesignSheet design(s.core);
+        DesignSheetView view{design};
         s.window.selectCategory(1);
-        QSignalSpy replot(&s.window, &TFormDataSheet::replotGraphRequested);
-        QSignalSpy remaining(&s.window, &TFormDataSheet::remainingTimeRefreshRequested);
+        QSignalSpy changed(&s.core, &TCore::imageChanged);
         s.type(s.cell(6, 2), "105.06");
         QCOMPARE(s.text(6, 2), QString("105.1"));
         QVERIFY(s.core.modified());
         QCOMPARE(CellTexts(s.core.image(), 1, 1, 7, Language::English)->value,
                  std::string("105.1"));
-        QCOMPARE(replot.count(), 1);
-        QVERIFY(remaining.count() >= 1);
+        // One announcement of the edit, which the graph and the design sheet follow.
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed[0][0].value<TCore::ImageChange>(), TCore::ImageChange::Values);
+        QCOMPARE(changed[0][1].toInt(), 1);
+        // A new cycle (C02) changes the remaining time, a breakpoint the graph.
+        const int32_t before = s.core.remainingTime();
+        s.type(s.cell(1, 2), "5");
+        QVERIFY(s.core.remainingTime() != before);
+        QVERIFY(view.showsRemainingTimeOf(s.core));
+        s.window.selectCategory(5);
+        s.type(s.cell(0, 2), "12.3"); // A01 of linearization table 1, the graph's first table
+        QCOMPARE(graph.selectedTable(), 0);
+        QVERIFY(qAbs(graph.points().first().x() - 12.3) < 1e-9);
     }
 
     void unchangedEditorStoresNothing()
@@ -290,15 +323,22 @@ private slots:
         QCOMPARE(s.text(6, 2), QString("12.5"));
     }
 
-    void activationRefillsTheGrid()
+    void gridFollowsChangesMadeElsewhere()
     {
         Sheet s;
         s.window.selectCategory(1);
-        QVERIFY(s.core.setFromText(1, 1, 1, "42")); // C01 changed behind the window's back
-        QCOMPARE(s.text(0, 2), QString("0"));
+        s.grid->setCurrentIndex(s.cell(6, 2));
+        QVERIFY(s.core.setFromText(1, 1, 1, "42")); // C01 changed by another window
+        QCOMPARE(s.text(0, 2), QString("42"));
+        QCOMPARE(s.grid->currentIndex(), s.cell(6, 2)); // the cursor stays
+        // Activation refills the grid as well.
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(&s.window, &activate);
         QCOMPARE(s.text(0, 2), QString("42"));
+        // A new configuration is shown from its first value.
+        s.core.newConfiguration(TCore::NewChoice::DataSheet);
+        QCOMPARE(s.text(0, 2), QString("0"));
+        QCOMPARE(s.grid->currentIndex(), s.cell(0, 2));
     }
 
     void editPermissionFollowsTheConfiguration()
@@ -397,8 +437,10 @@ private slots:
         for (QAction* unit : top[2]->menu()->actions())
             QVERIFY(!unit->isEnabled());
 
-        // Choosing a source stores it and shows it.
-        QSignalSpy redraw(&s.window, &TFormDataSheet::designSheetRefreshRequested);
+        // Choosing a source stores it and shows it; the design sheet draws the new wiring.
+        TFormDesignSheet design(s.core);
+        DesignSheetView view{design};
+        const QByteArray before = view.picture();
         QAction* source = nullptr;
         for (QAction* action : top[0]->menu()->actions())
             if (action->isEnabled() && !action->menu()) {
@@ -406,11 +448,14 @@ private slots:
                 break;
             }
         QVERIFY(source);
-        source->trigger();
+        const QString chosen = source->text();
+        source->trigger(); // the menu is built again: the action goes
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(s.text(0, 2), source->text());
+        QCOMPARE(s.text(0, 2), chosen);
         QVERIFY(s.core.modified());
-        QVERIFY(redraw.count() >= 1);
+        const QByteArray after = view.picture();
+        QVERIFY(after != before);
+        QCOMPARE(after, DesignSheetView::rendered(s.core));
     }
 
     void rightClickMovesTheCursorAndOpensTheValueMenu()
@@ -423,9 +468,23 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(s.valueMenu() && s.valueMenu()->isVisible());
         QCOMPARE(s.grid->currentIndex(), s.cell(1, 2));
-        QCOMPARE(s.core.valueMenu().category, 18);
-        QCOMPARE(s.core.valueMenu().item, 2);
+        // The menu is AO2's, and an entry chosen from it lands in AO2.
+        const ValueMenu expected = s.core.valueMenu(18, 1, 2);
+        const QList<QAction*> top = s.valueMenu()->actions();
+        QCOMPARE(top.size(), static_cast<qsizetype>(expected.items.size()));
+        for (qsizetype k = 0; k < top.size(); ++k) {
+            const ValueMenuItem& item = expected.items[static_cast<std::size_t>(k)];
+            QCOMPARE(top[k]->text(), QString::fromStdString(item.caption));
+            QCOMPARE(top[k]->isEnabled(), item.enabled);
+        }
+        QAction* source = top[0]->menu()->actions().constFirst();
+        const QString chosen = source->text();
+        const QString ao1 = s.text(0, 2);
         s.valueMenu()->close();
+        source->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(s.text(1, 2), chosen);
+        QCOMPARE(s.text(0, 2), ao1);
         // A cell without a menu opens nothing.
         s.window.selectCategory(1);
         const QRect c01 = s.grid->visualRect(s.cell(0, 2));
@@ -439,7 +498,7 @@ private slots:
     void positionOutputModelLeavesAo2OnlyCancelConnection()
     {
         Sheet s;
-        StoreTypeSetting(s.core.image(), TypeSelection{1, 0});
+        s.core.setModelCode(TypeSelection{1, 0});
         s.window.selectCategory(18);
         s.grid->setCurrentIndex(s.cell(1, 2)); // AO2
         const QList<QAction*> top = s.valueMenu()->actions();
@@ -453,9 +512,10 @@ private slots:
     {
         Sheet s;
         QCOMPARE(s.window.windowTitle(), QString("(Untitled) - TWP-VK6 Data sheet - VK625G7QR381"));
-        s.core.setCurrentFileName("PLANT.VK6");
-        StoreTypeSetting(s.core.image(), TypeSelection{1, 2});
-        s.window.fillGrid();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(s.core.save(dir.filePath("PLANT.VK6").toStdString()));
+        s.core.setModelCode(TypeSelection{1, 2});
         QCOMPARE(s.window.windowTitle(),
                  QString("(PLANT.VK6) - TWP-VK6 Data sheet - VK622G7QR353"));
     }
@@ -493,15 +553,15 @@ private slots:
         s.grid->setCurrentIndex(s.cell(10, 2));
         QAction* type = s.menuAction("&Type setting...");
         QVERIFY(type);
-        WithModal([&] { type->trigger(); },
-                  [](QWidget* dialog) {
-                      for (QRadioButton* radio : dialog->findChildren<QRadioButton*>())
-                          if (radio->text() == "2G:Position propotional output")
-                              radio->click();
-                      for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                          if (button->text() == "OK")
-                              button->click();
-                  });
+        QVERIFY(WithModal([&] { type->trigger(); },
+                          [](QWidget* dialog) {
+                              for (QRadioButton* radio : dialog->findChildren<QRadioButton*>())
+                                  if (radio->text() == "2G:Position propotional output")
+                                      radio->click();
+                              for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                                  if (button->text() == "OK")
+                                      button->click();
+                          }));
         QVERIFY(s.window.windowTitle().endsWith("VK622G7QR351"));
         QVERIFY(s.text(18, 2) != "-----");
         QVERIFY(s.model()->flags(s.cell(18, 2)) & Qt::ItemIsEditable);
@@ -572,19 +632,44 @@ private slots:
         QCOMPARE(hidden.count(), 1);
     }
 
-    void outputCategoryAsksForADesignSheetRedraw()
+    void designSheetFollowsEditsOfEveryCategory()
     {
+        // The design sheet is never asked by the data sheet: after each edit, of a value, of a
+        // trend setting or of an output source, it shows the core's picture and remaining time.
         Sheet s;
-        QSignalSpy redraw(&s.window, &TFormDataSheet::designSheetRefreshRequested);
-        QSignalSpy remaining(&s.window, &TFormDataSheet::remainingTimeRefreshRequested);
-        s.window.selectCategory(17);
-        QCOMPARE(redraw.count(), 0);
-        QVERIFY(remaining.count() >= 1);
-        s.window.selectCategory(18);
-        QVERIFY(redraw.count() >= 1);
-        const int before = remaining.count();
-        s.window.fillGrid();
-        QCOMPARE(remaining.count(), before + 1);
+        TFormDesignSheet design(s.core);
+        DesignSheetView view{design};
+        QSignalSpy changed(&s.core, &TCore::imageChanged);
+        struct Case {
+            int category;
+            int row;
+            const char* typed; // nullptr: the first enabled source of the value menu
+            TCore::ImageChange announced;
+        };
+        const Case cases[] = {
+            {1, 1, "3", TCore::ImageChange::Values},           // C02, the computation cycle
+            {17, 3, "5", TCore::ImageChange::Values},          // TRD.TM
+            {18, 0, nullptr, TCore::ImageChange::UnitProgram}, // AO1's source
+        };
+        for (const Case& c : cases) {
+            s.window.selectCategory(c.category);
+            changed.clear();
+            if (c.typed) {
+                s.type(s.cell(c.row, 2), c.typed);
+            } else {
+                s.grid->setCurrentIndex(s.cell(c.row, 2));
+                QAction* source = nullptr;
+                for (QAction* action : s.valueMenu()->actions().constFirst()->menu()->actions())
+                    if (action->isEnabled() && !action->menu() && !source)
+                        source = action;
+                QVERIFY(source);
+                source->trigger();
+            }
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(changed[0][0].value<TCore::ImageChange>(), c.announced);
+            QVERIFY2(view.showsRemainingTimeOf(s.core), qPrintable(QString::number(c.category)));
+            QCOMPARE(view.picture(), DesignSheetView::rendered(s.core));
+        }
     }
 
     void closingUnmodifiedAsksNothing()
@@ -607,15 +692,16 @@ private slots:
         Sheet s;
         s.core.setModified(true);
         bool closed = true;
-        WithModal([&] { closed = s.window.close(); },
-                  [](QWidget* modal) {
-                      auto* box = qobject_cast<QMessageBox*>(modal);
-                      QVERIFY(box);
-                      QCOMPARE(box->windowTitle(), QString("Confirmation of closing"));
-                      QCOMPARE(box->text(), QString("Do you wish to save data before closing?"));
-                      QCOMPARE(box->icon(), QMessageBox::Warning);
-                      box->button(QMessageBox::Cancel)->click();
-                  });
+        QVERIFY(WithModal([&] { closed = s.window.close(); },
+                          [](QWidget* modal) {
+                              auto* box = qobject_cast<QMessageBox*>(modal);
+                              QVERIFY(box);
+                              QCOMPARE(box->windowTitle(), QString("Confirmation of closing"));
+                              QCOMPARE(box->text(),
+                                       QString("Do you wish to save data before closing?"));
+                              QCOMPARE(box->icon(), QMessageBox::Warning);
+                              box->button(QMessageBox::Cancel)->click();
+                          }));
         QVERIFY(!closed);
         QVERIFY(s.window.isVisible());
     }
@@ -627,10 +713,10 @@ private slots:
         QSignalSpy saved(&save, &QAction::triggered);
         s.window.setFileActions(nullptr, nullptr, &save);
         s.core.setModified(true);
-        WithModal([&] { s.window.close(); },
-                  [](QWidget* modal) {
-                      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
-                  });
+        QVERIFY(WithModal([&] { s.window.close(); },
+                          [](QWidget* modal) {
+                              qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
+                          }));
         QVERIFY(!s.window.isVisible());
         QCOMPARE(saved.count(), 0);
     }
@@ -642,10 +728,10 @@ private slots:
         QSignalSpy saved(&save, &QAction::triggered);
         s.window.setFileActions(nullptr, nullptr, &save);
         s.core.setModified(true);
-        WithModal([&] { s.window.close(); },
-                  [](QWidget* modal) {
-                      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
-                  });
+        QVERIFY(WithModal([&] { s.window.close(); },
+                          [](QWidget* modal) {
+                              qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+                          }));
         QCOMPARE(saved.count(), 1);
         // Even when the save did not happen (its dialog cancelled), the window closes.
         QVERIFY(!s.window.isVisible());
@@ -657,19 +743,19 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString base = dir.filePath("sheet");
-        WithModal([&] { s.menuAction("Data sheet output(CSV)...")->trigger(); },
-                  [&](QWidget* modal) {
-                      auto* dialog = qobject_cast<QFileDialog*>(modal);
-                      QVERIFY(dialog);
-                      QCOMPARE(dialog->windowTitle(), QString("CSV output"));
-                      QCOMPARE(dialog->defaultSuffix(), QString("CSV"));
-                      QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-                      QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
-                      QVERIFY(dialog->nameFilters().first().startsWith("CSV file"));
-                      dialog->selectFile(base);
-                      static_cast<QDialog*>(dialog)
-                          ->accept(); // QFileDialog::accept, which checks the name
-                  });
+        QVERIFY(WithModal([&] { s.menuAction("Data sheet output(CSV)...")->trigger(); },
+                          [&](QWidget* modal) {
+                              auto* dialog = qobject_cast<QFileDialog*>(modal);
+                              QVERIFY(dialog);
+                              QCOMPARE(dialog->windowTitle(), QString("CSV output"));
+                              QCOMPARE(dialog->defaultSuffix(), QString("CSV"));
+                              QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+                              QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+                              QVERIFY(dialog->nameFilters().first().startsWith("CSV file"));
+                              dialog->selectFile(base);
+                              static_cast<QDialog*>(dialog)
+                                  ->accept(); // QFileDialog::accept, which checks the name
+                          }));
         QFile file(base + ".CSV");
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readLine().startsWith("*** VK62 CONFIGURATION DATA SHEET *** "));
@@ -682,25 +768,25 @@ private slots:
         QVERIFY(dir.isValid());
         const QString path = dir.filePath("missing/sheet.HTM");
         QString title, message;
-        WithModal([&] { s.menuAction("Data sheet output(HTML)...")->trigger(); },
-                  [&](QWidget* modal) {
-                      auto* dialog = qobject_cast<QFileDialog*>(modal);
-                      QVERIFY(dialog);
-                      QCOMPARE(dialog->windowTitle(), QString("HTML output"));
-                      QCOMPARE(dialog->defaultSuffix(), QString("HTM"));
-                      QVERIFY(dialog->nameFilters().first().startsWith("HTM file"));
-                      // The error box follows once the dialog is gone.
-                      QTimer::singleShot(0, [&] {
-                          if (auto* box =
-                                  qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                              message = box->text();
-                              box->accept();
-                          }
-                      });
-                      dialog->selectFile(path);
-                      static_cast<QDialog*>(dialog)
-                          ->accept(); // QFileDialog::accept, which checks the name
-                  });
+        QVERIFY(WithModal([&] { s.menuAction("Data sheet output(HTML)...")->trigger(); },
+                          [&](QWidget* modal) {
+                              auto* dialog = qobject_cast<QFileDialog*>(modal);
+                              QVERIFY(dialog);
+                              QCOMPARE(dialog->windowTitle(), QString("HTML output"));
+                              QCOMPARE(dialog->defaultSuffix(), QString("HTM"));
+                              QVERIFY(dialog->nameFilters().first().startsWith("HTM file"));
+                              // The error box follows once the dialog is gone.
+                              QTimer::singleShot(0, [&] {
+                                  if (auto* box = qobject_cast<QMessageBox*>(
+                                          QApplication::activeModalWidget())) {
+                                      message = box->text();
+                                      box->accept();
+                                  }
+                              });
+                              dialog->selectFile(path);
+                              static_cast<QDialog*>(dialog)
+                                  ->accept(); // QFileDialog::accept, which checks the name
+                          }));
         QCOMPARE(message, QString("FILE ERROR."));
         QVERIFY(!QFile::exists(path));
     }

@@ -1,6 +1,6 @@
 #include "datasheet/ui/Unitgraph.h"
+#include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
-#include "shell/DisplayLanguage.h"
 #include "shell/UCore.h"
 
 #include <QComboBox>
@@ -204,17 +204,27 @@ private slots:
         }
     }
 
-    void replotReadsTheImageAgain()
+    void replotFollowsEveryChangeOfTheCore()
     {
         TCore core;
         TFormGraph graph(core);
         graph.selectTable(1);
+        QCOMPARE(graph.points().first(), QPointF(-999.9, -999.9));
+        // A configuration from elsewhere (as a device read brings one).
         PutPoint(core, 1, 0, 123, 456);
-        QCOMPARE(graph.points().first(), QPointF(-999.9, -999.9)); // not yet
-        graph.replot();
         QVERIFY(qAbs(graph.points().first().x() - 12.3) < 1e-9);
         QVERIFY(qAbs(graph.points().first().y() - 45.6) < 1e-9);
         QVERIFY(SamePoints(SeriesPoints(&graph), graph.points()));
+        // A cell edit (A01 of linearization table 2), then New.
+        QVERIFY(core.setFromText(5, 2, 1, "20.0"));
+        QVERIFY(qAbs(graph.points().first().x() - 20.0) < 1e-9);
+        QVERIFY(SamePoints(SeriesPoints(&graph), graph.points()));
+        core.newConfiguration(TCore::NewChoice::DataSheet);
+        QCOMPARE(graph.points().first(), QPointF(-999.9, -999.9));
+        QVERIFY(SamePoints(SeriesPoints(&graph), graph.points()));
+        // Replot by hand reads the same image again.
+        graph.replot();
+        QCOMPARE(graph.points().first(), QPointF(-999.9, -999.9));
     }
 
     void closeHidesAndTheChoiceSurvives()

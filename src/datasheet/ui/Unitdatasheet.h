@@ -11,7 +11,8 @@ class TCore;
 // The data sheet: the 18 categories as an outline and the selected one as a grid of value cells,
 // edited by typing or from the right-click value menu; File (New/Open/Save from the design sheet,
 // CSV/HTML export, Quit), Display (breakpoint graph), Communication (Read/Write: disabled for now),
-// Option (Type setting) and the Design sheet switch.
+// Option (Type setting) and the Design sheet switch. What it shows follows the core's change
+// signals; every edit goes through one of the core's operations.
 class TFormDataSheet : public QMainWindow {
     Q_OBJECT
 public:
@@ -25,7 +26,7 @@ public:
     void selectCategory(int category);
     int currentCategory() const;
     // Refills the grid of the selected category and the title (caption with file name and model
-    // code); asks for the remaining-time refresh, and for a design-sheet redraw on category 18.
+    // code). Done by the window itself whenever the core announces a change.
     void fillGrid();
     // Puts the cursor on column 2, row 1 and refreshes the cell's hint, menu and edit permission.
     void moveToFirstValue();
@@ -36,9 +37,6 @@ signals:
     void showDesignSheetRequested();
     void hideDesignSheetRequested();
     void showGraphRequested();
-    void replotGraphRequested();
-    void designSheetRefreshRequested();
-    void remainingTimeRefreshRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,9 +1,10 @@
 #include "datasheet/ui/Unitgraph.h"
 
+#include "datasheet/BreakpointGraph.h"
+#include "model/DisplayLanguage.h"
 #include "model/Language.h"
 #include "model/ui/UiText.h"
 #include "model/ui/WindowPlacement.h"
-#include "shell/DisplayLanguage.h"
 #include "shell/UCore.h"
 
 #include <QComboBox>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr BiText kCaption{"折線グラフ", "Break point graph"};
 constexpr BiText kClose{"閉じる", "Close"};
-constexpr BiText kTables[11] = {
+constexpr BiText kTables[kBreakpointTableCount] = {
     {"折線テーブル1", "Linearization table 1"},
     {"折線テーブル2", "Linearization table 2"},
     {"折線テーブル3", "Linearization table 3"},
@@ -32,32 +33,7 @@ constexpr BiText kTables[11] = {
     {"TTBテーブル3", "TTB table 3"},
     {"TTBテーブル4", "TTB table 4"},
 };
-constexpr int kTableCount = 11;
-constexpr int kPointCount = 16;
-constexpr int kFirstTimeTable = 7; // entries 7..10 are the TTB tables, Y in seconds
-
 const QColor kLineColour(68, 102, 163);
-
-// Where the 16 X words and the 16 Y words of a table start in the ParameterArea.
-struct TableWords {
-    std::size_t x;
-    std::size_t y;
-    bool unsignedY;
-};
-
-TableWords WordsOf(int entry)
-{
-    if (entry < 3) { // linearization tables 1..3
-        const std::size_t t = static_cast<std::size_t>(entry);
-        return {498 + 68 * t, 532 + 68 * t, false};
-    }
-    if (entry < kFirstTimeTable) { // PTB tables 1..4
-        const std::size_t t = static_cast<std::size_t>(entry - 3);
-        return {702 + 64 * t, 734 + 64 * t, false};
-    }
-    const std::size_t t = static_cast<std::size_t>(entry - kFirstTimeTable); // TTB tables 1..4
-    return {958 + 64 * t, 990 + 64 * t, true};
-}
 
 // Keeps the window's placement across runs.
 class PlacementKeeper : public QObject {
@@ -130,30 +106,20 @@ TFormGraph::TFormGraph(TCore& core, QWidget* parent)
     resize(560, 420);
     RestorePlacement(this, "FormGraph");
     installEventFilter(new PlacementKeeper(this));
+    // The curve follows every change of the configuration.
+    connect(&core, &TCore::imageChanged, this, [this] { replot(); });
     replot();
 }
 
 void TFormGraph::replot()
 {
-    const int entry = selectedTable();
-    const TableWords words = WordsOf(entry);
-    const auto& area = d->core.image().parameters;
-
     d->points.clear();
     QVector<double> keys;
     QVector<double> values;
-    for (int p = 0; p < kPointCount; ++p) {
-        const std::size_t step = 2 * static_cast<std::size_t>(p);
-        const double x = area.i16(words.x + step) * 0.1;
-        const double y = (words.unsignedY ? static_cast<int>(area.u16(words.y + step))
-                                          : static_cast<int>(area.i16(words.y + step))) *
-                         0.1;
-        // A point left of the last one drawn would turn the line back: it is left out.
-        if (!d->points.isEmpty() && x < d->points.last().x())
-            continue;
-        d->points.append(QPointF(x, y));
-        keys.append(x);
-        values.append(y);
+    for (const GraphPoint& point : BreakpointGraphPoints(d->core.image(), selectedTable())) {
+        d->points.append(QPointF(point.x, point.y));
+        keys.append(point.x);
+        values.append(point.y);
     }
 
     QCPGraph* series = d->plot->graph(0);
@@ -168,12 +134,12 @@ void TFormGraph::replot()
 int TFormGraph::selectedTable() const
 {
     const int entry = d->tables->currentIndex();
-    return entry >= 0 && entry < kTableCount ? entry : 0;
+    return entry >= 0 && entry < kBreakpointTableCount ? entry : 0;
 }
 
 void TFormGraph::selectTable(int entry)
 {
-    if (entry < 0 || entry >= kTableCount)
+    if (entry < 0 || entry >= kBreakpointTableCount)
         return;
     d->tables->setCurrentIndex(entry); // the change handler sets the axis title and replots
 }
