@@ -3,12 +3,10 @@
 #include "model/Initialization.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
+#include "model/TextEncoding.h"
 #include "units/SignalCatalogue.h"
 #include "units/UnitProgramClear.h"
 #include "units/UnitRecord.h"
-
-#include <QString>
-#include <QStringEncoder>
 
 #include <cmath>
 #include <cstring>
@@ -74,12 +72,8 @@ constexpr BiText kUnitsCaption{"演算ユニット", "COMPUTATIONAL UNITS"};
 // Pads a text with blanks to 27 bytes as the file's code page counts them (CP932 for Japanese).
 std::string Padded(const std::string& text, Language lang)
 {
-    std::size_t bytes = text.size();
-    if (lang == Language::Japanese) {
-        QStringEncoder cp932("CP932");
-        const QByteArray encoded = cp932.encode(QString::fromStdString(text));
-        bytes = static_cast<std::size_t>(encoded.size());
-    }
+    const std::size_t bytes =
+        lang == Language::Japanese ? EncodeCp932(text).text.size() : text.size();
     return bytes >= 27 ? text : text + std::string(27 - bytes, ' ');
 }
 
