@@ -106,10 +106,12 @@ int main(int argc, char** argv)
     std::vector<double> writes, reads;
     for (int k = 0; k < repetitions; ++k) {
         writes.push_back(run("write", [&] {
-            return core.transfer(working, vk6::Language::English).WriteConfiguration(quiet);
+            return static_cast<int>(
+                core.transfer(working, vk6::Language::English).WriteConfiguration(quiet));
         }));
         reads.push_back(run("read", [&] {
-            return core.transfer(working, vk6::Language::English).ReadConfiguration(quiet);
+            return static_cast<int>(
+                core.transfer(working, vk6::Language::English).ReadConfiguration(quiet));
         }));
     }
     instrument.stop();

@@ -221,8 +221,8 @@ TEST_F(TransferTest, WriteThenReadGivesTheSameConfiguration)
     const ConfigImage program = written;
     Observer writing;
     ConfigurationTransfer transfer = core.transfer(written, Language::English);
-    ASSERT_EQ(transfer.WriteConfiguration(writing), 1);
-    EXPECT_EQ(transfer.transferStatus(), 0);
+    ASSERT_EQ(transfer.WriteConfiguration(writing), WriteResult::Done);
+    EXPECT_EQ(transfer.transferStatus(), TransferStatus::Fine);
     EXPECT_EQ(writing.captions.size(), 112u);
     EXPECT_EQ(writing.captions[61], TransferCaption(18, Language::English));
     EXPECT_EQ(writing.captions[62], UnitBlockCaption(49, Language::English));
@@ -242,8 +242,8 @@ TEST_F(TransferTest, WriteThenReadGivesTheSameConfiguration)
     Observer reading;
     ConfigImage read = reader.image();
     ConfigurationTransfer back = reader.transfer(read, Language::English);
-    ASSERT_EQ(back.ReadConfiguration(reading), 1);
-    EXPECT_EQ(back.transferStatus(), 0);
+    ASSERT_EQ(back.ReadConfiguration(reading), ReadResult::Done);
+    EXPECT_EQ(back.transferStatus(), TransferStatus::Fine);
     reader.replaceImage(read);
     ExpectSameTransferredData(reader.image(), program);
     // The read derived the unit program.
@@ -256,15 +256,15 @@ TEST_F(TransferTest, ARefusedBlockEndsTheReadWithDefaults)
     ConfigImage program = core.image();
     MakeProgram(program);
     Observer w;
-    ASSERT_EQ(core.transfer(program, Language::English).WriteConfiguration(w), 1);
+    ASSERT_EQ(core.transfer(program, Language::English).WriteConfiguration(w), WriteResult::Done);
     startWith("refuse 30:0x81");
     TCore reader;
     reader.protocol().setDevicePath(instrument.devicePath());
     Observer r;
     ConfigImage read = reader.image();
     ConfigurationTransfer transfer = reader.transfer(read, Language::English);
-    EXPECT_EQ(transfer.ReadConfiguration(r), 2);
-    EXPECT_EQ(transfer.transferStatus(), 7);
+    EXPECT_EQ(transfer.ReadConfiguration(r), ReadResult::Failed);
+    EXPECT_EQ(transfer.transferStatus(), TransferStatus::ReadDataInvalid);
     EXPECT_EQ(r.captions.size(), 30u);
     EXPECT_EQ(Raw(read, 1, 1, 1), 0); // C01 back at its default
     for (int u = 1; u <= 50; ++u)
@@ -276,12 +276,12 @@ TEST_F(TransferTest, CancelDuringUnit20OfARead)
     ConfigImage program = core.image();
     MakeProgram(program);
     Observer w;
-    ASSERT_EQ(core.transfer(program, Language::English).WriteConfiguration(w), 1);
+    ASSERT_EQ(core.transfer(program, Language::English).WriteConfiguration(w), WriteResult::Done);
     TCore reader;
     reader.protocol().setDevicePath(instrument.devicePath());
     Observer r(62 + 19);
     ConfigImage read = reader.image();
-    EXPECT_EQ(reader.transfer(read, Language::English).ReadConfiguration(r), 2);
+    EXPECT_EQ(reader.transfer(read, Language::English).ReadConfiguration(r), ReadResult::Failed);
     EXPECT_EQ(Raw(read, 17, 1, 1), 0);
     EXPECT_FALSE(UnitView(read, 3).registered());
 }
@@ -294,9 +294,10 @@ TEST_F(TransferTest, InvalidReadDataResetsTheImage)
     Observer r;
     ConfigImage read = reader.image();
     ConfigurationTransfer transfer = reader.transfer(read, Language::English);
-    EXPECT_EQ(transfer.ReadConfiguration(r), 1);
-    EXPECT_EQ(transfer.transferStatus(), 7);
-    EXPECT_EQ(ConfigurationTransfer::TransferStatusText(7, Language::English),
+    EXPECT_EQ(transfer.ReadConfiguration(r), ReadResult::Done);
+    EXPECT_EQ(transfer.transferStatus(), TransferStatus::ReadDataInvalid);
+    EXPECT_EQ(ConfigurationTransfer::TransferStatusText(TransferStatus::ReadDataInvalid,
+                                                        Language::English),
               "Illegal data was found in read data.\nAll data was initialized.");
 }
 
@@ -305,7 +306,8 @@ TEST_F(TransferTest, CancelDuringAWriteReleasesTheWriteStatus)
     ConfigImage program = core.image();
     MakeProgram(program);
     Observer w(40);
-    EXPECT_EQ(core.transfer(program, Language::English).WriteConfiguration(w), 0);
+    EXPECT_EQ(core.transfer(program, Language::English).WriteConfiguration(w),
+              WriteResult::Cancelled);
     EXPECT_EQ(instrument.writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
     EXPECT_EQ(w.captions.size(), 41u);
 }
@@ -318,16 +320,16 @@ TEST_F(TransferTest, WriteFailures)
     MakeProgram(program);
     Observer w;
     ConfigurationTransfer refused = core.transfer(program, Language::English);
-    EXPECT_EQ(refused.WriteConfiguration(w), -1);
+    EXPECT_EQ(refused.WriteConfiguration(w), WriteResult::Failed);
     EXPECT_TRUE(w.captions.empty());
-    EXPECT_EQ(refused.transferStatus(), 5);
+    EXPECT_EQ(refused.transferStatus(), TransferStatus::WriteStatusNotConfirmed);
     EXPECT_EQ(instrument.word(2001), 0);
 
     // A block that fails three times ends the write; the instrument stays in its write status.
     startWith("drop 12; drop 13; drop 14");
     Observer w2;
     ConfigurationTransfer failed = core.transfer(program, Language::English);
-    EXPECT_EQ(failed.WriteConfiguration(w2), -1);
+    EXPECT_EQ(failed.WriteConfiguration(w2), WriteResult::Failed);
     EXPECT_EQ(w2.captions.size(), 10u); // requests 1, 2 set the write status; block 10 failed
     EXPECT_EQ(instrument.word(501), 1);
 }
