@@ -1,5 +1,6 @@
 #include "comm/Transfer.h"
 #include "comm/CommMessages.h"
+#include "comm/Identification.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "shell/UCore.h"
@@ -214,6 +215,63 @@ TEST_F(TransferTest, NoReplyIsATimeOut)
     EXPECT_EQ(commtext::IdentificationText(-1, false, Language::Japanese).text, "タイムアウト");
 }
 
+TEST_F(TransferTest, IdentificationWithoutAnImage)
+{
+    namespace id = identification;
+    instrument.setWord(3801, 2056);
+    instrument.setWord(3802, 703);
+    instrument.setWord(2001, 77);
+    InstrumentIdentity found = IdentifyConnectedInstrument(core.protocol());
+    EXPECT_EQ(found.result, 0);
+    EXPECT_TRUE(found.identified());
+    EXPECT_EQ(found.hardwareType, (std::array<uint16_t, 2>{2056, 703}));
+    EXPECT_EQ(found.administrationNumber, 77);
+    EXPECT_FALSE(core.protocol().isOpen());
+
+    instrument.setLoaderWord(3);
+    found = IdentifyConnectedInstrument(core.protocol());
+    EXPECT_EQ(found.result, id::kLoaderTooOld);
+    EXPECT_TRUE(found.identified());
+    EXPECT_EQ(found.loaderSupport, 3);
+
+    // The port is closed again on every way out.
+    instrument.setWord(9997, 0x1234);
+    found = IdentifyConnectedInstrument(core.protocol());
+    EXPECT_EQ(found.result, id::kNotVk62);
+    EXPECT_FALSE(found.identified());
+    EXPECT_FALSE(core.protocol().isOpen());
+    instrument.setWord(9997, 11445);
+    startWith("drop 2; drop 3; drop 4"); // the loader-support word goes unanswered
+    EXPECT_EQ(IdentifyConnectedInstrument(core.protocol()).result, id::kNoReply);
+    EXPECT_FALSE(core.protocol().isOpen());
+    core.protocol().setDevicePath("/dev/nonexistent-vk62");
+    EXPECT_EQ(IdentifyConnectedInstrument(core.protocol()).result, id::kPortNotOpened);
+}
+
+TEST_F(TransferTest, AnUnopenablePortFailsLikeAFailedBlock)
+{
+    core.protocol().setDevicePath("/dev/nonexistent-vk62");
+    ConfigImage image = core.image();
+    MakeProgram(image);
+
+    // A read shows its first caption, then ends as after a failed block: image reset, no units.
+    Observer reading;
+    ConfigurationTransfer read = core.transfer(image, Language::English);
+    EXPECT_EQ(read.ReadConfiguration(reading), ReadResult::Failed);
+    EXPECT_EQ(read.transferStatus(), TransferStatus::ReadDataInvalid);
+    EXPECT_EQ(reading.captions, std::vector<std::string>{TransferCaption(0, Language::English)});
+    EXPECT_EQ(Raw(image, 1, 1, 1), 0);
+    EXPECT_FALSE(UnitView(image, 3).registered());
+
+    // A write reports that the instrument did not enter its write status, and shows nothing.
+    MakeProgram(image);
+    Observer writing;
+    ConfigurationTransfer write = core.transfer(image, Language::English);
+    EXPECT_EQ(write.WriteConfiguration(writing), WriteResult::Failed);
+    EXPECT_EQ(write.transferStatus(), TransferStatus::WriteStatusNotConfirmed);
+    EXPECT_TRUE(writing.captions.empty());
+}
+
 TEST_F(TransferTest, WriteThenReadGivesTheSameConfiguration)
 {
     ConfigImage written = core.image();
@@ -310,6 +368,7 @@ TEST_F(TransferTest, CancelDuringAWriteReleasesTheWriteStatus)
               WriteResult::Cancelled);
     EXPECT_EQ(instrument.writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
     EXPECT_EQ(w.captions.size(), 41u);
+    EXPECT_FALSE(core.protocol().isOpen());
 }
 
 TEST_F(TransferTest, WriteFailures)
@@ -332,6 +391,7 @@ TEST_F(TransferTest, WriteFailures)
     EXPECT_EQ(failed.WriteConfiguration(w2), WriteResult::Failed);
     EXPECT_EQ(w2.captions.size(), 10u); // requests 1, 2 set the write status; block 10 failed
     EXPECT_EQ(instrument.word(501), 1);
+    EXPECT_FALSE(core.protocol().isOpen());
 }
 
 int main(int argc, char** argv)
