@@ -3,6 +3,7 @@
 #include "comm/Identification.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
+#include "model/TextEncoding.h"
 #include "shell/UCore.h"
 #include "sim/SimulatedInstrument.h"
 #include "support/Parameters.h"
@@ -142,6 +143,17 @@ TEST(TransferTableShape, BlocksAndCaptions)
     EXPECT_EQ(UnitBlockCaption(49, Language::English), "COMPUTATIONAL UNITS RMNG. 49 UNIT");
     EXPECT_EQ(UnitBlockCaption(0, Language::Japanese),
               "演算ユニット 残  0 ﾕﾆｯﾄ" + std::string(4, ' '));
+}
+
+TEST(TransferTableShape, JapaneseCaptionsAreWholeCp932)
+{
+    // The padding counts CP932 bytes, which only means something for text CP932 can hold.
+    for (int number = 0; number < 20; ++number) {
+        const ConvertedText caption = EncodeCp932(TransferCaption(number, Language::Japanese));
+        EXPECT_TRUE(caption.complete) << number;
+        EXPECT_EQ(caption.text.size(), 27u) << number;
+    }
+    EXPECT_TRUE(EncodeCp932(UnitBlockCaption(49, Language::Japanese)).complete);
 }
 
 TEST(ValidateReadData, StopsAtTheFirstViolation)
