@@ -69,6 +69,8 @@ int main(int argc, char** argv)
     }
     vk6::TCore core;
     core.protocol().setDevicePath(instrument.devicePath());
+    // Each write sends this image and each read reads the configuration back into it.
+    vk6::ConfigImage working = core.image();
     Quiet quiet;
 
     const double turnaround = std::chrono::duration<double>(options.turnaround).count();
@@ -104,10 +106,12 @@ int main(int argc, char** argv)
     std::vector<double> writes, reads;
     for (int k = 0; k < repetitions; ++k) {
         writes.push_back(run("write", [&] {
-            return core.transfer(vk6::Language::English).WriteConfiguration(quiet);
+            return static_cast<int>(
+                core.transfer(working, vk6::Language::English).WriteConfiguration(quiet));
         }));
         reads.push_back(run("read", [&] {
-            return core.transfer(vk6::Language::English).ReadConfiguration(quiet);
+            return static_cast<int>(
+                core.transfer(working, vk6::Language::English).ReadConfiguration(quiet));
         }));
     }
     instrument.stop();

@@ -473,16 +473,17 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream&
     if (!Identify(transfer, false, lang, out, err))
         return CliNo;
     CliTransferObserver observer(err, lang);
-    const int result = transfer.ReadConfiguration(observer);
+    const ReadResult result = transfer.ReadConfiguration(observer);
     observer.finish();
-    if (result != 1) {
+    if (result != ReadResult::Done) {
         err << (observer.cancelled() ? commtext::kCancelled : commtext::kCommunicationError)
                    .in(lang)
             << "\n";
         return CliNo;
     }
-    if (transfer.transferStatus() == 7) {
-        err << ConfigurationTransfer::TransferStatusText(7, lang) << "\n";
+    if (transfer.transferStatus() == TransferStatus::ReadDataInvalid) {
+        err << ConfigurationTransfer::TransferStatusText(TransferStatus::ReadDataInvalid, lang)
+            << "\n";
         return CliNo;
     }
     core.replaceImage(working);
@@ -509,17 +510,17 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream
     if (!Identify(transfer, true, lang, out, err))
         return CliNo;
     CliTransferObserver observer(err, lang);
-    const int result = transfer.WriteConfiguration(observer);
+    const WriteResult result = transfer.WriteConfiguration(observer);
     observer.finish();
     const std::string status =
         ConfigurationTransfer::TransferStatusText(transfer.transferStatus(), lang);
-    if (result == 1 && status.empty()) {
+    if (result == WriteResult::Done && status.empty()) {
         out << commtext::kNormalEnd.in(lang) << "\n";
         return CliDone;
     }
-    if (result == 0)
+    if (result == WriteResult::Cancelled)
         err << commtext::kCancelled.in(lang) << "\n";
-    else if (result == -1)
+    else if (result == WriteResult::Failed)
         err << commtext::kCommunicationError.in(lang) << "\n";
     if (!status.empty())
         err << status << "\n";

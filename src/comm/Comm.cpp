@@ -96,11 +96,12 @@ bool TComm::isOpen() const
     return m_port && m_port->isOpen();
 }
 
-bool TComm::SendBytes(const uint8_t* data, int length)
+bool TComm::SendBytes(std::span<const uint8_t> data)
 {
-    if (!isOpen() || length < 0 || length > kQueueSize)
+    if (!isOpen() || data.size() > kQueueSize)
         return false;
-    const qint64 written = m_port->write(reinterpret_cast<const char*>(data), length);
+    const auto length = static_cast<qint64>(data.size());
+    const qint64 written = m_port->write(reinterpret_cast<const char*>(data.data()), length);
     if (written != length) {
         m_port->clearError();
         return false;
@@ -115,12 +116,13 @@ bool TComm::SendBytes(const uint8_t* data, int length)
     return true;
 }
 
-bool TComm::ReceiveBytes(uint8_t* buffer, int expected, uint32_t& errorCode, int& count)
+bool TComm::ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& count)
 {
     errorCode = 0;
     count = 0;
     if (!isOpen())
         return false;
+    const int expected = static_cast<int>(buffer.size());
     QElapsedTimer timer;
     timer.start();
     while (count < expected) {
@@ -141,7 +143,7 @@ bool TComm::ReceiveBytes(uint8_t* buffer, int expected, uint32_t& errorCode, int
         // Take what this chunk has; what lies beyond the expected length is dropped.
         const QByteArray chunk = m_port->readAll();
         const int take = std::min<int>(static_cast<int>(chunk.size()), expected - count);
-        std::memcpy(buffer + count, chunk.constData(), static_cast<std::size_t>(take));
+        std::memcpy(buffer.data() + count, chunk.constData(), static_cast<std::size_t>(take));
         count += take;
     }
     if (count < expected || count == 0) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 class QSerialPort;
@@ -39,14 +41,15 @@ public:
     bool isOpen() const;
 
     // True when all bytes were handed to the driver within the time-out.
-    bool SendBytes(const uint8_t* data, int length);
-    // True when `expected` bytes arrived within the time-out (counted from the call). On failure
-    // errorCode is 0x10000 for a time-out or a vanished device; bytes of the last chunk beyond
-    // `expected` are dropped, bytes arriving after a failed call stay queued.
-    bool ReceiveBytes(uint8_t* buffer, int expected, uint32_t& errorCode, int& count);
+    bool SendBytes(std::span<const uint8_t> data);
+    // True when the buffer was filled within the time-out (counted from the call); `count` says
+    // how many bytes arrived. On failure errorCode is 0x10000 for a time-out or a vanished device;
+    // bytes of the last chunk beyond the buffer are dropped, bytes arriving after a failed call
+    // stay queued.
+    bool ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& count);
 
     static constexpr uint32_t kTimeoutError = 0x10000;
-    static constexpr int kQueueSize = 4096;
+    static constexpr std::size_t kQueueSize = 4096;
 
 protected:
     uint32_t m_timeoutMs = 500;
@@ -56,6 +59,23 @@ private:
     int m_portNumber = 1;
     int m_mode = 1;
     std::string m_devicePath;
+};
+
+// The port open for the length of a scope: opened on construction, closed again on every way out.
+class PortSession {
+public:
+    explicit PortSession(TComm& comm) : m_comm(comm), m_openResult(comm.OpenPort()) {}
+    ~PortSession() { m_comm.ClosePort(); }
+    PortSession(const PortSession&) = delete;
+    PortSession& operator=(const PortSession&) = delete;
+
+    // What OpenPort answered (0: open).
+    int openResult() const { return m_openResult; }
+    bool isOpen() const { return m_openResult == 0; }
+
+private:
+    TComm& m_comm;
+    int m_openResult;
 };
 
 } // namespace vk6

@@ -1,26 +1,29 @@
 #include "comm/CommMessages.h"
 
+#include "comm/Identification.h"
+
 #include <cstdio>
 
 namespace vk6::commtext {
 
 Identification IdentificationText(int r, bool writeMode, Language lang)
 {
-    if (r == -1)
+    namespace id = identification; // beside the texts of the same names
+    if (r == id::kNoReply)
         return {kTimeout.in(lang), false};
-    if (r & 0x01)
+    if (r & id::kPortNotOpened)
         return {kPortNotOpened.in(lang), false};
-    if (r & 0x02)
+    if (r & id::kNotVk62)
         return {kNotVk62.in(lang), false};
     // An instrument that asks for a newer loader is not written to or read from.
-    if (r & 0x04)
+    if (r & id::kLoaderTooOld)
         return {kLoaderVersion.in(lang), false};
     if (!writeMode)
         return {kReadConfirmation.in(lang), true};
     char buf[256];
     std::snprintf(buf, sizeof buf, kWriteConfirmation.in(lang),
-                  (r & 0x08 ? kMismatch : kMatch).in(lang),
-                  (r & 0x10 ? kMismatch : kMatch).in(lang));
+                  (r & id::kHardwareTypeDiffers ? kMismatch : kMatch).in(lang),
+                  (r & id::kAdministrationNumberDiffers ? kMismatch : kMatch).in(lang));
     return {buf, true};
 }
 

@@ -32,9 +32,9 @@ inline constexpr BiText kWriteConfirmation{"設定形番：%s  管理番号：%s
                                            "Model No. : %s Ctrl No. : %s\nDo you want to enter?"};
 inline constexpr BiText kProgress{"通信中データ：", "Comm. data :"};
 
-// The text the progress dialog shows after an identification result, and whether the transfer
-// may start: -1 time-out, 1 port, 2 model, 0x04 loader version; otherwise the read or the write
-// confirmation.
+// The text the progress dialog shows after an identification result (comm/Identification.h),
+// and whether the transfer may start: the time-out, port, model and loader-version failures stop
+// it; otherwise the read or the write confirmation.
 struct Identification {
     std::string text;
     bool mayStart;

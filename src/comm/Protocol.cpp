@@ -3,24 +3,47 @@
 namespace vk6 {
 namespace {
 
-constexpr int kMaxReadWords = 125;
-constexpr int kMaxReadValues = 62;
-constexpr int kMaxWriteWords = 124;
-constexpr int kMaxWriteValues = 62;
+// Where the data of a read reply begins.
+constexpr std::size_t kReplyData = 4;
+// The reply to every write, and the part of a read reply around its data.
+constexpr std::size_t kWriteReplyLength = 8;
+constexpr std::size_t kReadReplyFrame = 6;
 
+// Words travel low byte first.
 void PutWord(std::vector<uint8_t>& out, uint16_t w)
 {
     out.push_back(static_cast<uint8_t>(w & 0xFF));
     out.push_back(static_cast<uint8_t>(w >> 8));
 }
 
+uint16_t WordAt(const std::vector<uint8_t>& reply, std::size_t k)
+{
+    const std::size_t at = kReplyData + 2 * k;
+    return static_cast<uint16_t>(reply[at] | (reply[at + 1] << 8));
+}
+
+// 32-bit values travel most significant byte first; these two are the only places that take them
+// apart or put them together.
+void PutDoubleWord(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+uint32_t DoubleWordAt(const std::vector<uint8_t>& reply, std::size_t k)
+{
+    const std::size_t at = kReplyData + 4 * k;
+    return (static_cast<uint32_t>(reply[at]) << 24) | (static_cast<uint32_t>(reply[at + 1]) << 16) |
+           (static_cast<uint32_t>(reply[at + 2]) << 8) | reply[at + 3];
+}
+
 } // namespace
 
-uint8_t FrameChecksum(const uint8_t* bytes, std::size_t length)
+uint8_t FrameChecksum(std::span<const uint8_t> bytes)
 {
     unsigned sum = 1;
-    for (std::size_t k = 0; k < length; ++k)
-        sum += bytes[k];
+    for (uint8_t b : bytes)
+        sum += b;
     return static_cast<uint8_t>(sum & 0xFF);
 }
 
@@ -32,152 +55,135 @@ std::vector<uint8_t> RequestFrame(uint8_t cmd, uint16_t address, uint16_t count,
     PutWord(frame, count);
     frame.insert(frame.end(), data.begin(), data.end());
     frame.push_back(0x00);
-    frame.push_back(FrameChecksum(frame.data(), frame.size()));
+    frame.push_back(FrameChecksum(frame));
     return frame;
 }
 
-bool TProtocol::exchange(const std::vector<uint8_t>& frame, int replyLength, bool isWrite)
+std::optional<std::vector<uint8_t>> TProtocol::exchange(const std::vector<uint8_t>& frame,
+                                                        std::size_t replyLength, bool isWrite)
 {
-    m_reply.assign(static_cast<std::size_t>(replyLength), 0);
+    std::vector<uint8_t> reply(replyLength, 0);
     for (int attempt = 0;; ++attempt) {
         m_lastAttempts = attempt + 1;
-        SendBytes(frame.data(), static_cast<int>(frame.size())); // a lost send shows as no reply
+        SendBytes(frame); // a lost send shows as no reply
         uint32_t error = 0;
         int count = 0;
-        bool valid = ReceiveBytes(m_reply.data(), replyLength, error, count);
+        bool valid = ReceiveBytes(reply, error, count);
         if (!valid) {
             m_lastError = error;
         } else {
-            const uint8_t sum = FrameChecksum(m_reply.data(), m_reply.size() - 1);
-            if (isWrite && m_reply[0] != 0x02) {
+            const uint8_t sum = FrameChecksum(std::span(reply).first(reply.size() - 1));
+            if (isWrite && reply[0] != 0x02) {
                 m_lastError = 0x20000;
                 valid = false;
-            } else if (sum != m_reply.back()) {
+            } else if (sum != reply.back()) {
                 m_lastError = isWrite ? 0x40000 : 0x20000;
                 valid = false;
             }
         }
         if (valid) {
-            if (m_reply[1] != 0x80) {
-                m_lastError = static_cast<uint32_t>(m_reply[1]) << 24;
-                return false;
+            if (reply[1] != 0x80) {
+                m_lastError = static_cast<uint32_t>(reply[1]) << 24;
+                return std::nullopt;
             }
-            return true;
+            return reply;
         }
         if (attempt >= kRetryCount)
-            return false;
+            return std::nullopt;
     }
 }
 
-bool TProtocol::ReadWords(uint16_t address, int n, uint16_t* out)
+std::optional<std::vector<uint16_t>> TProtocol::ReadWords(uint16_t address, int n)
 {
     if (n < 1 || n > kMaxReadWords)
-        return false;
+        return std::nullopt;
     const bool one = n == 1;
-    const auto frame = RequestFrame(one ? command::kReadWord : command::kReadWords, address,
-                                    one ? 0 : static_cast<uint16_t>(n));
-    if (!exchange(frame, 2 * n + 6, false))
-        return false;
-    for (int k = 0; k < n; ++k)
-        out[k] = static_cast<uint16_t>(m_reply[static_cast<std::size_t>(4 + 2 * k)] |
-                                       (m_reply[static_cast<std::size_t>(5 + 2 * k)] << 8));
-    return true;
+    const auto words = static_cast<std::size_t>(n);
+    const auto reply = exchange(RequestFrame(one ? command::kReadWord : command::kReadWords,
+                                             address, one ? 0 : static_cast<uint16_t>(n)),
+                                2 * words + kReadReplyFrame, false);
+    if (!reply)
+        return std::nullopt;
+    std::vector<uint16_t> out(words);
+    for (std::size_t k = 0; k < words; ++k)
+        out[k] = WordAt(*reply, k);
+    return out;
 }
 
-bool TProtocol::WriteWords(uint16_t address, int n, const uint16_t* words)
+std::optional<uint16_t> TProtocol::ReadWord(uint16_t address)
 {
-    if (n < 1 || n > kMaxWriteWords)
-        return false;
-    if (n == 1)
-        return exchange(RequestFrame(command::kWriteWord, address, words[0]), 8, true);
-    std::vector<uint8_t> data;
-    for (int k = 0; k < n; ++k)
-        PutWord(data, words[k]);
-    return exchange(RequestFrame(command::kWriteWords, address, static_cast<uint16_t>(n), data), 8,
-                    true);
+    const auto words = ReadWords(address, 1);
+    if (!words)
+        return std::nullopt;
+    return words->front();
 }
 
-bool TProtocol::ReadDoubleWords(uint16_t address, int n, uint32_t* out)
+bool TProtocol::WriteWords(uint16_t address, std::span<const uint16_t> words)
+{
+    if (words.empty() || words.size() > kMaxWriteWords)
+        return false;
+    if (words.size() == 1)
+        return exchange(RequestFrame(command::kWriteWord, address, words[0]), kWriteReplyLength,
+                        true)
+            .has_value();
+    std::vector<uint8_t> data;
+    for (uint16_t w : words)
+        PutWord(data, w);
+    return exchange(RequestFrame(command::kWriteWords, address, static_cast<uint16_t>(words.size()),
+                                 data),
+                    kWriteReplyLength, true)
+        .has_value();
+}
+
+std::optional<std::vector<uint32_t>> TProtocol::ReadDoubleWords(uint16_t address, int n)
 {
     if (n < 1 || n > kMaxReadValues)
-        return false;
-    if (!exchange(RequestFrame(command::kReadDoubleWords, address, static_cast<uint16_t>(n)),
-                  4 * n + 6, false))
-        return false;
-    for (int k = 0; k < n; ++k) {
-        const std::size_t at = static_cast<std::size_t>(4 + 4 * k);
-        out[k] = (static_cast<uint32_t>(m_reply[at]) << 24) | (m_reply[at + 1] << 16) |
-                 (m_reply[at + 2] << 8) | m_reply[at + 3];
-    }
-    return true;
+        return std::nullopt;
+    const auto values = static_cast<std::size_t>(n);
+    const auto reply =
+        exchange(RequestFrame(command::kReadDoubleWords, address, static_cast<uint16_t>(n)),
+                 4 * values + kReadReplyFrame, false);
+    if (!reply)
+        return std::nullopt;
+    std::vector<uint32_t> out(values);
+    for (std::size_t k = 0; k < values; ++k)
+        out[k] = DoubleWordAt(*reply, k);
+    return out;
 }
 
-bool TProtocol::WriteDoubleWords(uint16_t address, int n, const uint32_t* values)
+bool TProtocol::WriteDoubleWords(uint16_t address, std::span<const uint32_t> values)
 {
-    if (n < 1 || n > kMaxWriteValues)
+    if (values.empty() || values.size() > kMaxWriteValues)
         return false;
     std::vector<uint8_t> data;
-    for (int k = 0; k < n; ++k)
-        for (int shift = 24; shift >= 0; shift -= 8)
-            data.push_back(static_cast<uint8_t>(values[k] >> shift));
-    return exchange(
-        RequestFrame(command::kWriteDoubleWords, address, static_cast<uint16_t>(n), data), 8, true);
+    for (uint32_t v : values)
+        PutDoubleWord(data, v);
+    return exchange(RequestFrame(command::kWriteDoubleWords, address,
+                                 static_cast<uint16_t>(values.size()), data),
+                    kWriteReplyLength, true)
+        .has_value();
 }
 
-bool TProtocol::ReadUnitBlock(uint16_t unit, uint16_t* out)
+std::optional<UnitBlockWords> TProtocol::ReadUnitBlock(uint16_t unit)
 {
-    if (!exchange(RequestFrame(command::kReadUnitBlock, unit, 0), 24, false))
-        return false;
-    for (int k = 0; k < 9; ++k)
-        out[k] = static_cast<uint16_t>(m_reply[static_cast<std::size_t>(4 + 2 * k)] |
-                                       (m_reply[static_cast<std::size_t>(5 + 2 * k)] << 8));
-    return true;
+    UnitBlockWords out{};
+    const auto reply = exchange(RequestFrame(command::kReadUnitBlock, unit, 0),
+                                2 * out.size() + kReadReplyFrame, false);
+    if (!reply)
+        return std::nullopt;
+    for (std::size_t k = 0; k < out.size(); ++k)
+        out[k] = WordAt(*reply, k);
+    return out;
 }
 
-bool TProtocol::WriteUnitBlock(uint16_t unit, uint16_t header, const uint16_t* words)
+bool TProtocol::WriteUnitBlock(uint16_t unit, uint16_t header, std::span<const uint16_t, 8> words)
 {
     std::vector<uint8_t> data;
-    for (int k = 0; k < 8; ++k)
-        PutWord(data, words[k]);
-    return exchange(RequestFrame(command::kWriteUnitBlock, unit, header, data), 8, true);
-}
-
-int TProtocol::ExecuteRequest(const CommRequest& r)
-{
-    bool ok = false;
-    uint16_t* out = m_response.data();
-    switch (r.command) {
-    case command::kReadWord: ok = ReadWords(r.address, 1, out); break;
-    case command::kReadWords: ok = ReadWords(r.address, r.count, out); break;
-    case command::kReadDoubleWords: {
-        uint32_t values[kMaxReadValues];
-        ok = r.count <= kMaxReadValues && ReadDoubleWords(r.address, r.count, values);
-        for (int k = 0; ok && k < r.count; ++k) { // host order: low word first
-            out[2 * k] = static_cast<uint16_t>(values[k] & 0xFFFF);
-            out[2 * k + 1] = static_cast<uint16_t>(values[k] >> 16);
-        }
-        break;
-    }
-    case command::kReadUnitBlock: ok = ReadUnitBlock(r.unit, out); break;
-    case command::kWriteWord: ok = r.data && WriteWords(r.address, 1, r.data); break;
-    case command::kWriteWords: ok = r.data && WriteWords(r.address, r.count, r.data); break;
-    case command::kWriteDoubleWords: {
-        if (!r.data || r.count > kMaxWriteValues)
-            break;
-        uint32_t values[kMaxWriteValues];
-        for (int k = 0; k < r.count; ++k)
-            values[k] = r.data[2 * k] | (static_cast<uint32_t>(r.data[2 * k + 1]) << 16);
-        ok = WriteDoubleWords(r.address, r.count, values);
-        break;
-    }
-    case command::kWriteUnitBlock:
-        ok = r.data &&
-             WriteUnitBlock(r.unit, static_cast<uint16_t>(r.unitHeaderLow + 256 * r.unitHeaderHigh),
-                            r.data);
-        break;
-    default: ok = false; break;
-    }
-    return ok ? 1 : -1;
+    for (uint16_t w : words)
+        PutWord(data, w);
+    return exchange(RequestFrame(command::kWriteUnitBlock, unit, header, data), kWriteReplyLength,
+                    true)
+        .has_value();
 }
 
 } // namespace vk6

@@ -4,10 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 // The loader protocol: request frames, the checksum, the eight commands, retries and the code of
-// the last failure. Requests are exchanged one at a time on an open port.
+// the last failure. Requests are exchanged one at a time on an open port; every read hands back
+// its own values.
 
 namespace vk6 {
 
@@ -23,27 +26,25 @@ inline constexpr uint8_t kWriteUnitBlock = 0x50;
 } // namespace command
 
 // 1 plus the sum of the bytes, modulo 256.
-uint8_t FrameChecksum(const uint8_t* bytes, std::size_t length);
+uint8_t FrameChecksum(std::span<const uint8_t> bytes);
 
 // The request frame of a command: 0x02, command, address, count, data, 0x00, checksum.
 std::vector<uint8_t> RequestFrame(uint8_t command, uint16_t address, uint16_t count,
                                   const std::vector<uint8_t>& data = {});
 
-// The request record the dispatcher takes.
-struct CommRequest {
-    uint8_t command = 0;
-    uint16_t address = 0;
-    uint16_t unit = 0;
-    uint16_t count = 0;
-    uint8_t unitHeaderLow = 0;
-    uint8_t unitHeaderHigh = 0;
-    const uint16_t* data = nullptr; // words (a 32-bit value as two words in host order)
-};
+// A unit block as it is read: the header word (formula number, dynamic-area byte), the four
+// terminal sources and the four fixed values. A write sends the header in the count field and the
+// other eight words as data.
+using UnitBlockWords = std::array<uint16_t, 9>;
 
 class TProtocol : public TComm {
 public:
-    static constexpr int kResponseWords = 256;
     static constexpr int kRetryCount = 2;
+    // The most one request carries.
+    static constexpr int kMaxReadWords = 125;
+    static constexpr int kMaxReadValues = 62;
+    static constexpr int kMaxWriteWords = 124;
+    static constexpr int kMaxWriteValues = 62;
 
     // Last failure: 0x10000 no (complete) reply, lower values line errors, 0x20000 a read reply
     // with a wrong checksum or a write reply not starting with 0x02, 0x40000 a write reply with a
@@ -52,26 +53,24 @@ public:
     // How many frames the last operation sent (1 plus the repeats).
     int lastAttempts() const { return m_lastAttempts; }
 
-    bool ReadWords(uint16_t address, int n, uint16_t* out);
-    bool WriteWords(uint16_t address, int n, const uint16_t* words);
-    bool ReadDoubleWords(uint16_t address, int n, uint32_t* out);
-    bool WriteDoubleWords(uint16_t address, int n, const uint32_t* values);
-    bool ReadUnitBlock(uint16_t unit, uint16_t* out);                           // 9 words
-    bool WriteUnitBlock(uint16_t unit, uint16_t header, const uint16_t* words); // 8 words
-
-    // 1 on success, -1 on failure (also for an unknown command). Reads deliver into
-    // ResponseBuffer (a 32-bit value as two words in host order, low word first).
-    int ExecuteRequest(const CommRequest& request);
-    const std::array<uint16_t, kResponseWords>& ResponseBuffer() const { return m_response; }
+    // n words (1..125) from `address`; nothing when the request failed.
+    std::optional<std::vector<uint16_t>> ReadWords(uint16_t address, int n);
+    std::optional<uint16_t> ReadWord(uint16_t address);
+    // 1..124 words from `address`.
+    bool WriteWords(uint16_t address, std::span<const uint16_t> words);
+    // n 32-bit values (1..62) from `address`; on the line most significant byte first.
+    std::optional<std::vector<uint32_t>> ReadDoubleWords(uint16_t address, int n);
+    bool WriteDoubleWords(uint16_t address, std::span<const uint32_t> values);
+    std::optional<UnitBlockWords> ReadUnitBlock(uint16_t unit);
+    bool WriteUnitBlock(uint16_t unit, uint16_t header, std::span<const uint16_t, 8> words);
 
 private:
-    // One exchange with its repeats; the reply (status accepted) lands in m_reply.
-    bool exchange(const std::vector<uint8_t>& frame, int replyLength, bool isWrite);
+    // One exchange with its repeats: the reply whose status accepted the request, or nothing.
+    std::optional<std::vector<uint8_t>> exchange(const std::vector<uint8_t>& frame,
+                                                 std::size_t replyLength, bool isWrite);
 
     uint32_t m_lastError = 0;
     int m_lastAttempts = 0;
-    std::array<uint16_t, kResponseWords> m_response{};
-    std::vector<uint8_t> m_reply;
 };
 
 } // namespace vk6

@@ -1,17 +1,19 @@
 #include "comm/Transfer.h"
 
+#include "comm/Registers.h"
 #include "model/Initialization.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
+#include "model/TextEncoding.h"
 #include "units/SignalCatalogue.h"
 #include "units/UnitProgramClear.h"
 #include "units/UnitRecord.h"
 
-#include <QString>
-#include <QStringEncoder>
-
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace vk6 {
@@ -61,6 +63,14 @@ constexpr std::array<TransferBlock, kTransferBlockCount> BuildTable()
 constexpr auto kTable = BuildTable();
 constexpr int kTrendBlock = 55;  // TRD.01..TRD.03 and TRD.TM
 constexpr int kOutputBlock = 56; // the AO/DO sources
+// After the parameter blocks: the display positions of the 50 units, then one block per unit.
+constexpr int kPositionBlockCount = static_cast<int>(kUnitCount) / reg::kUnitPositionBlock;
+static_assert(kTransferBlockCount + kPositionBlockCount + static_cast<int>(kUnitCount) ==
+              kTransferStepCount);
+
+// Where the image keeps what identification compares: Id-01 and Id-02, and C01.
+constexpr std::size_t kHardwareTypeOffset = 1578;
+constexpr std::size_t kAdministrationNumberOffset = 0;
 
 // ---- Captions
 // ------------------------------------------------------------------------------------
@@ -70,16 +80,14 @@ constexpr int kCaptionCategory[18] = {15, 1,  2,  3,  4,  5,  6,  7,  8,
                                       9,  10, 11, 12, 13, 14, 16, 17, 18};
 constexpr BiText kUnitRelatedCaption{"演算ユニット関連", "COMPUTATIONAL UNITS-RELATED"};
 constexpr BiText kUnitsCaption{"演算ユニット", "COMPUTATIONAL UNITS"};
+constexpr int kUnitRelatedCaptionNumber = 18; // the display-position blocks
+constexpr int kUnitsCaptionNumber = 19;
 
 // Pads a text with blanks to 27 bytes as the file's code page counts them (CP932 for Japanese).
 std::string Padded(const std::string& text, Language lang)
 {
-    std::size_t bytes = text.size();
-    if (lang == Language::Japanese) {
-        QStringEncoder cp932("CP932");
-        const QByteArray encoded = cp932.encode(QString::fromStdString(text));
-        bytes = static_cast<std::size_t>(encoded.size());
-    }
+    const std::size_t bytes =
+        lang == Language::Japanese ? EncodeCp932(text).text.size() : text.size();
     return bytes >= 27 ? text : text + std::string(27 - bytes, ' ');
 }
 
@@ -144,9 +152,9 @@ std::string TransferCaption(int number, Language lang)
 {
     if (number >= 0 && number < 18)
         return Padded(CategoryRow(kCaptionCategory[number])->transferName(lang), lang);
-    if (number == 18)
+    if (number == kUnitRelatedCaptionNumber)
         return Padded(kUnitRelatedCaption.in(lang), lang);
-    if (number == 19)
+    if (number == kUnitsCaptionNumber)
         return Padded(kUnitsCaption.in(lang), lang);
     return Padded("", lang);
 }
@@ -228,7 +236,7 @@ int ValidateReadData(const ConfigImage& image)
     for (int k = 0; k < 16; ++k)
         if (!FloatInRange(p.f32(1454 + 4 * static_cast<std::size_t>(k))))
             return -1;
-    const uint16_t id1 = p.u16(1578), id2 = p.u16(1580);
+    const uint16_t id1 = p.u16(kHardwareTypeOffset), id2 = p.u16(kHardwareTypeOffset + 2);
     const bool id1Ok = id1 == 3076 || id1 == 2056 || id1 == 3074;
     const bool id2Ok = id2 == 575 || id2 == 639 || id2 == 703;
     if (!id1Ok || !id2Ok)
@@ -261,52 +269,32 @@ ConfigurationTransfer::ConfigurationTransfer(TProtocol& protocol, ConfigImage& i
 {
 }
 
-std::string ConfigurationTransfer::TransferStatusText(int status, Language lang)
+std::string ConfigurationTransfer::TransferStatusText(TransferStatus status, Language lang)
 {
-    if (status == 5)
-        return kStatus5.in(lang);
-    if (status == 7)
-        return kStatus7.in(lang);
+    switch (status) {
+    case TransferStatus::WriteStatusNotConfirmed: return kStatus5.in(lang);
+    case TransferStatus::ReadDataInvalid: return kStatus7.in(lang);
+    case TransferStatus::Fine: break;
+    }
     return {};
 }
 
 int ConfigurationTransfer::IdentifyInstrument()
 {
-    m_transferStatus = 0;
-    if (m_protocol.OpenPort() != 0)
-        return 1;
-    uint16_t words[2] = {};
-    const auto fail = [&](int result) {
-        m_protocol.ClosePort();
-        return result;
-    };
-    if (!m_protocol.ReadWords(9997, 1, words))
-        return fail(-1);
-    if (words[0] != 11445)
-        return fail(2);
-    if (!m_protocol.ReadWords(9999, 1, words))
-        return fail(-1);
-    m_loaderWord = words[0];
-    int bits = m_loaderWord != 0 ? 0x04 : 0;
-    if (!m_protocol.ReadWords(3801, 2, words))
-        return fail(-1);
-    if (words[0] != m_image.parameters.u16(1578) || words[1] != m_image.parameters.u16(1580))
-        bits |= 0x08;
-    if (!m_protocol.ReadWords(2001, 1, words))
-        return fail(-1);
-    if (words[0] != m_image.parameters.u16(0))
-        bits |= 0x10;
-    m_protocol.ClosePort();
+    using namespace identification;
+    m_transferStatus = TransferStatus::Fine;
+    const InstrumentIdentity id = IdentifyConnectedInstrument(m_protocol);
+    if (!id.identified())
+        return id.result;
+    m_loaderWord = id.loaderSupport;
+    const auto& p = m_image.parameters;
+    int bits = id.result;
+    if (id.hardwareType[0] != p.u16(kHardwareTypeOffset) ||
+        id.hardwareType[1] != p.u16(kHardwareTypeOffset + 2))
+        bits |= kHardwareTypeDiffers;
+    if (id.administrationNumber != p.u16(kAdministrationNumberOffset))
+        bits |= kAdministrationNumberDiffers;
     return bits;
-}
-
-bool ConfigurationTransfer::block(TransferObserver& observer, const std::string& caption,
-                                  const CommRequest& request)
-{
-    observer.step(m_step, caption);
-    if (m_protocol.ExecuteRequest(request) != 1)
-        return false;
-    return true;
 }
 
 void ConfigurationTransfer::resetImage()
@@ -315,207 +303,203 @@ void ConfigurationTransfer::resetImage()
     ClearUnitProgram(m_image);
 }
 
-int ConfigurationTransfer::ReadConfiguration(TransferObserver& observer)
+bool ConfigurationTransfer::readParameterBlock(int b)
 {
-    m_step = 0;
-    m_protocol.OpenPort();
-    ClearUnitProgram(m_image);
-    const auto& response = m_protocol.ResponseBuffer();
-    bool ok = true;
-
-    for (int b = 0; ok && b < kTransferBlockCount; ++b) {
-        const TransferBlock& t = kTable[static_cast<std::size_t>(b)];
-        CommRequest r;
-        r.command = t.doubleWords ? command::kReadDoubleWords : command::kReadWords;
-        r.address = t.address;
-        r.count = t.count;
-        ok = block(observer, TransferCaption(t.caption, m_lang), r);
-        if (ok) {
-            for (int k = 0; k < t.count; ++k) {
-                if (t.doubleWords) {
-                    const uint32_t v = response[2 * static_cast<std::size_t>(k)] |
-                                       (static_cast<uint32_t>(response[2 * k + 1]) << 16);
-                    m_image.parameters.setU32(static_cast<std::size_t>(t.offset + 4 * k), v);
-                    continue;
-                }
-                uint16_t w = response[static_cast<std::size_t>(k)];
-                if ((b == kTrendBlock && k < 3) || b == kOutputBlock)
-                    w = static_cast<uint16_t>(FromDeviceCode(w));
-                const std::size_t at =
-                    b == kOutputBlock ? ConfigImage::outputTerminal(static_cast<std::size_t>(k + 1))
-                                      : static_cast<std::size_t>(t.offset + 2 * k);
-                m_image.parameters.setU16(at, w);
-            }
-            ok = !observer.cancelled();
-        }
-        ++m_step;
+    const TransferBlock& t = kTable[static_cast<std::size_t>(b)];
+    const auto count = static_cast<std::size_t>(t.count);
+    if (t.doubleWords) {
+        const auto values = m_protocol.ReadDoubleWords(t.address, t.count);
+        if (!values)
+            return false;
+        for (std::size_t k = 0; k < count; ++k)
+            m_image.parameters.setU32(static_cast<std::size_t>(t.offset) + 4 * k, (*values)[k]);
+        return true;
     }
-    for (int i = 0; ok && i < 5; ++i) {
-        CommRequest r;
-        r.command = command::kReadWords;
-        r.address = static_cast<uint16_t>(101 + 10 * i);
-        r.count = 10;
-        ok = block(observer, TransferCaption(18, m_lang), r);
-        if (ok) {
-            for (int k = 0; k < 10; ++k)
-                UnitRecordRef(m_image, 10 * i + k + 1)
-                    .setPosition(response[static_cast<std::size_t>(k)] & 0xFF);
-            ok = !observer.cancelled();
-        }
-        ++m_step;
+    const auto words = m_protocol.ReadWords(t.address, t.count);
+    if (!words)
+        return false;
+    for (std::size_t k = 0; k < count; ++k) {
+        uint16_t w = (*words)[k];
+        if ((b == kTrendBlock && k < 3) || b == kOutputBlock)
+            w = static_cast<uint16_t>(FromDeviceCode(w));
+        const std::size_t at = b == kOutputBlock ? ConfigImage::outputTerminal(k + 1)
+                                                 : static_cast<std::size_t>(t.offset) + 2 * k;
+        m_image.parameters.setU16(at, w);
     }
-    for (int u = 1; ok && u <= static_cast<int>(kUnitCount); ++u) {
-        UnitRecordRef unit(m_image, u);
-        unit.setReferenceCount(0);
-        CommRequest r;
-        r.command = command::kReadUnitBlock;
-        r.unit = static_cast<uint16_t>(u);
-        ok = block(observer, UnitBlockCaption(111 - m_step, m_lang), r);
-        if (ok) {
-            unit.setFormula(response[0] & 0xFF);
-            unit.setSlot(response[0] >> 8);
-            for (int t = 0; t < kTerminalCount; ++t) {
-                unit.setSource(t, static_cast<int16_t>(
-                                      FromDeviceCode(response[1 + static_cast<std::size_t>(t)])));
-                unit.setFixed(t, static_cast<int16_t>(response[5 + static_cast<std::size_t>(t)]));
-            }
-            ok = !observer.cancelled();
-        }
-        ++m_step;
-    }
-
-    int result;
-    if (ok) {
-        if (ValidateReadData(m_image) == 1) {
-            if (m_derive)
-                m_derive(m_image);
-            m_transferStatus = 0;
-        } else {
-            m_transferStatus = 7;
-            resetImage();
-        }
-        result = 1;
-    } else {
-        m_transferStatus = 7;
-        resetImage();
-        result = 2;
-    }
-    m_protocol.ClosePort();
-    return result;
+    return true;
 }
 
-int ConfigurationTransfer::SetWriteStatus(int value)
+bool ConfigurationTransfer::writeParameterBlock(int b)
+{
+    const TransferBlock& t = kTable[static_cast<std::size_t>(b)];
+    const auto count = static_cast<std::size_t>(t.count);
+    if (t.doubleWords) {
+        std::vector<uint32_t> values(count);
+        for (std::size_t k = 0; k < count; ++k)
+            values[k] = m_image.parameters.u32(static_cast<std::size_t>(t.offset) + 4 * k);
+        return m_protocol.WriteDoubleWords(t.address, values);
+    }
+    // The signal codes go out converted; the image keeps its own.
+    std::vector<uint16_t> words(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t at = b == kOutputBlock ? ConfigImage::outputTerminal(k + 1)
+                                                 : static_cast<std::size_t>(t.offset) + 2 * k;
+        uint16_t w = m_image.parameters.u16(at);
+        if ((b == kTrendBlock && k < 3) || b == kOutputBlock)
+            w = ToDeviceCode(static_cast<int16_t>(w), 1, 0);
+        words[k] = w;
+    }
+    return m_protocol.WriteWords(t.address, words);
+}
+
+bool ConfigurationTransfer::readPositions(int block)
+{
+    const auto words = m_protocol.ReadWords(
+        static_cast<uint16_t>(reg::kUnitPositions + reg::kUnitPositionBlock * block),
+        reg::kUnitPositionBlock);
+    if (!words)
+        return false;
+    for (int k = 0; k < reg::kUnitPositionBlock; ++k)
+        UnitRecordRef(m_image, reg::kUnitPositionBlock * block + k + 1)
+            .setPosition((*words)[static_cast<std::size_t>(k)] & 0xFF);
+    return true;
+}
+
+bool ConfigurationTransfer::writePositions(int block)
+{
+    std::array<uint16_t, reg::kUnitPositionBlock> positions{};
+    for (int k = 0; k < reg::kUnitPositionBlock; ++k)
+        positions[static_cast<std::size_t>(k)] = static_cast<uint16_t>(static_cast<int8_t>(
+            UnitView(m_image, reg::kUnitPositionBlock * block + k + 1).position()));
+    return m_protocol.WriteWords(
+        static_cast<uint16_t>(reg::kUnitPositions + reg::kUnitPositionBlock * block), positions);
+}
+
+bool ConfigurationTransfer::readUnit(int u)
+{
+    const auto block = m_protocol.ReadUnitBlock(static_cast<uint16_t>(u));
+    if (!block)
+        return false;
+    const UnitBlockWords& words = *block;
+    UnitRecordRef unit(m_image, u);
+    unit.setFormula(words[0] & 0xFF);
+    unit.setSlot(words[0] >> 8);
+    for (int t = 0; t < kTerminalCount; ++t) {
+        const auto k = static_cast<std::size_t>(t);
+        unit.setSource(t, static_cast<int16_t>(FromDeviceCode(words[1 + k])));
+        unit.setFixed(t, static_cast<int16_t>(words[5 + k]));
+    }
+    return true;
+}
+
+bool ConfigurationTransfer::writeUnit(int u)
+{
+    const UnitView unit(m_image, u);
+    std::array<uint16_t, 8> data{};
+    for (int t = 0; t < kTerminalCount; ++t) {
+        const auto k = static_cast<std::size_t>(t);
+        data[k] = ToDeviceCode(unit.source(t), u, t);
+        data[4 + k] = static_cast<uint16_t>(unit.fixed(t));
+    }
+    const auto header =
+        static_cast<uint16_t>(static_cast<uint8_t>(unit.formula()) + 256 * unit.slot());
+    return m_protocol.WriteUnitBlock(static_cast<uint16_t>(u), header, data);
+}
+
+ReadResult ConfigurationTransfer::ReadConfiguration(TransferObserver& observer)
+{
+    m_step = 0;
+    const PortSession port(m_protocol);
+    ClearUnitProgram(m_image);
+    // One block: its caption, its request, the cancel query. Through a port that could not be
+    // opened no request is sent and the first block fails.
+    const auto block = [&](const std::string& caption, const auto& request) {
+        observer.step(m_step, caption);
+        const bool ok = port.isOpen() && request() && !observer.cancelled();
+        ++m_step;
+        return ok;
+    };
+    bool ok = true;
+    for (int b = 0; ok && b < kTransferBlockCount; ++b)
+        ok = block(TransferCaption(kTable[static_cast<std::size_t>(b)].caption, m_lang),
+                   [&] { return readParameterBlock(b); });
+    for (int i = 0; ok && i < kPositionBlockCount; ++i)
+        ok = block(TransferCaption(kUnitRelatedCaptionNumber, m_lang),
+                   [&] { return readPositions(i); });
+    for (int u = 1; ok && u <= static_cast<int>(kUnitCount); ++u) {
+        UnitRecordRef(m_image, u).setReferenceCount(0);
+        ok = block(UnitBlockCaption(kTransferStepCount - 1 - m_step, m_lang),
+                   [&] { return readUnit(u); });
+    }
+
+    if (ok && ValidateReadData(m_image) == 1) {
+        if (m_derive)
+            m_derive(m_image);
+        m_transferStatus = TransferStatus::Fine;
+    } else {
+        m_transferStatus = TransferStatus::ReadDataInvalid;
+        resetImage();
+    }
+    return ok ? ReadResult::Done : ReadResult::Failed;
+}
+
+bool ConfigurationTransfer::SetWriteStatus(int value)
 {
     const uint16_t word = static_cast<uint16_t>(value);
-    if (!m_protocol.WriteWords(501, 1, &word))
-        return -1;
+    if (!m_protocol.WriteWords(reg::kWriteStatus, std::span(&word, 1)))
+        return false;
     if (value == 1) {
-        uint16_t back = 0;
-        if (!m_protocol.ReadWords(501, 1, &back))
-            return -1;
-        if (back != 1) {
-            m_transferStatus = 5;
-            return -1;
+        const auto back = m_protocol.ReadWord(reg::kWriteStatus);
+        if (!back)
+            return false;
+        if (*back != 1) {
+            m_transferStatus = TransferStatus::WriteStatusNotConfirmed;
+            return false;
         }
     }
-    return 1;
+    return true;
 }
 
-int ConfigurationTransfer::WriteConfiguration(TransferObserver& observer)
+WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer)
 {
     m_step = 0;
-    m_protocol.OpenPort();
-    // Nothing is written to an instrument that did not enter its write status.
-    if (SetWriteStatus(1) != 1) {
-        if (m_transferStatus != 5)
-            m_transferStatus = 5;
-        m_protocol.ClosePort();
-        return -1;
+    const PortSession port(m_protocol);
+    // Nothing is written to an instrument that did not enter its write status (nor through a port
+    // that could not be opened).
+    if (!port.isOpen() || !SetWriteStatus(1)) {
+        m_transferStatus = TransferStatus::WriteStatusNotConfirmed;
+        return WriteResult::Failed;
     }
-
-    const auto cancelled = [&]() {
-        if (!observer.cancelled())
-            return false;
-        SetWriteStatus(0);
-        m_protocol.ClosePort();
-        return true;
+    // One block: its caption, its request, the cancel query; an end of the write, or nothing to
+    // go on.
+    const auto block = [&](const std::string& caption,
+                           const auto& request) -> std::optional<WriteResult> {
+        observer.step(m_step, caption);
+        if (!request())
+            return WriteResult::Failed;
+        if (observer.cancelled()) {
+            SetWriteStatus(0);
+            return WriteResult::Cancelled;
+        }
+        ++m_step;
+        return std::nullopt;
     };
-    std::vector<uint16_t> words;
-    for (int b = 0; b < kTransferBlockCount; ++b) {
-        const TransferBlock& t = kTable[static_cast<std::size_t>(b)];
-        words.assign(static_cast<std::size_t>(t.count * (t.doubleWords ? 2 : 1)), 0);
-        for (int k = 0; k < t.count; ++k) {
-            if (t.doubleWords) {
-                const uint32_t v =
-                    m_image.parameters.u32(static_cast<std::size_t>(t.offset + 4 * k));
-                words[2 * static_cast<std::size_t>(k)] = static_cast<uint16_t>(v & 0xFFFF);
-                words[2 * static_cast<std::size_t>(k) + 1] = static_cast<uint16_t>(v >> 16);
-                continue;
-            }
-            const std::size_t at =
-                b == kOutputBlock ? ConfigImage::outputTerminal(static_cast<std::size_t>(k + 1))
-                                  : static_cast<std::size_t>(t.offset + 2 * k);
-            uint16_t w = m_image.parameters.u16(at);
-            if ((b == kTrendBlock && k < 3) || b == kOutputBlock)
-                w = ToDeviceCode(static_cast<int16_t>(w), 1, 0);
-            words[static_cast<std::size_t>(k)] = w;
-        }
-        CommRequest r;
-        r.command = t.doubleWords ? command::kWriteDoubleWords : command::kWriteWords;
-        r.address = t.address;
-        r.count = t.count;
-        r.data = words.data();
-        if (!block(observer, TransferCaption(t.caption, m_lang), r)) {
-            m_protocol.ClosePort();
-            return -1;
-        }
-        if (cancelled())
-            return 0;
-        ++m_step;
-    }
-    for (int i = 0; i < 5; ++i) {
-        uint16_t positions[10];
-        for (int k = 0; k < 10; ++k)
-            positions[k] = static_cast<uint16_t>(
-                static_cast<int8_t>(UnitView(m_image, 10 * i + k + 1).position()));
-        CommRequest r;
-        r.command = command::kWriteWords;
-        r.address = static_cast<uint16_t>(101 + 10 * i);
-        r.count = 10;
-        r.data = positions;
-        if (!block(observer, TransferCaption(18, m_lang), r)) {
-            m_protocol.ClosePort();
-            return -1;
-        }
-        if (cancelled())
-            return 0;
-        ++m_step;
-    }
-    for (int u = 1; u <= static_cast<int>(kUnitCount); ++u) {
-        const UnitView unit(m_image, u);
-        uint16_t data[8];
-        for (int t = 0; t < kTerminalCount; ++t) {
-            data[t] = ToDeviceCode(unit.source(t), u, t);
-            data[4 + t] = static_cast<uint16_t>(unit.fixed(t));
-        }
-        CommRequest r;
-        r.command = command::kWriteUnitBlock;
-        r.unit = static_cast<uint16_t>(u);
-        r.unitHeaderLow = static_cast<uint8_t>(unit.formula());
-        r.unitHeaderHigh = unit.slot();
-        r.data = data;
-        if (!block(observer, UnitBlockCaption(111 - m_step, m_lang), r)) {
-            m_protocol.ClosePort();
-            return -1;
-        }
-        if (cancelled())
-            return 0;
-        ++m_step;
-    }
-    if (SetWriteStatus(0) == 1)
-        m_transferStatus = 0;
-    m_protocol.ClosePort();
-    return 1;
+    for (int b = 0; b < kTransferBlockCount; ++b)
+        if (const auto end =
+                block(TransferCaption(kTable[static_cast<std::size_t>(b)].caption, m_lang),
+                      [&] { return writeParameterBlock(b); }))
+            return *end;
+    for (int i = 0; i < kPositionBlockCount; ++i)
+        if (const auto end = block(TransferCaption(kUnitRelatedCaptionNumber, m_lang),
+                                   [&] { return writePositions(i); }))
+            return *end;
+    for (int u = 1; u <= static_cast<int>(kUnitCount); ++u)
+        if (const auto end = block(UnitBlockCaption(kTransferStepCount - 1 - m_step, m_lang),
+                                   [&] { return writeUnit(u); }))
+            return *end;
+    if (SetWriteStatus(0))
+        m_transferStatus = TransferStatus::Fine;
+    return WriteResult::Done;
 }
 
 } // namespace vk6

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/Identification.h"
 #include "comm/Protocol.h"
 #include "model/ConfigImage.h"
 #include "model/Language.h"
@@ -48,6 +49,27 @@ public:
     virtual bool cancelled() = 0;
 };
 
+// How a read of the whole configuration ended (the numbers are those a run prints).
+enum class ReadResult {
+    Done = 1,   // all blocks read; the image holds them if they were valid, else it was reset
+    Failed = 2, // a block failed or the read was cancelled; the image is reset, without units
+};
+
+// How a write of the whole configuration ended.
+enum class WriteResult {
+    Failed = -1,   // a block failed (the instrument stays in its write status) or the instrument
+                   // did not enter its write status (nothing was written)
+    Cancelled = 0, // the write status is released
+    Done = 1,      // all blocks written, the release of the write status asked for
+};
+
+// What the last transfer left to tell besides its result.
+enum class TransferStatus {
+    Fine = 0,
+    WriteStatusNotConfirmed = 5, // the instrument did not confirm its write status
+    ReadDataInvalid = 7, // the read data was invalid or the read failed: the image was initialized
+};
+
 // The sequences on one protocol object and one image.
 class ConfigurationTransfer {
 public:
@@ -55,38 +77,38 @@ public:
     ConfigurationTransfer(TProtocol& protocol, ConfigImage& image, Language lang,
                           std::function<void(ConfigImage&)> derive);
 
-    // -1 communication failure; 1 the port could not be opened; 2 not a VK62; otherwise the bits
-    // 0x08 (hardware type differs from the image's), 0x10 (administration number differs) and
-    // 0x04 (the instrument's loader-support word asks for a newer loader).
+    // The instrument's identification against the image: identification::kNoReply,
+    // kPortNotOpened or kNotVk62, otherwise the bits kLoaderTooOld, kHardwareTypeDiffers and
+    // kAdministrationNumberDiffers (comm/Identification.h).
     int IdentifyInstrument();
-    // 1 all blocks read (the image holds them if they were valid, else it was reset); 2 a block
-    // failed or the transfer was cancelled (the image is reset to defaults, no units).
-    int ReadConfiguration(TransferObserver& observer);
-    // 1 all blocks written and the write status released; 0 cancelled (the write status is
-    // released); -1 a block failed (the instrument stays in its write status) or the instrument
-    // did not enter its write status (nothing was written).
-    int WriteConfiguration(TransferObserver& observer);
-    // Writes register 501; for 1 the instrument must confirm it. 1 success, -1 failure.
-    int SetWriteStatus(int value);
+    ReadResult ReadConfiguration(TransferObserver& observer);
+    WriteResult WriteConfiguration(TransferObserver& observer);
+    // Writes the write status (1 enters it, 0 releases it); entering it must be confirmed by the
+    // instrument. False on failure.
+    bool SetWriteStatus(int value);
 
-    // 0 fine; 5 the instrument did not confirm its write status; 7 the read data was invalid or
-    // the read failed, and the image was initialized.
-    int transferStatus() const { return m_transferStatus; }
+    TransferStatus transferStatus() const { return m_transferStatus; }
     int stepCounter() const { return m_step; }
     uint16_t loaderSupportWord() const { return m_loaderWord; }
 
-    // The texts of transfer statuses 5 and 7 (empty for others).
-    static std::string TransferStatusText(int status, Language lang);
+    // The texts of the statuses other than Fine (empty for Fine).
+    static std::string TransferStatusText(TransferStatus status, Language lang);
 
 private:
-    bool block(TransferObserver& observer, const std::string& caption, const CommRequest& request);
+    // One parameter block between the image and the instrument; false when its request failed.
+    bool readParameterBlock(int block);
+    bool writeParameterBlock(int block);
+    bool readPositions(int block);
+    bool writePositions(int block);
+    bool readUnit(int unit);
+    bool writeUnit(int unit);
     void resetImage();
 
     TProtocol& m_protocol;
     ConfigImage& m_image;
     Language m_lang;
     std::function<void(ConfigImage&)> m_derive;
-    int m_transferStatus = 0;
+    TransferStatus m_transferStatus = TransferStatus::Fine;
     int m_step = 0;
     uint16_t m_loaderWord = 0;
 };

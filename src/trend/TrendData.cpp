@@ -1,6 +1,7 @@
 #include "trend/TrendData.h"
 
 #include "comm/CommMessages.h"
+#include "comm/Identification.h"
 
 #include <chrono>
 #include <cstdio>
@@ -75,23 +76,23 @@ uint64_t TickCounter64::now()
 
 bool ReadTrendAssignment(TProtocol& protocol, TrendChannels& channels)
 {
-    uint16_t words[4];
-    if (!protocol.ReadWords(kAssignmentRegister, 4, words))
+    const auto words = protocol.ReadWords(kAssignmentRegister, 4);
+    if (!words)
         return false;
-    for (int k = 0; k < 4; ++k) {
-        channels[static_cast<std::size_t>(k)].code = words[k];
-        channels[static_cast<std::size_t>(k)].name = k < 3 ? TrendChannelName(words[k]) : "";
+    for (std::size_t k = 0; k < 4; ++k) {
+        channels[k].code = (*words)[k];
+        channels[k].name = k < 3 ? TrendChannelName((*words)[k]) : "";
     }
     return true;
 }
 
 bool PollCurrentValues(TProtocol& protocol, TrendBuffer& buffer)
 {
-    uint16_t words[3];
-    if (!protocol.ReadWords(kCurrentValueRegister, 3, words))
+    const auto words = protocol.ReadWords(kCurrentValueRegister, kTrendChannels);
+    if (!words)
         return false;
-    for (int c = 0; c < kTrendChannels; ++c)
-        buffer[static_cast<std::size_t>(c)][kTrendBufferSize - 1] = static_cast<int16_t>(words[c]);
+    for (std::size_t c = 0; c < kTrendChannels; ++c)
+        buffer[c][kTrendBufferSize - 1] = static_cast<int16_t>((*words)[c]);
     return true;
 }
 
@@ -106,12 +107,14 @@ bool ReadChannelRecords(TProtocol& protocol, const TrendChannels& channels, Tren
     while (remaining > 0) {
         const int e = remaining < kRecordBlock ? remaining : kRecordBlock;
         remaining -= e;
-        uint16_t words[kRecordBlock];
-        if (!protocol.ReadWords(static_cast<uint16_t>(kRecordBase[channel] + remaining), e, words))
+        const auto words =
+            protocol.ReadWords(static_cast<uint16_t>(kRecordBase[channel] + remaining), e);
+        if (!words)
             return false;
         position -= e;
         for (int k = 0; k < e; ++k)
-            values[static_cast<std::size_t>(position + k)] = static_cast<int16_t>(words[k]);
+            values[static_cast<std::size_t>(position + k)] =
+                static_cast<int16_t>((*words)[static_cast<std::size_t>(k)]);
         if (progress)
             progress();
     }
@@ -125,47 +128,46 @@ bool ReadRecordData(TProtocol& protocol, TrendChannels& channels, TrendBuffer& b
         if (progress)
             progress();
     };
-    const auto finish = [&](int result) {
-        protocol.ClosePort();
+    const auto fail = [&](int result) {
         code = result;
         return false;
     };
     step();
-    if (protocol.OpenPort() != 0 || !ReadTrendAssignment(protocol, channels))
-        return finish(-1);
+    const PortSession port(protocol);
+    if (!port.isOpen() || !ReadTrendAssignment(protocol, channels))
+        return fail(identification::kNoReply);
     step();
     if (channels[0].code == 0 && channels[1].code == 0 && channels[2].code == 0)
-        return finish(0x08);
-    uint16_t word = 0;
-    if (!protocol.ReadWords(kRecordCountRegister, 1, &word))
-        return finish(-1);
+        return fail(kNoTrendAssigned);
+    const auto word = protocol.ReadWord(kRecordCountRegister);
+    if (!word)
+        return fail(identification::kNoReply);
     step();
-    const int read = static_cast<int16_t>(word);
+    const int read = static_cast<int16_t>(*word);
     if (read <= 1)
-        return finish(0x10);
+        return fail(kNoRecordData);
     count = read > kMaxRecords ? kMaxRecords : read;
     for (int c = 0; c < kTrendChannels; ++c)
         if (!ReadChannelRecords(protocol, channels, buffer, c, count, progress))
-            return finish(-1);
-    protocol.ClosePort();
+            return fail(identification::kNoReply);
     code = 0;
     return true;
 }
 
 std::string TrendStartMessage(int code, Language lang)
 {
-    using namespace commtext;
-    if (code == -1)
-        return kTimeout.in(lang);
-    if (code & 0x01)
-        return kPortNotOpened.in(lang);
-    if (code & 0x02)
-        return kNotVk62.in(lang);
-    if (code & 0x04)
-        return kLoaderVersion.in(lang);
-    if (code & 0x08)
+    namespace id = identification;
+    if (code == id::kNoReply)
+        return commtext::kTimeout.in(lang);
+    if (code & id::kPortNotOpened)
+        return commtext::kPortNotOpened.in(lang);
+    if (code & id::kNotVk62)
+        return commtext::kNotVk62.in(lang);
+    if (code & id::kLoaderTooOld)
+        return commtext::kLoaderVersion.in(lang);
+    if (code & kNoTrendAssigned)
         return kNoTrend.in(lang);
-    if (code & 0x10)
+    if (code & kNoRecordData)
         return kNoRecords.in(lang);
     return {};
 }

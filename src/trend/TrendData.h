@@ -53,8 +53,8 @@ bool ReadTrendAssignment(TProtocol& protocol, TrendChannels& channels);
 bool PollCurrentValues(TProtocol& protocol, TrendBuffer& buffer);
 
 // The record read-out: opens the port, reads the assignment, the count and the records of every
-// assigned channel (newest blocks first), closes the port. On failure `code` is 0x08 (no trend
-// assigned), 0x10 (no record data: a count of 1 or less) or -1 (communication). A count above 200
+// assigned channel (newest blocks first), closes the port. On failure `code` is kNoTrendAssigned,
+// kNoRecordData (a count of 1 or less) or -1 (communication). A count above 200
 // is clipped to 200. `progress` is called for every step.
 bool ReadRecordData(TProtocol& protocol, TrendChannels& channels, TrendBuffer& buffer, int& count,
                     int& code, const std::function<void()>& progress = {});
@@ -63,8 +63,13 @@ bool ReadRecordData(TProtocol& protocol, TrendChannels& channels, TrendBuffer& b
 bool ReadChannelRecords(TProtocol& protocol, const TrendChannels& channels, TrendBuffer& buffer,
                         int channel, int count, const std::function<void()>& progress = {});
 
-// The text of a trend start failure: -1 time-out; then by the first of the bits 0x01 port,
-// 0x02 model, 0x04 loader version, 0x08 no trend assigned, 0x10 no record data.
+// Why a trend cannot start besides the failures of identification (comm/Identification.h).
+inline constexpr int kNoTrendAssigned = 0x08;
+inline constexpr int kNoRecordData = 0x10;
+
+// The text of a trend start failure: a failure of identification (the time-out, then by the
+// first of its bits the port, the model, the loader version), or else no trend assigned or no
+// record data.
 std::string TrendStartMessage(int code, Language lang);
 // The message of a link failure while polling.
 std::string TrendLinkFailureText(Language lang);

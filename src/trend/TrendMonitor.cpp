@@ -1,6 +1,6 @@
 #include "trend/TrendMonitor.h"
 
-#include "comm/Transfer.h"
+#include "comm/Identification.h"
 
 #include <ostream>
 #include <thread>
@@ -8,14 +8,46 @@
 namespace vk6 {
 namespace {
 
-// Identification before a trend: only a port, model or loader problem stops it; a hardware-type
-// or administration-number mismatch does not matter here. 0 when the trend may start.
+// Identification before a trend: only a port, model or loader problem stops it (the image plays
+// no part here). 0 when the trend may start.
 int IdentifyForTrend(TProtocol& protocol)
 {
-    ConfigImage scratch;
-    ConfigurationTransfer transfer(protocol, scratch, Language::English, {});
-    const int r = transfer.IdentifyInstrument();
-    return r == -1 ? -1 : (r & 0x07);
+    return IdentifyConnectedInstrument(protocol).result;
+}
+
+// How a run of the monitor ended.
+enum class MonitorEnd { NoAssignment, Stopped, LinkFailed };
+
+// The monitor on its own opening of the port: the assignment, then the samples until the run ends.
+MonitorEnd Monitor(TProtocol& protocol, TrendSink& sink, const std::atomic<bool>& active,
+                   TickCounter64& ticks, int rowsPerFile)
+{
+    const PortSession port(protocol);
+    TrendChannels channels;
+    if (!port.isOpen() || !ReadTrendAssignment(protocol, channels) ||
+        (channels[0].code == 0 && channels[1].code == 0 && channels[2].code == 0))
+        return MonitorEnd::NoAssignment;
+    const uint64_t cycleMs = uint64_t{channels[3].code} * 1000;
+    TrendBuffer buffer{};
+    for (;;) {
+        if (!sink.logStarted(channels))
+            return MonitorEnd::Stopped;
+        const uint64_t start = ticks.now();
+        int samples = 0;
+        while (samples < rowsPerFile) {
+            // Samples are due at fixed offsets from the start of the file, so a slow reply does
+            // not shift the later ones.
+            if (ticks.now() > start + static_cast<uint64_t>(samples) * cycleMs) {
+                if (!PollCurrentValues(protocol, buffer))
+                    return MonitorEnd::LinkFailed;
+                sink.sampled(buffer);
+                ++samples;
+            }
+            if (!active)
+                return MonitorEnd::Stopped;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 }
 
 } // namespace
@@ -28,42 +60,11 @@ void RunRealtimeMonitor(TProtocol& protocol, TrendSink& sink, const std::atomic<
         sink.startFailed(r);
         return;
     }
-    TrendChannels channels;
-    if (protocol.OpenPort() != 0 || !ReadTrendAssignment(protocol, channels) ||
-        (channels[0].code == 0 && channels[1].code == 0 && channels[2].code == 0)) {
-        protocol.ClosePort();
-        sink.startFailed(0x08);
-        return;
-    }
-    const uint64_t cycleMs = uint64_t{channels[3].code} * 1000;
-    TrendBuffer buffer{};
-    for (;;) {
-        if (!sink.logStarted(channels)) {
-            protocol.ClosePort();
-            sink.stopped();
-            return;
-        }
-        const uint64_t start = ticks.now();
-        int samples = 0;
-        while (samples < rowsPerFile) {
-            // Samples are due at fixed offsets from the start of the file, so a slow reply does
-            // not shift the later ones.
-            if (ticks.now() > start + static_cast<uint64_t>(samples) * cycleMs) {
-                if (!PollCurrentValues(protocol, buffer)) {
-                    protocol.ClosePort();
-                    sink.linkFailed();
-                    return;
-                }
-                sink.sampled(buffer);
-                ++samples;
-            }
-            if (!active) {
-                protocol.ClosePort();
-                sink.stopped();
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    // The sink hears of the end once the port is closed again.
+    switch (Monitor(protocol, sink, active, ticks, rowsPerFile)) {
+    case MonitorEnd::NoAssignment: sink.startFailed(kNoTrendAssigned); break;
+    case MonitorEnd::Stopped: sink.stopped(); break;
+    case MonitorEnd::LinkFailed: sink.linkFailed(); break;
     }
 }
 

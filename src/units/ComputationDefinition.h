@@ -59,7 +59,8 @@ struct ComputationDefinition {
 
     // Formula name (ASCII, up to 6 characters); empty when the number is not used.
     std::string name() const;
-    // Description line 1 or 2, decoded from CP932 to UTF-8.
+    // Description line 1 or 2, decoded from CP932 to UTF-8 (bytes that are no CP932 show as the
+    // decoder's stand-in).
     std::string description(int line) const;
     // Format code of terminal t (0..3).
     uint8_t formatCode(int t) const;

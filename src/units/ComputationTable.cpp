@@ -2,9 +2,7 @@
 
 #include "units/ComputationDefinition.h"
 
-#include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "model/TextEncoding.h"
 
 #include <algorithm>
 #include <bit>
@@ -136,9 +134,8 @@ static_assert(std::size(kFormulas) == 80, "80 formula numbers are used");
 // Copies a description line as CP932 into an 11-byte field (longer text is cut).
 void PutDescription(uint8_t* field, const char* utf8)
 {
-    QStringEncoder cp932("CP932");
-    const QByteArray bytes = cp932.encode(QString::fromUtf8(utf8));
-    std::memcpy(field, bytes.constData(), std::min<std::size_t>(11, bytes.size()));
+    const std::string bytes = EncodeCp932(utf8).text;
+    std::memcpy(field, bytes.data(), std::min<std::size_t>(11, bytes.size()));
 }
 
 ComputationDefinitionTable BuildBuiltIn()
@@ -179,9 +176,7 @@ std::string ComputationDefinition::name() const
 
 std::string ComputationDefinition::description(int line) const
 {
-    const std::string raw = TrimmedField(bytes.data() + (line == 2 ? 17 : 6), 11);
-    QStringDecoder cp932("CP932");
-    return QString(cp932.decode(QByteArray::fromStdString(raw))).toStdString();
+    return DecodeCp932(TrimmedField(bytes.data() + (line == 2 ? 17 : 6), 11)).text;
 }
 
 uint8_t ComputationDefinition::formatCode(int t) const

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <poll.h>
 #include <pty.h>
+#include <span>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -108,7 +109,7 @@ private:
 // A reply frame with a correct checksum.
 Bytes Reply(Bytes body)
 {
-    body.push_back(FrameChecksum(body.data(), body.size()));
+    body.push_back(FrameChecksum(body));
     return body;
 }
 
@@ -150,36 +151,31 @@ TEST(Frames, TheProtocolsExamples)
     const Bytes write = RequestFrame(command::kWriteWords, 0x0102, 2, {0x34, 0x12, 0x78, 0x56});
     EXPECT_EQ(write.size(), 12u);
     EXPECT_EQ(write[10], 0x00);
-    EXPECT_EQ(write[11], FrameChecksum(write.data(), 11));
+    EXPECT_EQ(write[11], FrameChecksum(std::span(write).first(11)));
 }
 
 TEST_F(ProtocolTest, ReadsDecodeWordsAndValues)
 {
     peer.expect(8, ReadReply({0xB5, 0x2C}));
-    uint16_t word = 0;
-    ASSERT_TRUE(protocol.ReadWords(9997, 1, &word));
-    EXPECT_EQ(word, 0x2CB5);
+    const auto word = protocol.ReadWords(9997, 1);
+    ASSERT_TRUE(word);
+    EXPECT_EQ(*word, std::vector<uint16_t>{0x2CB5});
 
     // A read reply's first byte is not examined.
     Bytes odd = ReadReply({0x04, 0x0C, 0x3F, 0x02});
     odd[0] = 0x55;
-    odd.back() = FrameChecksum(odd.data(), odd.size() - 1);
+    odd.back() = FrameChecksum(std::span(odd).first(odd.size() - 1));
     peer.expect(8, odd);
-    uint16_t words[2];
-    ASSERT_TRUE(protocol.ReadWords(3801, 2, words));
-    EXPECT_EQ(words[0], 0x0C04);
-    EXPECT_EQ(words[1], 0x023F);
+    const auto words = protocol.ReadWords(3801, 2);
+    ASSERT_TRUE(words);
+    EXPECT_EQ((*words)[0], 0x0C04);
+    EXPECT_EQ((*words)[1], 0x023F);
 
-    // 32-bit values arrive most significant byte first; the dispatcher hands them on as two words,
-    // low word first.
+    // 32-bit values arrive most significant byte first: high word 0x3F80, low word 0x0000.
     peer.expect(8, ReadReply({0x3F, 0x80, 0x00, 0x00}));
-    CommRequest r;
-    r.command = command::kReadDoubleWords;
-    r.address = 3101;
-    r.count = 1;
-    ASSERT_EQ(protocol.ExecuteRequest(r), 1);
-    EXPECT_EQ(protocol.ResponseBuffer()[0], 0x0000);
-    EXPECT_EQ(protocol.ResponseBuffer()[1], 0x3F80);
+    const auto values = protocol.ReadDoubleWords(3101, 1);
+    ASSERT_TRUE(values);
+    EXPECT_EQ(*values, std::vector<uint32_t>{0x3F800000});
 
     const auto requests = peer.requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -189,14 +185,14 @@ TEST_F(ProtocolTest, ReadsDecodeWordsAndValues)
 TEST_F(ProtocolTest, WritesSendTheirData)
 {
     peer.expect(8, WriteReply());
-    const uint16_t one = 1;
-    ASSERT_TRUE(protocol.WriteWords(501, 1, &one));
+    const uint16_t one[] = {1};
+    ASSERT_TRUE(protocol.WriteWords(501, one));
     peer.expect(12, WriteReply());
     const uint16_t two[2] = {0x1234, 0x5678};
-    ASSERT_TRUE(protocol.WriteWords(0x0102, 2, two));
+    ASSERT_TRUE(protocol.WriteWords(0x0102, two));
     peer.expect(12, WriteReply());
-    const uint32_t value = 0x3F800000;
-    ASSERT_TRUE(protocol.WriteDoubleWords(3101, 1, &value));
+    const uint32_t value[] = {0x3F800000};
+    ASSERT_TRUE(protocol.WriteDoubleWords(3101, value));
     peer.expect(24, WriteReply());
     const uint16_t unit[8] = {0x9004, 0xC001, 0xC002, 0xC003, 0, 0, 1000, 1000};
     ASSERT_TRUE(protocol.WriteUnitBlock(3, 0x0001, unit));
@@ -216,13 +212,12 @@ TEST_F(ProtocolTest, WritesSendTheirData)
 TEST_F(ProtocolTest, RefusalEndsAtOnce)
 {
     peer.expect(8, ReadReply({0, 0}, 0x81));
-    uint16_t word;
-    EXPECT_FALSE(protocol.ReadWords(2001, 1, &word));
+    EXPECT_FALSE(protocol.ReadWords(2001, 1));
     EXPECT_EQ(protocol.LastError(), 0x81000000u);
     EXPECT_EQ(protocol.lastAttempts(), 1);
     peer.expect(8, WriteReply(0x82));
-    const uint16_t one = 1;
-    EXPECT_FALSE(protocol.WriteWords(501, 1, &one));
+    const uint16_t one[] = {1};
+    EXPECT_FALSE(protocol.WriteWords(501, one));
     EXPECT_EQ(protocol.LastError(), 0x82000000u);
 }
 
@@ -232,8 +227,7 @@ TEST_F(ProtocolTest, BadRepliesAreRepeatedThreeTimes)
     bad.back() ^= 0xFF;
     for (int k = 0; k < 3; ++k)
         peer.expect(8, bad);
-    uint16_t word;
-    EXPECT_FALSE(protocol.ReadWords(2001, 1, &word));
+    EXPECT_FALSE(protocol.ReadWords(2001, 1));
     EXPECT_EQ(protocol.LastError(), 0x20000u);
     EXPECT_EQ(protocol.lastAttempts(), 3);
 
@@ -241,8 +235,8 @@ TEST_F(ProtocolTest, BadRepliesAreRepeatedThreeTimes)
     badWrite.back() ^= 0xFF;
     for (int k = 0; k < 3; ++k)
         peer.expect(8, badWrite);
-    const uint16_t one = 1;
-    EXPECT_FALSE(protocol.WriteWords(501, 1, &one));
+    const uint16_t one[] = {1};
+    EXPECT_FALSE(protocol.WriteWords(501, one));
     EXPECT_EQ(protocol.LastError(), 0x40000u);
 
     // A write reply that does not start with 0x02 fails even with a right checksum; the third
@@ -250,7 +244,7 @@ TEST_F(ProtocolTest, BadRepliesAreRepeatedThreeTimes)
     peer.expect(8, WriteReply(0x80, 0x03));
     peer.expect(8, WriteReply(0x80, 0x03));
     peer.expect(8, WriteReply());
-    EXPECT_TRUE(protocol.WriteWords(501, 1, &one));
+    EXPECT_TRUE(protocol.WriteWords(501, one));
     EXPECT_EQ(protocol.lastAttempts(), 3);
     EXPECT_EQ(protocol.LastError(), 0x20000u); // a success does not reset it
     EXPECT_EQ(peer.requests().size(), 9u);
@@ -260,8 +254,7 @@ TEST_F(ProtocolTest, NoReplyTimesOutAfterThreeSends)
 {
     for (int k = 0; k < 3; ++k)
         peer.expect(8, {});
-    uint16_t word;
-    EXPECT_FALSE(protocol.ReadWords(2001, 1, &word));
+    EXPECT_FALSE(protocol.ReadWords(2001, 1));
     EXPECT_EQ(protocol.LastError(), TComm::kTimeoutError);
     EXPECT_EQ(protocol.lastAttempts(), 3);
     EXPECT_EQ(peer.requests().size(), 3u);
@@ -274,16 +267,16 @@ TEST_F(ProtocolTest, ShortAndLongReplies)
     uint32_t error = 0;
     int count = 0;
     peer.push({1, 2, 3, 4, 5});
-    EXPECT_FALSE(protocol.ReceiveBytes(buffer, 8, error, count));
+    EXPECT_FALSE(protocol.ReceiveBytes(std::span(buffer).first(8), error, count));
     EXPECT_EQ(error, TComm::kTimeoutError);
     EXPECT_EQ(count, 5);
     // Ten bytes in one chunk while eight are expected: the other two are dropped.
     peer.push({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(protocol.ReceiveBytes(buffer, 8, error, count));
+    EXPECT_TRUE(protocol.ReceiveBytes(std::span(buffer).first(8), error, count));
     EXPECT_EQ(count, 8);
     EXPECT_EQ(buffer[7], 8);
-    EXPECT_FALSE(protocol.ReceiveBytes(buffer, 1, error, count));
+    EXPECT_FALSE(protocol.ReceiveBytes(std::span(buffer).first(1), error, count));
     EXPECT_EQ(count, 0);
 }
 
@@ -291,17 +284,16 @@ TEST_F(ProtocolTest, ALateReplyIsReadAsTheStartOfTheNext)
 {
     // The first attempt gets nothing in time; its reply arrives late and is taken by the repeat.
     peer.expect(8, {});
-    uint16_t word = 0;
     std::thread late([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         peer.push(ReadReply({0x07, 0x00}));
     });
     peer.expect(8, {});
     peer.expect(8, {});
-    const bool ok = protocol.ReadWords(2001, 1, &word);
+    const auto word = protocol.ReadWord(2001);
     late.join();
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(word, 7);
+    ASSERT_TRUE(word);
+    EXPECT_EQ(*word, 7);
     EXPECT_GE(protocol.lastAttempts(), 2);
 }
 
@@ -323,10 +315,10 @@ TEST(Comm, PortResults)
     uint8_t b[4];
     uint32_t error = 9;
     int count = 9;
-    EXPECT_FALSE(comm.ReceiveBytes(b, 4, error, count));
+    EXPECT_FALSE(comm.ReceiveBytes(b, error, count));
     EXPECT_EQ(error, 0u);
     EXPECT_EQ(count, 0);
-    EXPECT_FALSE(comm.SendBytes(b, 4));
+    EXPECT_FALSE(comm.SendBytes(b));
 }
 
 TEST(Comm, DeviceOfAPort)
@@ -345,9 +337,8 @@ TEST(Comm, AVanishedDeviceFailsQuickly)
     protocol.setDevicePath(peer->device());
     ASSERT_EQ(protocol.OpenPort(), 0);
     peer.reset(); // both ends of the pseudo-terminal close
-    uint16_t word;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(protocol.ReadWords(2001, 1, &word));
+    EXPECT_FALSE(protocol.ReadWords(2001, 1));
     // Not a timing assertion on speed: only that it ends at all, well inside three time-outs
     // plus generous slack for a loaded machine.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

@@ -1,13 +1,15 @@
 #include "comm/Transfer.h"
 #include "comm/CommMessages.h"
+#include "comm/Identification.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
+#include "model/TextEncoding.h"
 #include "shell/UCore.h"
 #include "sim/SimulatedInstrument.h"
+#include "support/Parameters.h"
 #include "units/UnitRecord.h"
 
 #include <QCoreApplication>
-#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -31,11 +33,6 @@ private:
     int m_cancelAt;
     int m_last = -1;
 };
-
-void Put(ConfigImage& image, int c, int i, int n, int32_t raw)
-{
-    StoreRaw(image, *Find(c, i, n), raw);
-}
 
 // A configuration with something in every kind of block.
 void MakeProgram(ConfigImage& image)
@@ -108,6 +105,13 @@ protected:
         ASSERT_TRUE(instrument.start(options, &error)) << error;
         core.protocol().setDevicePath(instrument.devicePath());
     }
+
+    // Identification against a working copy of the core's image.
+    int identify()
+    {
+        ConfigImage working = core.image();
+        return core.transfer(working, Language::English).IdentifyInstrument();
+    }
 };
 
 } // namespace
@@ -139,6 +143,17 @@ TEST(TransferTableShape, BlocksAndCaptions)
     EXPECT_EQ(UnitBlockCaption(49, Language::English), "COMPUTATIONAL UNITS RMNG. 49 UNIT");
     EXPECT_EQ(UnitBlockCaption(0, Language::Japanese),
               "演算ユニット 残  0 ﾕﾆｯﾄ" + std::string(4, ' '));
+}
+
+TEST(TransferTableShape, JapaneseCaptionsAreWholeCp932)
+{
+    // The padding counts CP932 bytes, which only means something for text CP932 can hold.
+    for (int number = 0; number < 20; ++number) {
+        const ConvertedText caption = EncodeCp932(TransferCaption(number, Language::Japanese));
+        EXPECT_TRUE(caption.complete) << number;
+        EXPECT_EQ(caption.text.size(), 27u) << number;
+    }
+    EXPECT_TRUE(EncodeCp932(UnitBlockCaption(49, Language::Japanese)).complete);
 }
 
 TEST(ValidateReadData, StopsAtTheFirstViolation)
@@ -187,39 +202,97 @@ TEST(ValidateReadData, StopsAtTheFirstViolation)
 TEST_F(TransferTest, Identification)
 {
     const Language en = Language::English;
-    EXPECT_EQ(core.transfer(en).IdentifyInstrument(), 0);
+    EXPECT_EQ(identify(), 0);
     instrument.setWord(2001, 77);
-    EXPECT_EQ(core.transfer(en).IdentifyInstrument(), 0x10);
+    EXPECT_EQ(identify(), 0x10);
     instrument.setWord(3801, 2056);
-    EXPECT_EQ(core.transfer(en).IdentifyInstrument(), 0x18);
+    EXPECT_EQ(identify(), 0x18);
     EXPECT_EQ(commtext::IdentificationText(0x18, true, en).text,
               "Model No. : MISS MATCH Ctrl No. : MISS MATCH\nDo you want to enter?");
     instrument.setLoaderWord(1);
-    EXPECT_EQ(core.transfer(en).IdentifyInstrument(), 0x1C);
+    EXPECT_EQ(identify(), 0x1C);
     EXPECT_FALSE(commtext::IdentificationText(0x1C, true, en).mayStart);
     instrument.setWord(9997, 0x1234);
-    EXPECT_EQ(core.transfer(en).IdentifyInstrument(), 2);
+    EXPECT_EQ(identify(), 2);
 
     core.protocol().setDevicePath("/dev/nonexistent-vk62");
-    EXPECT_EQ(core.transfer(en).IdentifyInstrument(), 1);
+    EXPECT_EQ(identify(), 1);
     EXPECT_EQ(commtext::IdentificationText(1, false, en).text, "Can not open commucation port");
 }
 
 TEST_F(TransferTest, NoReplyIsATimeOut)
 {
     startWith("drop 1; drop 2; drop 3");
-    EXPECT_EQ(core.transfer(Language::English).IdentifyInstrument(), -1);
+    EXPECT_EQ(identify(), -1);
     EXPECT_EQ(commtext::IdentificationText(-1, false, Language::Japanese).text, "タイムアウト");
+}
+
+TEST_F(TransferTest, IdentificationWithoutAnImage)
+{
+    namespace id = identification;
+    instrument.setWord(3801, 2056);
+    instrument.setWord(3802, 703);
+    instrument.setWord(2001, 77);
+    InstrumentIdentity found = IdentifyConnectedInstrument(core.protocol());
+    EXPECT_EQ(found.result, 0);
+    EXPECT_TRUE(found.identified());
+    EXPECT_EQ(found.hardwareType, (std::array<uint16_t, 2>{2056, 703}));
+    EXPECT_EQ(found.administrationNumber, 77);
+    EXPECT_FALSE(core.protocol().isOpen());
+
+    instrument.setLoaderWord(3);
+    found = IdentifyConnectedInstrument(core.protocol());
+    EXPECT_EQ(found.result, id::kLoaderTooOld);
+    EXPECT_TRUE(found.identified());
+    EXPECT_EQ(found.loaderSupport, 3);
+
+    // The port is closed again on every way out.
+    instrument.setWord(9997, 0x1234);
+    found = IdentifyConnectedInstrument(core.protocol());
+    EXPECT_EQ(found.result, id::kNotVk62);
+    EXPECT_FALSE(found.identified());
+    EXPECT_FALSE(core.protocol().isOpen());
+    instrument.setWord(9997, 11445);
+    startWith("drop 2; drop 3; drop 4"); // the loader-support word goes unanswered
+    EXPECT_EQ(IdentifyConnectedInstrument(core.protocol()).result, id::kNoReply);
+    EXPECT_FALSE(core.protocol().isOpen());
+    core.protocol().setDevicePath("/dev/nonexistent-vk62");
+    EXPECT_EQ(IdentifyConnectedInstrument(core.protocol()).result, id::kPortNotOpened);
+}
+
+TEST_F(TransferTest, AnUnopenablePortFailsLikeAFailedBlock)
+{
+    core.protocol().setDevicePath("/dev/nonexistent-vk62");
+    ConfigImage image = core.image();
+    MakeProgram(image);
+
+    // A read shows its first caption, then ends as after a failed block: image reset, no units.
+    Observer reading;
+    ConfigurationTransfer read = core.transfer(image, Language::English);
+    EXPECT_EQ(read.ReadConfiguration(reading), ReadResult::Failed);
+    EXPECT_EQ(read.transferStatus(), TransferStatus::ReadDataInvalid);
+    EXPECT_EQ(reading.captions, std::vector<std::string>{TransferCaption(0, Language::English)});
+    EXPECT_EQ(Raw(image, 1, 1, 1), 0);
+    EXPECT_FALSE(UnitView(image, 3).registered());
+
+    // A write reports that the instrument did not enter its write status, and shows nothing.
+    MakeProgram(image);
+    Observer writing;
+    ConfigurationTransfer write = core.transfer(image, Language::English);
+    EXPECT_EQ(write.WriteConfiguration(writing), WriteResult::Failed);
+    EXPECT_EQ(write.transferStatus(), TransferStatus::WriteStatusNotConfirmed);
+    EXPECT_TRUE(writing.captions.empty());
 }
 
 TEST_F(TransferTest, WriteThenReadGivesTheSameConfiguration)
 {
-    MakeProgram(core.image());
-    const ConfigImage written = core.image();
+    ConfigImage written = core.image();
+    MakeProgram(written);
+    const ConfigImage program = written;
     Observer writing;
-    ConfigurationTransfer transfer = core.transfer(Language::English);
-    ASSERT_EQ(transfer.WriteConfiguration(writing), 1);
-    EXPECT_EQ(transfer.transferStatus(), 0);
+    ConfigurationTransfer transfer = core.transfer(written, Language::English);
+    ASSERT_EQ(transfer.WriteConfiguration(writing), WriteResult::Done);
+    EXPECT_EQ(transfer.transferStatus(), TransferStatus::Fine);
     EXPECT_EQ(writing.captions.size(), 112u);
     EXPECT_EQ(writing.captions[61], TransferCaption(18, Language::English));
     EXPECT_EQ(writing.captions[62], UnitBlockCaption(49, Language::English));
@@ -237,10 +310,12 @@ TEST_F(TransferTest, WriteThenReadGivesTheSameConfiguration)
     TCore reader;
     reader.protocol().setDevicePath(instrument.devicePath());
     Observer reading;
-    ConfigurationTransfer back = reader.transfer(Language::English);
-    ASSERT_EQ(back.ReadConfiguration(reading), 1);
-    EXPECT_EQ(back.transferStatus(), 0);
-    ExpectSameTransferredData(reader.image(), written);
+    ConfigImage read = reader.image();
+    ConfigurationTransfer back = reader.transfer(read, Language::English);
+    ASSERT_EQ(back.ReadConfiguration(reading), ReadResult::Done);
+    EXPECT_EQ(back.transferStatus(), TransferStatus::Fine);
+    reader.replaceImage(read);
+    ExpectSameTransferredData(reader.image(), program);
     // The read derived the unit program.
     EXPECT_EQ(reader.image().unitOrder.u8(kUnitOrderCount), 2);
     EXPECT_EQ(UnitView(reader.image(), 3).outputFormat(), 1);
@@ -248,33 +323,37 @@ TEST_F(TransferTest, WriteThenReadGivesTheSameConfiguration)
 
 TEST_F(TransferTest, ARefusedBlockEndsTheReadWithDefaults)
 {
-    MakeProgram(core.image());
+    ConfigImage program = core.image();
+    MakeProgram(program);
     Observer w;
-    ASSERT_EQ(core.transfer(Language::English).WriteConfiguration(w), 1);
+    ASSERT_EQ(core.transfer(program, Language::English).WriteConfiguration(w), WriteResult::Done);
     startWith("refuse 30:0x81");
     TCore reader;
     reader.protocol().setDevicePath(instrument.devicePath());
     Observer r;
-    ConfigurationTransfer transfer = reader.transfer(Language::English);
-    EXPECT_EQ(transfer.ReadConfiguration(r), 2);
-    EXPECT_EQ(transfer.transferStatus(), 7);
+    ConfigImage read = reader.image();
+    ConfigurationTransfer transfer = reader.transfer(read, Language::English);
+    EXPECT_EQ(transfer.ReadConfiguration(r), ReadResult::Failed);
+    EXPECT_EQ(transfer.transferStatus(), TransferStatus::ReadDataInvalid);
     EXPECT_EQ(r.captions.size(), 30u);
-    EXPECT_EQ(RawValue(reader.image(), *Find(1, 1, 1)), 0); // C01 back at its default
+    EXPECT_EQ(Raw(read, 1, 1, 1), 0); // C01 back at its default
     for (int u = 1; u <= 50; ++u)
-        EXPECT_FALSE(UnitView(reader.image(), u).registered());
+        EXPECT_FALSE(UnitView(read, u).registered());
 }
 
 TEST_F(TransferTest, CancelDuringUnit20OfARead)
 {
-    MakeProgram(core.image());
+    ConfigImage program = core.image();
+    MakeProgram(program);
     Observer w;
-    ASSERT_EQ(core.transfer(Language::English).WriteConfiguration(w), 1);
+    ASSERT_EQ(core.transfer(program, Language::English).WriteConfiguration(w), WriteResult::Done);
     TCore reader;
     reader.protocol().setDevicePath(instrument.devicePath());
     Observer r(62 + 19);
-    EXPECT_EQ(reader.transfer(Language::English).ReadConfiguration(r), 2);
-    EXPECT_EQ(RawValue(reader.image(), *Find(17, 1, 1)), 0);
-    EXPECT_FALSE(UnitView(reader.image(), 3).registered());
+    ConfigImage read = reader.image();
+    EXPECT_EQ(reader.transfer(read, Language::English).ReadConfiguration(r), ReadResult::Failed);
+    EXPECT_EQ(Raw(read, 17, 1, 1), 0);
+    EXPECT_FALSE(UnitView(read, 3).registered());
 }
 
 TEST_F(TransferTest, InvalidReadDataResetsTheImage)
@@ -283,41 +362,48 @@ TEST_F(TransferTest, InvalidReadDataResetsTheImage)
     TCore reader;
     reader.protocol().setDevicePath(instrument.devicePath());
     Observer r;
-    ConfigurationTransfer transfer = reader.transfer(Language::English);
-    EXPECT_EQ(transfer.ReadConfiguration(r), 1);
-    EXPECT_EQ(transfer.transferStatus(), 7);
-    EXPECT_EQ(ConfigurationTransfer::TransferStatusText(7, Language::English),
+    ConfigImage read = reader.image();
+    ConfigurationTransfer transfer = reader.transfer(read, Language::English);
+    EXPECT_EQ(transfer.ReadConfiguration(r), ReadResult::Done);
+    EXPECT_EQ(transfer.transferStatus(), TransferStatus::ReadDataInvalid);
+    EXPECT_EQ(ConfigurationTransfer::TransferStatusText(TransferStatus::ReadDataInvalid,
+                                                        Language::English),
               "Illegal data was found in read data.\nAll data was initialized.");
 }
 
 TEST_F(TransferTest, CancelDuringAWriteReleasesTheWriteStatus)
 {
-    MakeProgram(core.image());
+    ConfigImage program = core.image();
+    MakeProgram(program);
     Observer w(40);
-    EXPECT_EQ(core.transfer(Language::English).WriteConfiguration(w), 0);
+    EXPECT_EQ(core.transfer(program, Language::English).WriteConfiguration(w),
+              WriteResult::Cancelled);
     EXPECT_EQ(instrument.writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
     EXPECT_EQ(w.captions.size(), 41u);
+    EXPECT_FALSE(core.protocol().isOpen());
 }
 
 TEST_F(TransferTest, WriteFailures)
 {
     // The instrument refuses its write status: nothing is written.
     startWith("refuse 1:0x82");
-    MakeProgram(core.image());
+    ConfigImage program = core.image();
+    MakeProgram(program);
     Observer w;
-    ConfigurationTransfer refused = core.transfer(Language::English);
-    EXPECT_EQ(refused.WriteConfiguration(w), -1);
+    ConfigurationTransfer refused = core.transfer(program, Language::English);
+    EXPECT_EQ(refused.WriteConfiguration(w), WriteResult::Failed);
     EXPECT_TRUE(w.captions.empty());
-    EXPECT_EQ(refused.transferStatus(), 5);
+    EXPECT_EQ(refused.transferStatus(), TransferStatus::WriteStatusNotConfirmed);
     EXPECT_EQ(instrument.word(2001), 0);
 
     // A block that fails three times ends the write; the instrument stays in its write status.
     startWith("drop 12; drop 13; drop 14");
     Observer w2;
-    ConfigurationTransfer failed = core.transfer(Language::English);
-    EXPECT_EQ(failed.WriteConfiguration(w2), -1);
+    ConfigurationTransfer failed = core.transfer(program, Language::English);
+    EXPECT_EQ(failed.WriteConfiguration(w2), WriteResult::Failed);
     EXPECT_EQ(w2.captions.size(), 10u); // requests 1, 2 set the write status; block 10 failed
     EXPECT_EQ(instrument.word(501), 1);
+    EXPECT_FALSE(core.protocol().isOpen());
 }
 
 int main(int argc, char** argv)

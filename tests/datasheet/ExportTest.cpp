@@ -3,10 +3,10 @@
 #include "model/InputRange.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
+#include "model/TextEncoding.h"
 #include "support/Parameters.h"
 
 #include <QDir>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -116,11 +116,9 @@ TEST(DataSheetCsv, JapaneseInCp932)
     const std::string bytes = EncodeForFile(csv, Language::Japanese);
     // "設定値" in CP932.
     EXPECT_NE(bytes.find("\x90\xdd\x92\xe8\x92\x6c"), std::string::npos);
-    QStringDecoder cp932("CP932");
-    const QString back =
-        cp932.decode(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    EXPECT_FALSE(cp932.hasError());
-    EXPECT_EQ(back.toStdString(), csv);
+    const ConvertedText back = DecodeCp932(bytes);
+    EXPECT_TRUE(back.complete);
+    EXPECT_EQ(back.text, csv);
 }
 
 TEST(DataSheetCsv, LinearInputShowsItsRange)

@@ -1,7 +1,6 @@
 #include "model/ConfigImage.h"
 #include "model/ParameterCatalogue.h"
-
-#include <QStringEncoder>
+#include "model/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -316,11 +315,9 @@ TEST(Catalogue, JapaneseNames)
         EXPECT_GT(std::string(d.nameJp).size(), 0u) << d.code;
         EXPECT_GT(std::string(d.nameEn).size(), 0u) << d.code;
         EXPECT_GT(std::string(d.code).size(), 0u);
-        QStringEncoder cp932("CP932");
-        ASSERT_TRUE(cp932.isValid());
-        const QByteArray encoded = cp932(QString::fromUtf8(d.nameJp));
-        EXPECT_FALSE(cp932.hasError()) << d.code << " " << d.nameJp;
-        EXPECT_FALSE(encoded.isEmpty());
+        const ConvertedText encoded = EncodeCp932(d.nameJp);
+        EXPECT_TRUE(encoded.complete) << d.code << " " << d.nameJp;
+        EXPECT_FALSE(encoded.text.empty());
     }
 }
 

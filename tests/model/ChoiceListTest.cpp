@@ -1,7 +1,5 @@
 #include "model/ChoiceList.h"
-
-#include <QString>
-#include <QStringEncoder>
+#include "model/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -299,10 +297,7 @@ TEST(ChoiceTable, EveryTextEncodesToCp932)
             const char* text = entry.text(lang);
             ASSERT_NE(text, nullptr) << "list " << entry.list << " value " << entry.value();
             EXPECT_NE(text[0], '\0') << "list " << entry.list << " value " << entry.value();
-            QStringEncoder encoder("CP932");
-            ASSERT_TRUE(encoder.isValid());
-            const QByteArray encoded = encoder.encode(QString::fromUtf8(text));
-            EXPECT_FALSE(encoder.hasError())
+            EXPECT_TRUE(EncodeCp932(text).complete)
                 << "list " << entry.list << " value " << entry.value() << ": " << text;
         }
     }

@@ -1,3 +1,4 @@
+#include "model/TextEncoding.h"
 #include "units/ComputationDefinition.h"
 #include "units/TerminalFormat.h"
 #include "units/UnitRecord.h"
@@ -59,6 +60,19 @@ TEST(ComputationTable, RecordsOfKnownFormulas)
     // 32768.0 as a little-endian float is 00 00 00 47.
     EXPECT_EQ(defs[3].bytes[40], 0x00);
     EXPECT_EQ(defs[3].bytes[43], 0x47);
+}
+
+TEST(ComputationTable, BuiltInDescriptionsAreWholeCp932)
+{
+    // A line the code page lacks a character of, or one cut inside a double-byte character by its
+    // 11-byte field, would show a stand-in or lose its last character.
+    for (int f = 1; f <= kFormulaCount; ++f) {
+        for (std::size_t at : {6u, 17u}) {
+            const char* field = reinterpret_cast<const char*>(BuiltInDefinitions()[f].bytes.data());
+            const std::string raw(field + at, strnlen(field + at, 11));
+            EXPECT_TRUE(DecodeCp932(raw).complete) << "formula " << f << " at " << at;
+        }
+    }
 }
 
 TEST(ComputationTable, UnusedNumbersAndDamagedLookups)
