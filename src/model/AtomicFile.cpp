@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vk6 {
@@ -24,10 +27,20 @@ void SyncFolder(const QString& filePath)
 
 } // namespace
 
+bool MayWriteFileAt(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT; // a dangling link makes a new file where it points
+    return S_ISREG(info.st_mode);
+}
+
 bool WriteFileAtomically(const std::string& path, const char* data, std::size_t size)
 {
     const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-    if (name.isEmpty())
+    if (name.isEmpty() || !MayWriteFileAt(path))
         return false;
 
     // Unbuffered, so that a failing write is seen by write() itself: with a buffer, an error in

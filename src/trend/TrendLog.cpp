@@ -1,5 +1,6 @@
 #include "trend/TrendLog.h"
 
+#include "model/AtomicFile.h"
 #include "model/NumberText.h"
 #include "model/TextEncoding.h"
 
@@ -87,6 +88,8 @@ bool TrendLog::create(const std::string& folder, const QDateTime& now)
 {
     close();
     m_path = folder + "/" + TrendLogName(now);
+    if (!MayWriteFileAt(m_path))
+        return false;
     m_file = std::make_unique<QFile>(QString::fromStdString(m_path));
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         m_file.reset();

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace vk6;
 
@@ -157,6 +158,31 @@ TEST_F(CliTest, BadFilesPrintTheFileErrorText)
     const CliRun unwritable = Vk6({"--lang", "en", "new", path("no/folder/x.VK6")});
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_EQ(unwritable.err, "FILE ERROR.\n");
+}
+
+TEST_F(CliTest, AFifoInThePlaceOfAnOutputIsRefused)
+{
+    const std::string file = path("f.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    const std::string fifo = path("pipe.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"export", "csv", file, fifo},
+        {"export", "html", file, fifo},
+        {"render", file, fifo},
+        {"new", fifo},
+    };
+    for (const auto& command : commands) {
+        std::vector<std::string> args{"--lang", "en"};
+        args.insert(args.end(), command.begin(), command.end());
+        const CliRun run = Vk6(args);
+        SCOPED_TRACE(command.front());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "FILE ERROR.\n");
+        struct stat info {};
+        ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    }
 }
 
 TEST_F(CliTest, UsageErrors)

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vk6;
@@ -205,6 +206,28 @@ TEST_F(FailedSaveTest, FolderInTheWay)
     EXPECT_TRUE(QFileInfo(QString::fromStdString(target)).isDir());
     EXPECT_TRUE(image == original);
     EXPECT_TRUE(QDir(QString::fromStdString(target)).isEmpty());
+}
+
+TEST_F(FailedSaveTest, FifoOrLinkToOneIsNeverReplaced)
+{
+    const std::string fifo = path("pipe.VK6");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string link = path("link.VK6");
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+    for (const std::string& target : {fifo, link}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(SaveProject(image, target));
+        struct stat info {};
+        ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+    }
+    EXPECT_TRUE(image == original);
+    const QStringList left =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, (QStringList{"keep.VK6", "link.VK6", "pipe.VK6"}));
 }
 
 TEST_F(FailedSaveTest, MissingOrUnwritableFolder)
