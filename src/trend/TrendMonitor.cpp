@@ -134,8 +134,9 @@ void TrendLogSink::sampled(const TrendBuffer& buffer)
 {
     m_log.writeSample(now(), {buffer[0][200], buffer[1][200], buffer[2][200]});
     ++m_rows;
+    ++m_taken;
     m_out << m_log.lastRow() << "\n" << std::flush;
-    if (m_active && m_samples > 0 && m_rows >= m_samples)
+    if (m_active && m_samples > 0 && m_taken >= m_samples)
         *m_active = false;
 }
 

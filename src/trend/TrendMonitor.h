@@ -109,6 +109,7 @@ private:
     TrendLog m_log;
     std::string m_path;
     std::atomic<int> m_rows{0}; // read by the thread that waits for the worker
+    int m_taken = 0;            // samples of the whole run, over every log file
     int m_failure = 0;
     bool m_linkFailure = false;
 };

@@ -125,6 +125,31 @@ TEST_F(TrendTest, StartFailures)
     EXPECT_NE(err.str().find("TIMEOUT"), std::string::npos);
 }
 
+TEST_F(TrendTest, SamplesAreCountedOverEveryLogFileOfTheRun)
+{
+    assign(0x8000, 0, 0, 1);
+    std::atomic<bool> active{true};
+    TrendLogSink s = sink(&active, 3);
+    TickCounter64 ticks;
+    // Should the count never be reached, the run is stopped after 10 s instead of hanging.
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        for (int k = 0; k < 1000 && !finished; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        active = false;
+    });
+    RunRealtimeMonitor(protocol, s, active, ticks, 2); // a new log after every 2 rows
+    finished = true;
+    watchdog.join();
+    EXPECT_EQ(s.failure(), 0);
+    EXPECT_EQ(s.rows(), 1); // the second log holds the third sample
+    std::istringstream lines(out.str());
+    int printed = 0;
+    for (std::string line; std::getline(lines, line);)
+        ++printed;
+    EXPECT_EQ(printed, 3);
+}
+
 TEST_F(TrendTest, RealtimeLogWithOnlyChannelTwo)
 {
     assign(0, 0x8000, 0, 1);
