@@ -153,4 +153,37 @@ bool TComm::ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& co
     return true;
 }
 
+void TComm::DiscardInput()
+{
+    if (!isOpen())
+        return;
+    m_port->clear(QSerialPort::Input);
+    m_port->readAll();
+    m_port->clearError();
+}
+
+void TComm::DrainInput(int quietMs, int limitMs)
+{
+    if (!isOpen())
+        return;
+    QElapsedTimer total, quiet;
+    total.start();
+    quiet.start();
+    m_port->readAll();
+    for (;;) {
+        const qint64 left = std::min<qint64>(quietMs - quiet.elapsed(), limitMs - total.elapsed());
+        if (left <= 0)
+            break;
+        if (m_port->waitForReadyRead(static_cast<int>(left))) {
+            m_port->readAll();
+            quiet.restart();
+        } else {
+            const auto error = m_port->error();
+            m_port->clearError();
+            if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+                break;
+        }
+    }
+}
+
 } // namespace vk6

@@ -9,8 +9,9 @@
 class QSerialPort;
 
 // The serial port under the loader protocol: open one port, send a whole frame, collect a reply
-// of known length within a time-out. Used blocking, by one thread at a time (the port object is
-// created in OpenPort, so a worker thread that opens also owns it).
+// of known length within a time-out, drop what is left on the line. The line operations are
+// virtual so that a scripted peer can stand in for the port. Used blocking, by one thread at a time
+// (the port object is created in OpenPort, so a worker thread that opens also owns it).
 
 namespace vk6 {
 
@@ -35,18 +36,22 @@ public:
 
     // 0 success; 1 port number or mode out of range; 3 the device could not be opened;
     // 5 purging failed; 7 the line settings could not be read; 8 they were refused.
-    int OpenPort();
+    virtual int OpenPort();
     // 0 success; 1 the port was not open.
-    int ClosePort();
-    bool isOpen() const;
+    virtual int ClosePort();
+    virtual bool isOpen() const;
 
     // True when all bytes were handed to the driver within the time-out.
-    bool SendBytes(std::span<const uint8_t> data);
+    virtual bool SendBytes(std::span<const uint8_t> data);
     // True when the buffer was filled within the time-out (counted from the call); `count` says
     // how many bytes arrived. On failure errorCode is 0x10000 for a time-out or a vanished device;
     // bytes of the last chunk beyond the buffer are dropped, bytes arriving after a failed call
     // stay queued.
-    bool ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& count);
+    virtual bool ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& count);
+    // Drops every byte that has arrived and not been read yet.
+    virtual void DiscardInput();
+    // Reads and drops bytes until none has come for `quietMs`, or `limitMs` have passed in all.
+    virtual void DrainInput(int quietMs, int limitMs);
 
     static constexpr uint32_t kTimeoutError = 0x10000;
     static constexpr std::size_t kQueueSize = 4096;
