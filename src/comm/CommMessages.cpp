@@ -18,13 +18,17 @@ Identification IdentificationText(int r, bool writeMode, Language lang)
     // An instrument that asks for a newer loader is not written to or read from.
     if (r & id::kLoaderTooOld)
         return {kLoaderVersion.in(lang), false};
+    const bool inWriteStatus = (r & id::kInWriteStatus) != 0;
     if (!writeMode)
-        return {kReadConfirmation.in(lang), true};
+        return {(inWriteStatus ? std::string(kInWriteStatusBeforeRead.in(lang)) : std::string()) +
+                    kReadConfirmation.in(lang),
+                true};
     char buf[256];
     std::snprintf(buf, sizeof buf, kWriteConfirmation.in(lang),
                   (r & id::kHardwareTypeDiffers ? kMismatch : kMatch).in(lang),
                   (r & id::kAdministrationNumberDiffers ? kMismatch : kMatch).in(lang));
-    return {buf, true};
+    return {(inWriteStatus ? std::string(kInWriteStatusBeforeWrite.in(lang)) : std::string()) + buf,
+            true};
 }
 
 } // namespace vk6::commtext

@@ -31,6 +31,13 @@ inline constexpr BiText kReadConfirmation{
 inline constexpr BiText kWriteConfirmation{"設定形番：%s  管理番号：%s \n書込みを行いますか？",
                                            "Model No. : %s Ctrl No. : %s\nDo you want to enter?"};
 inline constexpr BiText kProgress{"通信中データ：", "Comm. data :"};
+// Put before the confirmation when the instrument is still in its write status.
+inline constexpr BiText kInWriteStatusBeforeWrite{
+    "計器は書込み状態です。前回の書込みが完了していない可能性があります。\n",
+    "The instrument is in write status: an earlier write may not have been completed.\n"};
+inline constexpr BiText kInWriteStatusBeforeRead{
+    "計器は書込み状態です。読み出すデータは途中まで書き込まれたものである可能性があります。\n",
+    "The instrument is in write status: the configuration read may be partly written.\n"};
 
 // The text the progress dialog shows after an identification result (comm/Identification.h),
 // and whether the transfer may start: the time-out, port, model and loader-version failures stop

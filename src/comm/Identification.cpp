@@ -4,7 +4,7 @@
 
 namespace vk6 {
 
-InstrumentIdentity IdentifyConnectedInstrument(TProtocol& protocol)
+InstrumentIdentity IdentifyConnectedInstrument(TProtocol& protocol, bool withWriteStatus)
 {
     using namespace identification;
     InstrumentIdentity id;
@@ -32,6 +32,12 @@ InstrumentIdentity IdentifyConnectedInstrument(TProtocol& protocol)
     if (!administration)
         return id;
     id.administrationNumber = *administration;
+    if (withWriteStatus) {
+        const auto status = protocol.ReadWord(reg::kWriteStatus);
+        if (!status)
+            return id;
+        id.inWriteStatus = *status == 1;
+    }
     id.result = id.loaderSupport != 0 ? kLoaderTooOld : 0;
     return id;
 }

@@ -20,6 +20,9 @@ inline constexpr int kLoaderTooOld = 0x04; // the instrument asks for a newer lo
 // type (Id-01, Id-02) and the administration number (C01).
 inline constexpr int kHardwareTypeDiffers = 0x08;
 inline constexpr int kAdministrationNumberDiffers = 0x10;
+// Set by a configuration transfer when the instrument is still in its write status (an earlier
+// write did not end): it may hold a partly written configuration.
+inline constexpr int kInWriteStatus = 0x20;
 } // namespace identification
 
 struct InstrumentIdentity {
@@ -29,13 +32,14 @@ struct InstrumentIdentity {
     uint16_t loaderSupport = 0;
     std::array<uint16_t, 2> hardwareType{};
     uint16_t administrationNumber = 0;
+    bool inWriteStatus = false; // asked for only when `withWriteStatus`
 
     bool identified() const { return result == 0 || result == identification::kLoaderTooOld; }
 };
 
 // Opens the port, reads the model code, the loader-support word, the hardware type and the
-// administration number (stopping at the first failure or at a model other than the VK62) and
-// closes the port again.
-InstrumentIdentity IdentifyConnectedInstrument(TProtocol& protocol);
+// administration number (stopping at the first failure or at a model other than the VK62), with
+// `withWriteStatus` also the write status, and closes the port again.
+InstrumentIdentity IdentifyConnectedInstrument(TProtocol& protocol, bool withWriteStatus = false);
 
 } // namespace vk6

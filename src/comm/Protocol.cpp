@@ -63,8 +63,16 @@ std::optional<std::vector<uint8_t>> TProtocol::exchange(const std::vector<uint8_
                                                         std::size_t replyLength, bool isWrite)
 {
     std::vector<uint8_t> reply(replyLength, 0);
+    const auto settled = [&](std::optional<std::vector<uint8_t>> result) {
+        if (m_lastAttempts > 1)
+            DrainInput(static_cast<int>(m_timeoutMs), static_cast<int>(m_timeoutMs));
+        return result;
+    };
     for (int attempt = 0;; ++attempt) {
         m_lastAttempts = attempt + 1;
+        if (attempt > 0)
+            DrainInput(kQuietMs, static_cast<int>(m_timeoutMs));
+        DiscardInput();
         SendBytes(frame); // a lost send shows as no reply
         uint32_t error = 0;
         int count = 0;
@@ -84,12 +92,12 @@ std::optional<std::vector<uint8_t>> TProtocol::exchange(const std::vector<uint8_
         if (valid) {
             if (reply[1] != 0x80) {
                 m_lastError = static_cast<uint32_t>(reply[1]) << 24;
-                return std::nullopt;
+                return settled(std::nullopt);
             }
-            return reply;
+            return settled(reply);
         }
         if (attempt >= kRetryCount)
-            return std::nullopt;
+            return settled(std::nullopt);
     }
 }
 

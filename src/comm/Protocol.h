@@ -65,7 +65,14 @@ public:
     bool WriteUnitBlock(uint16_t unit, uint16_t header, std::span<const uint16_t, 8> words);
 
 private:
+    // How long the line must stay quiet before a repeat is sent.
+    static constexpr int kQuietMs = 50;
+
     // One exchange with its repeats: the reply whose status accepted the request, or nothing.
+    // No reply can be taken for the answer to another request: the input is emptied before each
+    // send, a repeat waits until the line has been quiet for kQuietMs (so the rest of a reply that
+    // failed does not start the next one), and after an exchange that needed a repeat every byte
+    // that arrives within one time-out is dropped (a late answer to an earlier attempt).
     std::optional<std::vector<uint8_t>> exchange(const std::vector<uint8_t>& frame,
                                                  std::size_t replyLength, bool isWrite);
 

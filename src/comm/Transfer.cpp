@@ -127,6 +127,17 @@ constexpr BiText kUnitCaptionFormat{"%s 残 %2d ﾕﾆｯﾄ", "%s RMNG. %2d UNI
 constexpr BiText kStatus5{
     "ＶＫ６２が書込み可能な状態に移行できません。\n再度、書込みの操作を行ってください。",
     "VK62 cannot be set to write status.\nRepeat write operation."};
+constexpr BiText kPartlyWritten{
+    "計器には途中まで書き込んだデータがあり、書込み状態のままです。\n再度、書込みの操作を行ってくだ"
+    "さい。",
+    "The instrument holds a partly written configuration and stays in write status.\n"
+    "Repeat write operation."};
+constexpr BiText kReleaseNotConfirmed{
+    "データは書き込みましたが、計器が書込み状態の解除を確認していません。"
+    "計器が運転に戻っていない可能性があります。\n計器を確認し、再度、書込みの操作を行ってください"
+    "。",
+    "The configuration was written, but the instrument did not confirm the end of its write "
+    "status: it may not be back in service.\nCheck the instrument and repeat write operation."};
 constexpr BiText kStatus7{
     "読出したデータ中に不正なデータがあるため、\n全データの初期化を行いました。",
     "Illegal data was found in read data.\nAll data was initialized."};
@@ -274,6 +285,8 @@ std::string ConfigurationTransfer::TransferStatusText(TransferStatus status, Lan
     switch (status) {
     case TransferStatus::WriteStatusNotConfirmed: return kStatus5.in(lang);
     case TransferStatus::ReadDataInvalid: return kStatus7.in(lang);
+    case TransferStatus::PartlyWritten: return kPartlyWritten.in(lang);
+    case TransferStatus::ReleaseNotConfirmed: return kReleaseNotConfirmed.in(lang);
     case TransferStatus::Fine: break;
     }
     return {};
@@ -283,7 +296,7 @@ int ConfigurationTransfer::IdentifyInstrument()
 {
     using namespace identification;
     m_transferStatus = TransferStatus::Fine;
-    const InstrumentIdentity id = IdentifyConnectedInstrument(m_protocol);
+    const InstrumentIdentity id = IdentifyConnectedInstrument(m_protocol, true);
     if (!id.identified())
         return id.result;
     m_loaderWord = id.loaderSupport;
@@ -294,6 +307,8 @@ int ConfigurationTransfer::IdentifyInstrument()
         bits |= kHardwareTypeDiffers;
     if (id.administrationNumber != p.u16(kAdministrationNumberOffset))
         bits |= kAdministrationNumberDiffers;
+    if (id.inWriteStatus)
+        bits |= kInWriteStatus;
     return bits;
 }
 
@@ -475,10 +490,13 @@ WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer
     const auto block = [&](const std::string& caption,
                            const auto& request) -> std::optional<WriteResult> {
         observer.step(m_step, caption);
-        if (!request())
+        if (!request()) {
+            m_transferStatus = TransferStatus::PartlyWritten;
             return WriteResult::Failed;
+        }
         if (observer.cancelled()) {
-            SetWriteStatus(0);
+            if (!SetWriteStatus(0))
+                m_transferStatus = TransferStatus::PartlyWritten;
             return WriteResult::Cancelled;
         }
         ++m_step;
@@ -497,8 +515,8 @@ WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer
         if (const auto end = block(UnitBlockCaption(kTransferStepCount - 1 - m_step, m_lang),
                                    [&] { return writeUnit(u); }))
             return *end;
-    if (SetWriteStatus(0))
-        m_transferStatus = TransferStatus::Fine;
+    m_transferStatus =
+        SetWriteStatus(0) ? TransferStatus::Fine : TransferStatus::ReleaseNotConfirmed;
     return WriteResult::Done;
 }
 

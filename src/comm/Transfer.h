@@ -68,6 +68,12 @@ enum class TransferStatus {
     Fine = 0,
     WriteStatusNotConfirmed = 5, // the instrument did not confirm its write status
     ReadDataInvalid = 7, // the read data was invalid or the read failed: the image was initialized
+    // A write that failed (or was cancelled and not released) after the instrument had entered
+    // its write status: it holds a partly written configuration and stays in write status.
+    PartlyWritten = 8,
+    // Every block was written but the instrument did not confirm the release of its write status:
+    // it may not be back in service.
+    ReleaseNotConfirmed = 9,
 };
 
 // The sequences on one protocol object and one image.

@@ -280,7 +280,7 @@ TEST_F(ProtocolTest, ShortAndLongReplies)
     EXPECT_EQ(count, 0);
 }
 
-TEST_F(ProtocolTest, ALateReplyIsReadAsTheStartOfTheNext)
+TEST_F(ProtocolTest, ALateReplyToTheSameRequestServesItsRepeat)
 {
     // The first attempt gets nothing in time; its reply arrives late and is taken by the repeat.
     peer.expect(8, {});
@@ -295,6 +295,56 @@ TEST_F(ProtocolTest, ALateReplyIsReadAsTheStartOfTheNext)
     ASSERT_TRUE(word);
     EXPECT_EQ(*word, 7);
     EXPECT_GE(protocol.lastAttempts(), 2);
+}
+
+TEST_F(ProtocolTest, NoReplyIsTakenForTheAnswerToAnotherRequest)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> stale; // puts bytes on the line that answer nothing of what follows
+    };
+    const Case cases[] = {
+        {"a late answer to a repeated request",
+         [&] {
+             // The first attempt times out; the repeat is answered at once; the first attempt's
+             // answer comes after that.
+             peer.expect(8, {});
+             peer.expect(8, ReadReply({0x07, 0x00}));
+             std::thread late([&] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                 peer.push(ReadReply({0x07, 0x00}));
+             });
+             EXPECT_EQ(protocol.ReadWord(2001), std::optional<uint16_t>(7));
+             late.join();
+         }},
+        {"bytes already waiting before the request",
+         [&] {
+             peer.push(ReadReply({0x07, 0x00}));
+             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+         }},
+        {"the rest of a reply that failed, still coming in",
+         [&] {
+             // Junk before the reply pushes its last bytes past the expected length; they arrive
+             // while the repeat is due.
+             Bytes first{0xEE, 0xEE, 0xEE, 0xEE};
+             const Bytes reply = ReadReply({0x07, 0x00});
+             first.insert(first.end(), reply.begin(), reply.end() - 4);
+             peer.expect(8, first);
+             std::thread rest([&, tail = Bytes(reply.end() - 4, reply.end())] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                 peer.push(tail);
+             });
+             peer.expect(8, reply);
+             EXPECT_EQ(protocol.ReadWord(2001), std::optional<uint16_t>(7));
+             rest.join();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.stale();
+        peer.expect(8, ReadReply({0x09, 0x00}));
+        EXPECT_EQ(protocol.ReadWord(2002), std::optional<uint16_t>(9));
+    }
 }
 
 TEST(Comm, PortResults)
