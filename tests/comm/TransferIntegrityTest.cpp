@@ -1,0 +1,246 @@
+// A transfer over a misbehaving line either fails and says so, or moves exactly the configuration:
+// a read fails (nothing written, an existing file untouched) or returns exactly what the
+// instrument holds; a write fails with a text that tells the instrument's state, or the instrument
+// holds exactly the file and is released. The instrument is checked through its own registers.
+
+#include "cli/Cli.h"
+#include "comm/Transfer.h"
+#include "model/ProjectFile.h"
+#include "sim/SimulatedInstrument.h"
+#include "support/CliRun.h"
+#include "support/Programs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace vk6;
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string StatusText(TransferStatus status)
+{
+    return ConfigurationTransfer::TransferStatusText(status, Language::English);
+}
+
+class TransferIntegrityTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    sim::SimulatedInstrument instrument;
+    ConfigImage dense = DenseProgram();
+    ConfigImage defaults = [] {
+        ConfigImage image;
+        ApplyStartupDefaults(image);
+        return image;
+    }();
+    // An instrument whose every parameter differs from the files written to it, so that a block
+    // left out shows.
+    ConfigImage other = [] {
+        ConfigImage image;
+        image.parameters.bytes.fill(0x5A);
+        return image;
+    }();
+
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+
+    // The instrument holding `config`, misbehaving as `faults` says.
+    void serve(const ConfigImage& config, const std::string& faults, bool lineRate = false,
+               uint64_t seed = 1)
+    {
+        instrument.stop();
+        instrument.loadConfiguration(config);
+        instrument.setWord(sim::kWriteStatusRegister, 0);
+        std::string error;
+        const auto script = sim::FaultScript::parse(faults, &error);
+        ASSERT_TRUE(script) << error;
+        sim::SimulatorOptions options;
+        options.faults = *script;
+        options.lineRate = lineRate;
+        options.seed = seed;
+        ASSERT_TRUE(instrument.start(options, &error)) << error;
+    }
+    std::string save(const ConfigImage& image, const char* name)
+    {
+        const std::string file = path(name);
+        ConfigImage copy = image; // saving stamps the header
+        EXPECT_TRUE(SaveProject(copy, file));
+        return file;
+    }
+    bool instrumentHolds(const ConfigImage& image) const
+    {
+        return instrument.configuration(image) == image;
+    }
+
+    // `vk6 read` into a file that held `before`: fails leaving it, or holds the instrument's data.
+    CliRun readAndCheck(const std::string& out)
+    {
+        const std::string before = ReadAll(out);
+        const CliRun r = Vk6({"--lang", "en", "read", out, "--device", instrument.devicePath()});
+        if (r.status == 0) {
+            ConfigImage read;
+            EXPECT_TRUE(LoadProject(read, out));
+            EXPECT_TRUE(instrumentHolds(read)) << "a read reported success with other data";
+        } else {
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_EQ(ReadAll(out), before) << "a failed read changed the file";
+        }
+        return r;
+    }
+
+    // `vk6 write` of `file` (holding `image`) to an instrument that held `old`.
+    CliRun writeAndCheck(const std::string& file, const ConfigImage& image, const ConfigImage& old)
+    {
+        const CliRun w = Vk6({"--lang", "en", "write", file, "--device", instrument.devicePath()});
+        const uint16_t status = instrument.word(sim::kWriteStatusRegister);
+        if (w.status == 0) {
+            EXPECT_TRUE(instrumentHolds(image)) << "a write reported success, data differs";
+            EXPECT_EQ(status, 0) << "a write reported success, instrument not released";
+        } else if (Contains(w.err, StatusText(TransferStatus::PartlyWritten))) {
+            EXPECT_EQ(status, 1) << w.err;
+        } else if (!Contains(w.err, StatusText(TransferStatus::ReleaseNotConfirmed))) {
+            // Any other failure comes before the first block: nothing was written.
+            EXPECT_EQ(w.status, 1) << w.err;
+            EXPECT_TRUE(instrumentHolds(old)) << w.err;
+        }
+        return w;
+    }
+};
+
+} // namespace
+
+TEST_F(TransferIntegrityTest, LateRepliesNeverShiftTheData)
+{
+    // A reply that comes after the time-out is an answer to the same request; the repeat's own
+    // reply that follows must not be taken for the next request.
+    struct Case {
+        const char* faults;
+        bool lineRate;
+    } const cases[] = {
+        {"delay 70:700", false},
+        {"delay 1:700; delay 30:1200", false},
+        {"delay 40:700", true}, // at the line's own pace
+        {"junk 40:4", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        serve(dense, c.faults, c.lineRate);
+        const CliRun r = readAndCheck(path("late.VK6"));
+        EXPECT_EQ(r.status, 0) << r.err;
+        QFile::remove(QString::fromStdString(path("late.VK6")));
+    }
+}
+
+TEST_F(TransferIntegrityTest, AWriteIsNeverConfirmedByAStaleReply)
+{
+    serve(other, "delay 40:700; drop 49");
+    const std::string file = save(dense, "dense.VK6");
+    const CliRun w = writeAndCheck(file, dense, other);
+    EXPECT_EQ(w.status, 0) << w.err;
+}
+
+TEST_F(TransferIntegrityTest, IdentificationSurvivesALateReply)
+{
+    serve(defaults, "delay 1:700");
+    const CliRun id = Vk6({"--lang", "en", "identify", "--device", instrument.devicePath()});
+    EXPECT_EQ(id.status, 0) << id.err;
+    EXPECT_EQ(id.out, "Model No. : NORMAL Ctrl No. : NORMAL\nDo you want to enter?\n");
+}
+
+TEST_F(TransferIntegrityTest, AnUnconfirmedReleaseIsNotASuccess)
+{
+    // The release of the write status is the last request of a write.
+    serve(defaults, "");
+    const std::string file = save(dense, "dense.VK6");
+    ASSERT_EQ(writeAndCheck(file, dense, defaults).status, 0);
+    const auto release = std::to_string(instrument.requestsReceived());
+    for (const std::string& faults :
+         {"refuse " + release,
+          "drop " + release + "; drop " + std::to_string(std::stoi(release) + 1) + "; drop " +
+              std::to_string(std::stoi(release) + 2),
+          "disconnect " + release}) {
+        SCOPED_TRACE(faults);
+        serve(other, faults);
+        const CliRun w = writeAndCheck(file, dense, other);
+        EXPECT_EQ(w.status, 1);
+        EXPECT_TRUE(Contains(w.err, StatusText(TransferStatus::ReleaseNotConfirmed))) << w.err;
+        EXPECT_FALSE(Contains(w.out, "Normal termination")) << w.out;
+        EXPECT_TRUE(instrumentHolds(dense));
+    }
+}
+
+TEST_F(TransferIntegrityTest, AFailedWriteTellsThatTheInstrumentIsPartlyWritten)
+{
+    serve(other, "drop 40; drop 41; drop 42");
+    const std::string file = save(dense, "dense.VK6");
+    const CliRun w = writeAndCheck(file, dense, other);
+    EXPECT_EQ(w.status, 1);
+    EXPECT_TRUE(Contains(w.err, "COMMUNICATION ERROR")) << w.err;
+    EXPECT_TRUE(Contains(w.err, StatusText(TransferStatus::PartlyWritten))) << w.err;
+
+    // The instrument stays in write status; identification and a read say so.
+    serve(instrument.configuration(other), "");
+    instrument.setWord(sim::kWriteStatusRegister, 1);
+    const CliRun id = Vk6({"--lang", "en", "identify", "--device", instrument.devicePath()});
+    EXPECT_EQ(id.status, 0);
+    EXPECT_TRUE(Contains(id.out, "The instrument is in write status")) << id.out;
+    const CliRun r = readAndCheck(path("mix.VK6"));
+    EXPECT_TRUE(Contains(r.out, "the configuration read may be partly written")) << r.out;
+}
+
+// Random faults over a fixed list of seeds: a dense program written, then read back.
+class RandomFaults : public TransferIntegrityTest,
+                     public ::testing::WithParamInterface<std::pair<const char*, uint64_t>> {};
+
+TEST_P(RandomFaults, EveryTransferFailsOrIsExact)
+{
+    const auto [rate, seed] = GetParam();
+    serve(other, std::string("random ") + rate, false, seed);
+    const std::string file = save(dense, "dense.VK6");
+    writeAndCheck(file, dense, other);
+    {
+        std::ofstream(path("old.VK6"), std::ios::binary) << "an older file";
+    }
+    readAndCheck(path("old.VK6"));
+}
+
+std::vector<std::pair<const char*, uint64_t>> Seeds()
+{
+    std::vector<std::pair<const char*, uint64_t>> seeds;
+    for (uint64_t s = 1; s <= 40; ++s)
+        seeds.emplace_back("0.01", s);
+    for (uint64_t s = 1; s <= 10; ++s)
+        seeds.emplace_back("0.05", s);
+    return seeds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomFaults, ::testing::ValuesIn(Seeds()),
+                         [](const ::testing::TestParamInfo<std::pair<const char*, uint64_t>>& p) {
+                             return std::string(p.param.first[3] == '1' ? "OnePercent"
+                                                                        : "FivePercent") +
+                                    "Seed" + std::to_string(p.param.second);
+                         });
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
