@@ -17,12 +17,14 @@ void DropNegativeZero(std::string& s)
     s.erase(0, 1);
 }
 
-template <typename T> T ParseWhole(std::string_view text, T fallback, int base = 10)
+std::optional<long long> ParseWhole(std::string_view text, int base)
 {
-    T value{};
+    long long value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
-    return ec == std::errc() && ptr == end && !text.empty() ? value : fallback;
+    if (ec != std::errc() || ptr != end || text.empty())
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -61,32 +63,39 @@ std::string FormatValue(double value, int decimals)
     return FormatFixed(rounded, digits);
 }
 
-double ParseRealOrZero(std::string_view text)
+std::optional<double> ParseReal(std::string_view text)
 {
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    return ec == std::errc() && ptr == end && !text.empty() ? value : 0.0;
-}
-
-long long ParseIntegerOrZero(std::string_view text)
-{
-    return ParseWhole<long long>(text, 0);
-}
-
-std::optional<long long> ParseInteger(std::string_view text)
-{
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc() || ptr != end || text.empty())
         return std::nullopt;
     return value;
 }
 
+std::optional<long long> ParseInteger(std::string_view text)
+{
+    return ParseWhole(text, 10);
+}
+
+std::optional<long long> ParseHex(std::string_view text)
+{
+    return ParseWhole(text, 16);
+}
+
+double ParseRealOrZero(std::string_view text)
+{
+    return ParseReal(text).value_or(0.0);
+}
+
+long long ParseIntegerOrZero(std::string_view text)
+{
+    return ParseInteger(text).value_or(0);
+}
+
 long long ParseHexOrZero(std::string_view text)
 {
-    return ParseWhole<long long>(text, 0, 16);
+    return ParseHex(text).value_or(0);
 }
 
 } // namespace vk6

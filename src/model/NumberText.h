@@ -24,5 +24,10 @@ long long ParseHexOrZero(std::string_view text);     // "-1F", "0C04"
 
 // A whole decimal number and nothing else ("-12"); none for any other text.
 std::optional<long long> ParseInteger(std::string_view text);
+// A decimal number with an optional point and no exponent ("-1.5", "1.", ".5"), and nothing else;
+// none for any other text ("", "-", ".", "1-2", "1.2.3").
+std::optional<double> ParseReal(std::string_view text);
+// A whole hexadecimal number and nothing else ("-1F", "0C04").
+std::optional<long long> ParseHex(std::string_view text);
 
 } // namespace vk6

@@ -291,13 +291,18 @@ EditResult SetFromText(ConfigImage& image, int category, int instance, int item,
     if (d < 0 || d > 4)
         return EditResult::Rejected;
 
-    double s;
+    // Text that is not a number for the cell is refused like a value out of range.
+    std::optional<double> typed;
     if (def.storageType == StorageHex)
-        s = ParseHexOrZero(text);
+        typed = ParseHex(text);
     else if (d > 0)
-        s = std::floor(ParseRealOrZero(text) * Pow10(d) + 0.5);
+        typed = ParseReal(text);
     else
-        s = ParseIntegerOrZero(text);
+        typed = ParseInteger(text);
+    if (!typed)
+        return EditResult::Rejected;
+    const double s =
+        d > 0 && def.storageType != StorageHex ? std::floor(*typed * Pow10(d) + 0.5) : *typed;
 
     const ValueRange r = Range(image, def);
     if (s < r.low || s > r.high)

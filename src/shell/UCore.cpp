@@ -72,10 +72,10 @@ void TCore::setFileName(const std::string& name)
 
 bool TCore::open(const std::string& path)
 {
-    // The name is taken before the read and stays when the read fails.
-    setFileName(FileNameOf(path));
+    // A file that cannot be read leaves the image, and so the name, as they were.
     if (!LoadProject(m_image, path))
         return false;
+    setFileName(FileNameOf(path));
     setModified(false);
     emit imageChanged(ImageChange::Everything, 0);
     return true;
@@ -106,6 +106,7 @@ void TCore::newConfiguration(NewChoice choice)
         break;
     }
     setFileName(kUntitledText.in(DisplayLanguage()));
+    setModified(true);
     emit imageChanged(ImageChange::Everything, 0);
 }
 
@@ -164,18 +165,21 @@ bool TCore::applyUnitEditor(UnitEditorModel& editor, EditorPrompts& prompts)
 void TCore::setModelCode(const TypeSelection& selection)
 {
     StoreTypeSetting(m_image, selection);
+    setModified(true);
     emit imageChanged(ImageChange::ModelCode, 0);
 }
 
 void TCore::rewireForBypass(int count)
 {
     RewireForBypass(m_image, count);
+    setModified(true);
     emit imageChanged(ImageChange::Layout, 0);
 }
 
 void TCore::replaceImage(const ConfigImage& image)
 {
     m_image = image;
+    setModified(true);
     emit imageChanged(ImageChange::Everything, 0);
 }
 

@@ -51,13 +51,14 @@ public:
 
     // ---- Operations on the image -----------------------------------------------------------
 
-    // Open of a project file: the file name becomes the path's last part; on success the image
-    // is the file's and the modified flag clears, on failure the image and the flag stay.
+    // Open of a project file: on success the image is the file's, the file name becomes the
+    // path's last part and the modified flag clears; on failure the image, the name and the flag
+    // stay.
     bool open(const std::string& path);
     // Save: on success the file name follows the path and the modified flag clears; on failure
     // nothing changes.
     bool save(const std::string& path);
-    // The New command. The file name becomes "Untitled"/"無題"; the modified flag is left alone.
+    // The New command. The file name becomes "Untitled"/"無題"; the modified flag is set.
     void newConfiguration(NewChoice choice);
 
     // A committed grid edit: SetFromText on the image; an accepted edit sets the modified flag and
@@ -74,13 +75,13 @@ public:
     // OK/Apply of the unit editor: its working copy goes into the image, then the unit program is
     // derived and wired again. False (nothing changed) when the editor refuses.
     bool applyUnitEditor(UnitEditorModel& editor, EditorPrompts& prompts);
-    // The type setting: the chosen variant into Id-01/Id-02. The modified flag is left alone.
+    // The type setting: the chosen variant into Id-01/Id-02. Sets the modified flag.
     void setModelCode(const TypeSelection& selection);
-    // A new bypass count (0..5) for the design sheet: the wiring is done again from scratch. The
-    // modified flag is left alone.
+    // A new bypass count (0..5) for the design sheet: the wiring is done again from scratch. Sets
+    // the modified flag.
     void rewireForBypass(int count);
     // A whole configuration from elsewhere (read from the instrument), taken as it is. The file
-    // name and the modified flag are left alone.
+    // name stays; the modified flag is set (the configuration is not in any file yet).
     void replaceImage(const ConfigImage& image);
 
     // ---- Views of the image ----------------------------------------------------------------

@@ -99,6 +99,8 @@ TEST_F(CliTest, GetSetAndHintUseTheDataSheetRules)
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"set", file, "1", "1", "7", "110.1"}, // out of range
              {"set", file, "1", "1", "7", "abc"},   // not a number
+             {"set", file, "1", "1", "7", "1-2"},   // not a number either
+             {"set", file, "1", "1", "1", "1.5"},   // not a whole number
              {"set", file, "1", "1", "19", "1"},    // not applicable on this model
              {"set", file, "15", "1", "1", "2056"}, // read-only
              {"set", file, "17", "1", "1", "12"},   // unit 12 has no formula

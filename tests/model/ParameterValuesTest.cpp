@@ -44,15 +44,23 @@ TEST(SetFromText, TypedTextIsCheckedParsedRangedAndStored)
         bool accepted;
         const char* shown; // value text afterwards (nullptr: not checked)
     };
+    const Prepare kNine = [](ConfigImage& i) { Put(i, 1, 1, 1, 9); };
     const Case cases[] = {
         {"eight characters", 1, 1, 1, kDefaults, "12345678", false, "0"},
         {"seven characters", 1, 1, 1, kDefaults, "0012345", true, "12345"},
         {"minus and point pass the character check", 1, 1, 7, kDefaults, "-1.5", true, "-1.5"},
-        {"a minus inside the digits converts to 0", 1, 1, 1, kDefaults, "1-2", true, "0"},
-        {"a point in an integer converts to 0", 1, 1, 1, [](ConfigImage& i) { Put(i, 1, 1, 1, 9); },
-         "1.5", true, "0"},
-        {"empty text converts to 0", 1, 1, 1, [](ConfigImage& i) { Put(i, 1, 1, 1, 9); }, "", true,
-         "0"},
+        // Text that is not a number for its cell is refused and the old value stays.
+        {"a minus inside the digits", 1, 1, 1, kNine, "1-2", false, "9"},
+        {"a point in an integer", 1, 1, 1, kNine, "1.5", false, "9"},
+        {"a trailing point in an integer", 1, 1, 1, kNine, "5.", false, "9"},
+        {"empty text", 1, 1, 1, kNine, "", false, "9"},
+        {"a lone minus", 1, 1, 1, kNine, "-", false, "9"},
+        {"a lone point", 1, 1, 7, kDefaults, ".", false, "0.0"},
+        {"a minus after digits with decimals", 1, 1, 7, kDefaults, "5-", false, "0.0"},
+        {"a trailing point with decimals", 1, 1, 7, kDefaults, "5.", true, "5.0"},
+        {"a leading point", 1, 1, 7, kDefaults, ".5", true, "0.5"},
+        {"a minus and a leading point", 1, 1, 7, kDefaults, "-.5", true, "-0.5"},
+        {"leading zeros", 1, 1, 1, kDefaults, "007", true, "7"},
         {"letters", 1, 1, 1, kDefaults, "12a", false, "0"},
         {"a second point", 1, 1, 7, kDefaults, "1.2.3", false, "0.0"},
         {"minus after the point", 1, 1, 7, kDefaults, "1.-2", false, "0.0"},

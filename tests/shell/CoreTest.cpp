@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vk6;
 
 TEST(Core, ConstructionGivesTheStartupState)
@@ -45,10 +47,11 @@ TEST(Core, OpenAndSaveClearTheModifiedFlagOnlyWhenTheySucceed)
     EXPECT_FALSE(core.modified());
 
     core.rewireForBypass(2);
-    core.setModified(true);
+    EXPECT_TRUE(core.modified());
     EXPECT_FALSE(core.open(dir.filePath("none.VK6").toStdString()));
     EXPECT_TRUE(core.modified());
     EXPECT_EQ(core.image().bypassCount(), 2);
+    EXPECT_EQ(core.currentFileName(), "a.VK6"); // the name stays with the image it names
     EXPECT_TRUE(core.open(file));
     EXPECT_FALSE(core.modified());
     EXPECT_EQ(core.image().bypassCount(), 5);
@@ -97,11 +100,38 @@ TEST(Core, OnlyAnAcceptedEditSetsTheModifiedFlag)
     EXPECT_TRUE(core.setFromText(1, 1, 7, "110.0"));
     EXPECT_TRUE(core.modified());
     EXPECT_EQ(RawValue(core.image(), *Find(1, 1, 7)), 1100);
+}
 
-    TCore other;
-    other.setModelCode(TypeSelection{1, -1});
-    EXPECT_EQ(other.image().parameters.i16(Find(15, 1, 1)->storage), 2056);
-    EXPECT_FALSE(other.modified()); // the type setting leaves the flag alone
+TEST(Core, EveryChangeTheUserAskedForSetsTheModifiedFlag)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TCore&)> change;
+    };
+    const Case cases[] = {
+        {"type setting",
+         [](TCore& c) {
+             c.setModelCode(TypeSelection{1, -1});
+         }},
+        {"bypass count", [](TCore& c) { c.rewireForBypass(2); }},
+        {"New", [](TCore& c) { c.newConfiguration(TCore::NewChoice::DesignSheet); }},
+        {"a configuration read from the instrument",
+         [](TCore& c) {
+             ConfigImage read = c.image();
+             read.setBypassCount(1);
+             c.replaceImage(read);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TCore core;
+        ASSERT_FALSE(core.modified());
+        k.change(core);
+        EXPECT_TRUE(core.modified());
+    }
+    TCore core;
+    core.setModelCode(TypeSelection{1, -1});
+    EXPECT_EQ(core.image().parameters.i16(Find(15, 1, 1)->storage), 2056);
 }
 
 TEST(Core, AMenuValueIsTakenOnlyWhenTheCellsMenuOffersIt)

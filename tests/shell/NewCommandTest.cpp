@@ -46,7 +46,7 @@ TEST(NewCommand, ChoicesResetTheirHalves)
         EXPECT_EQ(Raw(image, 18, 1, 1), design ? 0 : 5);
         EXPECT_EQ(UnitView(image, 5).registered(), !design);
         EXPECT_EQ(image.unitOrder.u8(kUnitOrderCount), design ? 0 : 1);
-        EXPECT_TRUE(core.modified()); // New leaves the modified flag alone
+        EXPECT_TRUE(core.modified());
     }
 }
 

@@ -566,7 +566,7 @@ private slots:
         QVERIFY(s.text(18, 2) != "-----");
         QVERIFY(s.model()->flags(s.cell(18, 2)) & Qt::ItemIsEditable);
         QCOMPARE(s.grid->currentIndex(), s.cell(0, 2));
-        QVERIFY(!s.core.modified());
+        QVERIFY(s.core.modified()); // a type setting is a change to save
     }
 
     void menusAndToolbar()

@@ -265,6 +265,7 @@ private slots:
         QSignalSpy replaced(&core, &TCore::imageChanged);
         core.setModified(true);
         const ConfigImage before = core.image();
+        const std::string oldName = core.currentFileName();
         for (int size : {13397, 13399, 0}) {
             const QString name = QStringLiteral("size%1.VK6").arg(size);
             QFile file(dir.filePath(name));
@@ -277,8 +278,8 @@ private slots:
             QVERIFY(!opened);
             QVERIFY(core.image() == before);
             QVERIFY(core.modified());
-            // The name is taken before the read and stays.
-            QCOMPARE(QString::fromStdString(core.currentFileName()), name);
+            // The name stays with the image it names.
+            QCOMPARE(core.currentFileName(), oldName);
         }
         const QString message = MessageOf([&] { window.openFile(dir.filePath("missing.VK6")); });
         QCOMPARE(message, QString("FILE ERROR."));

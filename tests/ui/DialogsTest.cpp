@@ -128,7 +128,7 @@ private slots:
             QCOMPARE(core.image().parameters.i16(IdWord(1)), c.expectedOutput);
             QCOMPARE(core.image().parameters.i16(IdWord(2)), c.expectedCommunication);
             QVERIFY(core.image() == expected); // nothing else
-            QVERIFY(!core.modified());
+            QVERIFY(core.modified());
         }
     }
 
