@@ -75,6 +75,7 @@ bool TCore::open(const std::string& path)
     // A file that cannot be read leaves the image, and so the name, as they were.
     if (!LoadProject(m_image, path))
         return false;
+    m_filePath = path;
     setFileName(FileNameOf(path));
     setModified(false);
     emit imageChanged(ImageChange::Everything, 0);
@@ -85,6 +86,7 @@ bool TCore::save(const std::string& path)
 {
     if (!SaveProject(m_image, path))
         return false;
+    m_filePath = path;
     setFileName(FileNameOf(path));
     setModified(false);
     return true;
@@ -105,6 +107,7 @@ void TCore::newConfiguration(NewChoice choice)
         DeriveAndWire(m_image, m_definitions, false);
         break;
     }
+    m_filePath.clear();
     setFileName(kUntitledText.in(DisplayLanguage()));
     setModified(true);
     emit imageChanged(ImageChange::Everything, 0);

@@ -46,6 +46,9 @@ public:
     const ConfigImage& image() const { return m_image; }
     // The current file name (without folder) that titles show.
     const std::string& currentFileName() const { return m_fileName; }
+    // The whole path of the file the image was last opened from or saved to; empty after New and
+    // before any Open or Save.
+    const std::string& currentFilePath() const { return m_filePath; }
     bool modified() const { return m_modified; }
     void setModified(bool on);
 
@@ -129,6 +132,7 @@ private:
     ConfigImage m_image;
     ComputationDefinitionTable m_definitions;
     std::string m_fileName;
+    std::string m_filePath;
     int m_portNumber = 1;
     int m_lineSetting = 1;
     bool m_modified = false;

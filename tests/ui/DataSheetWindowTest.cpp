@@ -6,12 +6,15 @@
 #include "designsheet/ui/Unitdesignsheet.h"
 #include "model/DisplayLanguage.h"
 #include "model/ParameterValues.h"
+#include "model/ProjectFile.h"
 #include "model/TypeSetting.h"
 #include "shell/UCore.h"
 #include "support/ModalDialogs.h"
+#include "support/Parameters.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -135,6 +138,13 @@ QStringList TopLevelCaptions(const QMenu* menu)
 }
 
 } // namespace
+
+// The title as the window manager shows it: "[*]" stands for "*" while there are unsaved changes.
+static QString ShownTitle(const QWidget& window)
+{
+    QString title = window.windowTitle();
+    return title.replace(QStringLiteral("[*]"), window.isWindowModified() ? "*" : "");
+}
 
 class DataSheetWindowTest : public QObject {
     Q_OBJECT
@@ -511,13 +521,15 @@ private slots:
     void titleShowsFileNameAndModelCode()
     {
         Sheet s;
-        QCOMPARE(s.window.windowTitle(), QString("(Untitled) - TWP-VK6 Data sheet - VK625G7QR381"));
+        QCOMPARE(ShownTitle(s.window), QString("(Untitled) - TWP-VK6 Data sheet - VK625G7QR381"));
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(s.core.save(dir.filePath("PLANT.VK6").toStdString()));
-        s.core.setModelCode(TypeSelection{1, 2});
-        QCOMPARE(s.window.windowTitle(),
-                 QString("(PLANT.VK6) - TWP-VK6 Data sheet - VK622G7QR353"));
+        QCOMPARE(ShownTitle(s.window), QString("(PLANT.VK6) - TWP-VK6 Data sheet - VK625G7QR381"));
+        s.core.setModelCode(TypeSelection{1, 2}); // unsaved: the title marks it
+        QCOMPARE(ShownTitle(s.window), QString("(PLANT.VK6*) - TWP-VK6 Data sheet - VK622G7QR353"));
+        QVERIFY(s.core.save(dir.filePath("PLANT.VK6").toStdString()));
+        QCOMPARE(ShownTitle(s.window), QString("(PLANT.VK6) - TWP-VK6 Data sheet - VK622G7QR353"));
     }
 
     void keyFilterPassesOnlyNumberKeys()
@@ -562,7 +574,7 @@ private slots:
                                   if (button->text() == "OK")
                                       button->click();
                           }));
-        QVERIFY(s.window.windowTitle().endsWith("VK622G7QR351"));
+        QVERIFY(ShownTitle(s.window).endsWith("VK622G7QR351"));
         QVERIFY(s.text(18, 2) != "-----");
         QVERIFY(s.model()->flags(s.cell(18, 2)) & Qt::ItemIsEditable);
         QCOMPARE(s.grid->currentIndex(), s.cell(0, 2));
@@ -572,8 +584,6 @@ private slots:
     void menusAndToolbar()
     {
         Sheet s;
-        QAction newAction("&New..."), openAction("&Open..."), saveAction("&Save...");
-        s.window.setFileActions(&newAction, &openAction, &saveAction);
         const QList<QAction*> bar = s.window.menuBar()->actions();
         QCOMPARE(bar.size(), 5);
         QCOMPARE(bar[0]->text(), QString("&File"));
@@ -583,8 +593,9 @@ private slots:
         QCOMPARE(bar[4]->text(), QString("Design sheet"));
         QStringList file = TopLevelCaptions(bar[0]->menu());
         file.removeAll(QString());
-        QCOMPARE(file, QStringList({"&New...", "&Open...", "&Save...", "Data sheet output(CSV)...",
-                                    "Data sheet output(HTML)...", "&Quit"}));
+        QCOMPARE(file,
+                 QStringList({"&New...", "&Open...", "&Save", "Save &as...", "&Recent files",
+                              "Data sheet output(CSV)...", "Data sheet output(HTML)...", "&Quit"}));
         QCOMPARE(TopLevelCaptions(bar[1]->menu()), QStringList({"Breakpoint graph"}));
         QCOMPARE(TopLevelCaptions(bar[2]->menu()),
                  QStringList({"&Read(XLVK62->TWP)...", "&Write(TWP->XLVK62)..."}));
@@ -596,20 +607,25 @@ private slots:
         QVERIFY(tools);
         const QList<QAction*> buttons = tools->actions();
         QCOMPARE(buttons.size(), 8);
-        QCOMPARE(buttons[0], &newAction);
-        QCOMPARE(buttons[1], &openAction);
-        QCOMPARE(buttons[2], &saveAction);
+        QCOMPARE(buttons[0]->text(), QString("&New..."));
+        QCOMPARE(buttons[1]->text(), QString("&Open..."));
+        QCOMPARE(buttons[2]->text(), QString("&Save"));
         QVERIFY(buttons[3]->isSeparator());
         QCOMPARE(buttons[4]->text(), QString("&Read(XLVK62->TWP)..."));
         QCOMPARE(buttons[5]->text(), QString("&Write(TWP->XLVK62)..."));
         QVERIFY(buttons[6]->isSeparator());
         QCOMPARE(buttons[7]->text(), QString("&Type setting..."));
 
-        // Setting the actions again replaces them.
-        QAction other("&New...");
-        s.window.setFileActions(&other, &openAction, &saveAction);
-        QCOMPARE(tools->actions().size(), 8);
-        QCOMPARE(tools->actions()[0], &other);
+        // The standard shortcuts.
+        const auto shortcut = [&](const char* name) {
+            QAction* action = s.window.findChild<QAction*>(name);
+            return action ? action->shortcut() : QKeySequence();
+        };
+        QCOMPARE(shortcut("newAction"), QKeySequence(QKeySequence::New));
+        QCOMPARE(shortcut("openAction"), QKeySequence(QKeySequence::Open));
+        QCOMPARE(shortcut("saveAction"), QKeySequence(QKeySequence::Save));
+        QCOMPARE(shortcut("saveAsAction"), QKeySequence(QKeySequence::SaveAs));
+        QCOMPARE(s.menuAction("&Quit")->shortcut(), QKeySequence(QKeySequence::Quit));
 
         QSignalSpy design(&s.window, &TFormDataSheet::showDesignSheetRequested);
         QSignalSpy graph(&s.window, &TFormDataSheet::showGraphRequested);
@@ -709,32 +725,70 @@ private slots:
     void closePromptNoClosesWithoutSaving()
     {
         Sheet s;
-        QAction save("&Save...");
-        QSignalSpy saved(&save, &QAction::triggered);
-        s.window.setFileActions(nullptr, nullptr, &save);
         s.core.setModified(true);
         QVERIFY(WithModal([&] { s.window.close(); },
                           [](QWidget* modal) {
                               qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
                           }));
         QVERIFY(!s.window.isVisible());
-        QCOMPARE(saved.count(), 0);
+        QVERIFY(s.core.modified()); // nothing was saved
     }
 
-    void closePromptYesRunsSaveAndCloses()
+    void closePromptYesClosesOnlyAfterASuccessfulSave()
     {
-        Sheet s;
-        QAction save("&Save...");
-        QSignalSpy saved(&save, &QAction::triggered);
-        s.window.setFileActions(nullptr, nullptr, &save);
-        s.core.setModified(true);
-        QVERIFY(WithModal([&] { s.window.close(); },
-                          [](QWidget* modal) {
-                              qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
-                          }));
-        QCOMPARE(saved.count(), 1);
-        // Even when the save did not happen (its dialog cancelled), the window closes.
-        QVERIFY(!s.window.isVisible());
+        QTemporaryDir dir;
+        const auto yes = [](QWidget* modal) {
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+        };
+        {
+            // A file to save to: Yes writes it and the window closes.
+            Sheet s;
+            const std::string file = dir.filePath("plant.VK6").toStdString();
+            QVERIFY(s.core.save(file));
+            s.window.show();
+            QVERIFY(s.core.setFromText(1, 1, 1, "77"));
+            QVERIFY(WithModal([&] { s.window.close(); }, yes));
+            QVERIFY(!s.window.isVisible());
+            QVERIFY(!s.core.modified());
+            ConfigImage saved;
+            QVERIFY(LoadProject(saved, file));
+            QCOMPARE(Raw(saved, 1, 1, 1), 77);
+        }
+        {
+            // No file yet: Yes asks for a name; cancelling that keeps the window and the data.
+            Sheet s;
+            s.window.show();
+            QVERIFY(s.core.setFromText(1, 1, 1, "78"));
+            bool closed = true;
+            QVERIFY(WithModals([&] { closed = s.window.close(); },
+                               {yes, [](QWidget* modal) {
+                                    QVERIFY(qobject_cast<QFileDialog*>(modal));
+                                    qobject_cast<QDialog*>(modal)->reject();
+                                }}));
+            QVERIFY(!closed);
+            QVERIFY(s.window.isVisible());
+            QVERIFY(s.core.modified());
+            QCOMPARE(Raw(s.core.image(), 1, 1, 1), 78);
+        }
+        {
+            // A save that fails ("FILE ERROR.") keeps the window too.
+            Sheet s;
+            const QString folder = dir.filePath("gone");
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(s.core.save((folder + "/x.VK6").toStdString()));
+            QVERIFY(QDir(folder).removeRecursively());
+            s.window.show();
+            QVERIFY(s.core.setFromText(1, 1, 1, "79"));
+            QString message;
+            QVERIFY(WithModals([&] { s.window.close(); },
+                               {yes, [&](QWidget* modal) {
+                                    message = qobject_cast<QMessageBox*>(modal)->text();
+                                    modal->close();
+                                }}));
+            QCOMPARE(message, QString("FILE ERROR."));
+            QVERIFY(s.window.isVisible());
+            QVERIFY(s.core.modified());
+        }
     }
 
     void csvExportWritesTheChosenFile()
@@ -818,7 +872,7 @@ private slots:
     {
         SetDisplayLanguage(Language::Japanese);
         Sheet s;
-        QCOMPARE(s.window.windowTitle(),
+        QCOMPARE(ShownTitle(s.window),
                  QString::fromUtf8("(無題) - TWP-VK6 データシート - VK625G7QR381"));
         QTreeWidgetItem* root = s.outline->topLevelItem(0);
         QCOMPARE(root->text(0), QString::fromUtf8("データシート"));

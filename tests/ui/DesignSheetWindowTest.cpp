@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -371,10 +372,42 @@ private slots:
     void pictureFiltersFollowTheLanguage()
     {
         SetDisplayLanguage(Language::English);
-        QCOMPARE(TFormDesignSheet::PictureFilters(), QStringList{"Bitmap (*.bmp)"});
+        QCOMPARE(TFormDesignSheet::PictureFilters(), (QStringList{"Bitmap (*.bmp)", "PNG(*.png)"}));
         SetDisplayLanguage(Language::Japanese);
         QCOMPARE(TFormDesignSheet::PictureFilters(),
                  (QStringList{QString::fromUtf8("ビットマップ (*.bmp)"), "PNG(*.png)"}));
+        SetDisplayLanguage(Language::English);
+    }
+
+    void pictureFormatFollowsTheTypedExtensionOrTheFilter()
+    {
+        QTemporaryDir dir;
+        TCore core;
+        TFormDesignSheet window(core);
+        struct Case {
+            int filter;
+            const char* typed;
+            const char* written;
+            QByteArray magic;
+        } const cases[] = {
+            {0, "a.png", "a.png", "\x89PNG"}, {1, "b.bmp", "b.bmp", "BM"},
+            {1, "c", "c.png", "\x89PNG"},     {0, "d", "d.bmp", "BM"},
+            {0, "e.BMP", "e.BMP", "BM"},
+        };
+        for (const Case& c : cases) {
+            QVERIFY(WithModal([&] { window.findChild<QAction*>("saveBitmapAction")->trigger(); },
+                              [&](QWidget* modal) {
+                                  auto* dialog = qobject_cast<QFileDialog*>(modal);
+                                  dialog->setDirectory(dir.path());
+                                  dialog->selectNameFilter(
+                                      TFormDesignSheet::PictureFilters()[c.filter]);
+                                  dialog->selectFile(dir.filePath(c.typed));
+                                  static_cast<QDialog*>(dialog)->accept();
+                              }));
+            QFile file(dir.filePath(c.written));
+            QVERIFY2(file.open(QIODevice::ReadOnly), c.written);
+            QCOMPARE(file.read(c.magic.size()), c.magic);
+        }
     }
 
     void newRunsTheChosenResetAndNamesTheFileUntitled()
@@ -398,16 +431,31 @@ private slots:
         QCOMPARE(core.currentFileName(), std::string("a.VK6"));
         QCOMPARE(replaced.count(), 0);
 
-        // The design sheet only.
+        // The design sheet only; the unsaved changes are asked for first, and Cancel there
+        // changes nothing.
         int firstChoice = 0;
-        QVERIFY(WithModal([&] { window.newAction()->trigger(); },
-                          [&](QWidget* modal) {
-                              auto* dialog = qobject_cast<TFormUnitDelete*>(modal);
-                              QVERIFY(dialog);
-                              firstChoice = dialog->choice();
-                              dialog->findChild<QRadioButton*>("choice2")->click();
-                              dialog->findChild<QPushButton*>("okButton")->click();
-                          }));
+        const auto designSheetOnly = [&](QWidget* modal) {
+            auto* dialog = qobject_cast<TFormUnitDelete*>(modal);
+            QVERIFY(dialog);
+            firstChoice = dialog->choice();
+            dialog->findChild<QRadioButton*>("choice2")->click();
+            dialog->findChild<QPushButton*>("okButton")->click();
+        };
+        const auto answer = [](QMessageBox::StandardButton button) {
+            return [button](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box);
+                QCOMPARE(box->text(), QString("Do you wish to save data before closing?"));
+                box->button(button)->click();
+            };
+        };
+        QVERIFY(WithModals([&] { window.newAction()->trigger(); },
+                           {designSheetOnly, answer(QMessageBox::Cancel)}));
+        QVERIFY(UnitView(core.image(), 1).registered());
+        QVERIFY(core.modified());
+        QCOMPARE(replaced.count(), 0);
+        QVERIFY(WithModals([&] { window.newAction()->trigger(); },
+                           {designSheetOnly, answer(QMessageBox::No)}));
         QCOMPARE(firstChoice, 1);
         QVERIFY(!UnitView(core.image(), 1).registered());
         QCOMPARE(RawValue(core.image(), c01), 99);
@@ -517,7 +565,7 @@ private slots:
              {"5 lines", "4 lines", "3 lines", "2 lines", "1 line", "0 lines"},
              "Reduct",
              "&Open...",
-             "&Save...",
+             "Save &as...",
              "&New...",
              ":INDEX TYPE DATA",
              "DISPLAY = "},
@@ -527,7 +575,7 @@ private slots:
              {"5本", "4本", "3本", "2本", "1本", "0本"},
              "縮小・ズーム表示",
              "開く(&O)...",
-             "保存(&S)...",
+             "名前を付けて保存(&A)...",
              "初期化(&N)...",
              "端子:ｲﾝﾃﾞｯｸｽ形ﾃﾞｰﾀ",
              "表示位置 = "},
@@ -536,7 +584,9 @@ private slots:
             SetDisplayLanguage(c.lang);
             TCore core;
             TFormDesignSheet window(core);
-            QCOMPARE(window.windowTitle(), QString::fromUtf8(c.caption));
+            // "[*]" marks unsaved changes; there are none.
+            QCOMPARE(window.windowTitle(), QString::fromUtf8(c.caption) + "[*]");
+            QVERIFY(!window.isWindowModified());
             QStringList menus;
             for (QAction* a : window.menuBar()->actions())
                 menus << a->text();

@@ -10,10 +10,12 @@
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
 #include "model/TypeSetting.h"
+#include "model/ui/FileMessages.h"
 #include "model/ui/UiText.h"
 #include "model/ui/Unitoption.h"
 #include "model/ui/WindowPlacement.h"
 #include "shell/UCore.h"
+#include "shell/ui/DocumentCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,11 +77,7 @@ struct TFormDataSheet::Private : public QObject {
 
     QMenu* fileMenu = nullptr;
     QToolBar* toolBar = nullptr;
-    QAction* fileSeparator = nullptr; // after New/Open/Save in the File menu
-    QAction* toolSeparator = nullptr; // after New/Open/Save in the toolbar
-    QAction* newAction = nullptr;     // the design sheet's, shown here too
-    QAction* openAction = nullptr;
-    QAction* saveAction = nullptr;
+    TDocumentCommands* commands = nullptr;
     QAction* csvAction = nullptr;
     QAction* htmlAction = nullptr;
     QAction* quitAction = nullptr;
@@ -207,8 +205,15 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->writeAction->setEnabled(false);
 
     // Menus.
+    d->commands = new TDocumentCommands(core, this);
+    d->quitAction->setShortcut(QKeySequence::Quit);
     d->fileMenu = menuBar()->addMenu(Tr({"ファイル(&F)", "&File"}));
-    d->fileSeparator = d->fileMenu->addSeparator();
+    d->fileMenu->addAction(d->commands->newAction());
+    d->fileMenu->addAction(d->commands->openAction());
+    d->fileMenu->addAction(d->commands->saveAction());
+    d->fileMenu->addAction(d->commands->saveAsAction());
+    d->fileMenu->addMenu(d->commands->recentMenu());
+    d->fileMenu->addSeparator();
     d->fileMenu->addAction(d->csvAction);
     d->fileMenu->addAction(d->htmlAction);
     d->fileMenu->addSeparator();
@@ -227,7 +232,10 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->toolBar->setObjectName("toolBar");
     d->toolBar->setMovable(false);
     d->toolBar->setIconSize(QSize(24, 24));
-    d->toolSeparator = d->toolBar->addSeparator();
+    d->toolBar->addAction(d->commands->newAction());
+    d->toolBar->addAction(d->commands->openAction());
+    d->toolBar->addAction(d->commands->saveAction());
+    d->toolBar->addSeparator();
     d->toolBar->addAction(d->readAction);
     d->toolBar->addAction(d->writeAction);
     d->toolBar->addSeparator();
@@ -253,29 +261,12 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     connect(&core, &TCore::imageChanged, d,
             [this](TCore::ImageChange what) { d->imageChanged(what); });
     connect(&core, &TCore::fileNameChanged, d, [this] { d->refreshTitle(); });
+    connect(&core, &TCore::modifiedChanged, this, &QWidget::setWindowModified);
+    setWindowModified(core.modified());
 
     resize(960, 640);
     RestorePlacement(this, kPlacementKey);
     selectCategory(1);
-}
-
-void TFormDataSheet::setFileActions(QAction* newAction, QAction* openAction, QAction* saveAction)
-{
-    for (QAction* old : {d->newAction, d->openAction, d->saveAction}) {
-        if (old) {
-            d->fileMenu->removeAction(old);
-            d->toolBar->removeAction(old);
-        }
-    }
-    d->newAction = newAction;
-    d->openAction = openAction;
-    d->saveAction = saveAction;
-    for (QAction* action : {newAction, openAction, saveAction}) {
-        if (action) {
-            d->fileMenu->insertAction(d->fileSeparator, action);
-            d->toolBar->insertAction(d->toolSeparator, action);
-        }
-    }
 }
 
 void TFormDataSheet::selectCategory(int category)
@@ -327,22 +318,10 @@ QString TFormDataSheet::hintText() const
 
 void TFormDataSheet::closeEvent(QCloseEvent* event)
 {
-    if (d->core.modified()) {
-        QMessageBox box(
-            QMessageBox::Warning, Tr({"確認", "Confirmation of closing"}),
-            Tr({"終了する前に保存しますか?", "Do you wish to save data before closing?"}),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-        box.setObjectName("closePrompt");
-        box.setDefaultButton(QMessageBox::Yes);
-        switch (box.exec()) {
-        case QMessageBox::Yes:
-            // A cancelled save dialog still lets the window close.
-            if (d->saveAction)
-                d->saveAction->trigger();
-            break;
-        case QMessageBox::No: break;
-        default: event->ignore(); return;
-        }
+    // Only a successful save, or No, lets the window close with unsaved changes.
+    if (!d->commands->keepOrSaveChanges()) {
+        event->ignore();
+        return;
     }
     SavePlacement(this, kPlacementKey);
     QMainWindow::closeEvent(event);
@@ -398,7 +377,8 @@ void TFormDataSheet::Private::refreshTitle()
         return;
     const QString name = QString::fromStdString(core.currentFileName());
     const QString code = QString::fromStdString(ModelCode(core.image()));
-    window->setWindowTitle("(" + name +
+    // The [*] shows the unsaved changes.
+    window->setWindowTitle("(" + name + "[*]" +
                            Tr({") - TWP-VK6 データシート - ", ") - TWP-VK6 Data sheet - "}) + code);
 }
 
@@ -526,12 +506,8 @@ void TFormDataSheet::Private::exportDataSheet(bool html)
         return;
     const std::string file = QFile::encodeName(path).toStdString();
     const bool written = html ? core.exportHtml(file) : core.exportCsv(file);
-    if (!written) {
-        QMessageBox box(QMessageBox::NoIcon, "TWP-VK6", Tr(kFileErrorText), QMessageBox::Ok,
-                        window);
-        box.setObjectName("fileError");
-        box.exec();
-    }
+    if (!written)
+        ShowFileError(window);
 }
 
 void TFormDataSheet::Private::typeSetting()

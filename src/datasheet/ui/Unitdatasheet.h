@@ -18,10 +18,6 @@ class TFormDataSheet : public QMainWindow {
 public:
     explicit TFormDataSheet(TCore& core, QWidget* parent = nullptr);
 
-    // The File commands New, Open and Save are the design sheet's actions, shown here too (menu and
-    // toolbar).
-    void setFileActions(QAction* newAction, QAction* openAction, QAction* saveAction);
-
     // Outline item for category 1..18 (0 selects SETUP DATA, as a click on the root does).
     void selectCategory(int category);
     int currentCategory() const;

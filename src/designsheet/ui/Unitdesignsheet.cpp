@@ -8,10 +8,11 @@
 #include "model/Language.h"
 #include "model/Messages.h"
 #include "model/ParameterCatalogue.h"
+#include "model/ui/FileMessages.h"
 #include "model/ui/UiText.h"
-#include "model/ui/Unitdelete.h"
 #include "model/ui/WindowPlacement.h"
 #include "shell/UCore.h"
+#include "shell/ui/DocumentCommands.h"
 #include "units/ComputationBudget.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,12 +47,6 @@ namespace {
 
 constexpr BiText kCaption{"TWP-VK6 デザインシート", "TWP-VK6 Design sheet"};
 constexpr BiText kFileMenu{"ファイル", "File"};
-constexpr BiText kNew{"初期化(&N)...", "&New..."};
-constexpr BiText kNewHint{"初期化", "New"};
-constexpr BiText kOpen{"開く(&O)...", "&Open..."};
-constexpr BiText kOpenHint{"開く", "Open"};
-constexpr BiText kSave{"保存(&S)...", "&Save..."};
-constexpr BiText kSaveHint{"保存", "Save"};
 constexpr BiText kSaveBitmap{"デザインシート出力(BMP)...", "Save &bitmap..."};
 constexpr BiText kSaveBitmapHint{"デザインシート出力", "Save bitmap"};
 constexpr BiText kDisplayMenu{"表示", "Display"};
@@ -64,8 +60,6 @@ constexpr BiText kDataSheet{"データシート切り替え", "Data sheet"};
 constexpr BiText kUnitEdit{"ユニット登録・修正...", "Unit register/edit..."};
 constexpr BiText kOutputs{"アナログ出力・デジタル出力設定", "Analog output/Digital output"};
 constexpr BiText kPosition{"表示位置 = ", "DISPLAY = "};
-constexpr BiText kProjectFilter{"VK6 ﾌｧｲﾙ (*.VK6 *.vk6)", "VK6 File (*.VK6 *.vk6)"};
-constexpr BiText kProjectSaveFilter{"VK6 ﾌｧｲﾙ (*.VK6 *.vk6)", "VK6 file (*.VK6 *.vk6)"};
 constexpr BiText kBitmapTitle{"BMP出力", "Bitmap output"};
 constexpr BiText kBitmapFilter{"ビットマップ (*.bmp)", "Bitmap (*.bmp)"};
 constexpr const char* kPngFilter = "PNG(*.png)";
@@ -204,22 +198,13 @@ private:
     std::function<bool(QObject*, QEvent*)> m_handler;
 };
 
-void ShowFileError(QWidget* parent)
-{
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kMessageTitle), Tr(kFileErrorText),
-                    QMessageBox::Ok, parent);
-    box.exec();
-}
-
 } // namespace
 
 struct TFormDesignSheet::Private {
     TCore& core;
     TFormDesignSheet* window = nullptr;
 
-    QAction* newAction = nullptr;
-    QAction* openAction = nullptr;
-    QAction* saveAction = nullptr;
+    TDocumentCommands* commands = nullptr;
     QAction* saveBitmap = nullptr;
     QAction* reduct = nullptr;
     QAction* dataSheet = nullptr;
@@ -233,7 +218,6 @@ struct TFormDesignSheet::Private {
     QLabel* remainingPanel = nullptr;
     QLabel* positionPanel = nullptr;
     QWidget* legendPanel = nullptr;
-    TFormUnitDelete* newDialog = nullptr;
 
     MonoPicture shown; // the picture on screen, which the export writes
     int lastHit = 0;
@@ -257,26 +241,15 @@ struct TFormDesignSheet::Private {
     void scrollLines(QScrollBar* bar, int lines);
     bool hookEvent(QObject* watched, QEvent* event);
 
-    void runNew();
-    void runOpen();
-    void runSave();
     void runSaveBitmap();
 };
 
 void TFormDesignSheet::Private::buildActions()
 {
-    newAction = makeAction(kNew, kNewHint);
-    newAction->setObjectName(QStringLiteral("newAction"));
-    openAction = makeAction(kOpen, kOpenHint);
-    openAction->setObjectName(QStringLiteral("openAction"));
-    saveAction = makeAction(kSave, kSaveHint);
-    saveAction->setObjectName(QStringLiteral("saveAction"));
+    commands = new TDocumentCommands(core, window);
     saveBitmap = makeAction(kSaveBitmap, kSaveBitmapHint);
     saveBitmap->setObjectName(QStringLiteral("saveBitmapAction"));
 
-    QObject::connect(newAction, &QAction::triggered, window, [this] { runNew(); });
-    QObject::connect(openAction, &QAction::triggered, window, [this] { runOpen(); });
-    QObject::connect(saveAction, &QAction::triggered, window, [this] { runSave(); });
     QObject::connect(saveBitmap, &QAction::triggered, window, [this] { runSaveBitmap(); });
 
     // One choice of six, drawn as radio items; the group may also have none checked (a file's
@@ -318,7 +291,7 @@ void TFormDesignSheet::Private::buildMenus()
 {
     QMenuBar* bar = window->menuBar();
     QMenu* file = bar->addMenu(Tr(kFileMenu));
-    file->addAction(newAction);
+    file->addAction(commands->newAction());
     file->addAction(saveBitmap);
 
     QMenu* display = bar->addMenu(Tr(kDisplayMenu));
@@ -468,64 +441,25 @@ bool TFormDesignSheet::Private::hookEvent(QObject* watched, QEvent* event)
     }
 }
 
-void TFormDesignSheet::Private::runNew()
-{
-    if (newDialog->exec() != QDialog::Accepted)
-        return;
-    core.newConfiguration(static_cast<TCore::NewChoice>(newDialog->choice()));
-}
-
-namespace {
-
-// A file dialog of the File commands; empty when cancelled. `filter` tells which name filter was
-// chosen.
-QString AskPath(QWidget* parent, const QString& title, const QStringList& filters,
-                const QStringList& suffixes, bool save, bool confirmOverwrite,
-                int* filter = nullptr)
-{
-    QFileDialog dialog(parent, title);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(suffixes.value(0));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, filters, suffixes](const QString& chosen) {
-                         dialog.setDefaultSuffix(suffixes.value(filters.indexOf(chosen)));
-                     });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    if (filter)
-        *filter = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
-    return dialog.selectedFiles().first();
-}
-
-} // namespace
-
-void TFormDesignSheet::Private::runOpen()
-{
-    const QString path =
-        AskPath(window, Tr(kOpenHint), {Tr(kProjectFilter)}, {QStringLiteral("VK6")}, false, false);
-    if (!path.isEmpty())
-        window->openFile(path);
-}
-
-void TFormDesignSheet::Private::runSave()
-{
-    const QString path = AskPath(window, Tr(kSaveHint), {Tr(kProjectSaveFilter)},
-                                 {QStringLiteral("VK6")}, true, false);
-    if (!path.isEmpty())
-        window->saveFile(path);
-}
-
 void TFormDesignSheet::Private::runSaveBitmap()
 {
-    int filter = 0;
-    const QString path =
-        AskPath(window, Tr(kBitmapTitle), PictureFilters(),
-                {QStringLiteral("bmp"), QStringLiteral("png")}, true, true, &filter);
-    if (!path.isEmpty())
-        window->savePicture(path, filter == 1);
+    const QStringList filters = PictureFilters();
+    QFileDialog dialog(window, Tr(kBitmapTitle));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString path = dialog.selectedFiles().first();
+    // A name typed with its own extension says the format; otherwise the chosen filter does, and
+    // gives the name its extension.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    bool png = suffix == QLatin1String("png");
+    if (!png && suffix != QLatin1String("bmp")) {
+        png = filters.indexOf(dialog.selectedNameFilter()) == 1;
+        path += png ? QStringLiteral(".png") : QStringLiteral(".bmp");
+    }
+    window->savePicture(path, png);
 }
 
 TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
@@ -533,7 +467,9 @@ TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
 {
     connect(this, &QObject::destroyed, [p = d] { delete p; });
     d->window = this;
-    setWindowTitle(Tr(kCaption));
+    setWindowTitle(Tr(kCaption) + QStringLiteral("[*]")); // [*]: unsaved changes
+    setWindowModified(core.modified());
+    connect(&core, &TCore::modifiedChanged, this, &QWidget::setWindowModified);
 
     d->buildActions();
     d->buildMenus();
@@ -577,8 +513,6 @@ TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
     d->scroll->installEventFilter(hook);
     d->scroll->viewport()->installEventFilter(hook);
 
-    d->newDialog = new TFormUnitDelete(this);
-
     resize(844, 617 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     RestorePlacement(this, "FormDesignSheet");
 
@@ -599,17 +533,17 @@ TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
 
 QAction* TFormDesignSheet::newAction() const
 {
-    return d->newAction;
+    return d->commands->newAction();
 }
 
 QAction* TFormDesignSheet::openAction() const
 {
-    return d->openAction;
+    return d->commands->openAction();
 }
 
 QAction* TFormDesignSheet::saveAction() const
 {
-    return d->saveAction;
+    return d->commands->saveAsAction();
 }
 
 void TFormDesignSheet::refreshDesignSheet()
@@ -640,11 +574,7 @@ int TFormDesignSheet::lastHitPosition() const
 
 bool TFormDesignSheet::openFile(const QString& path)
 {
-    if (!d->core.open(QFile::encodeName(path).toStdString())) {
-        ShowFileError(this);
-        return false;
-    }
-    return true;
+    return d->commands->openFile(path);
 }
 
 bool TFormDesignSheet::saveFile(const QString& path)
@@ -667,10 +597,7 @@ bool TFormDesignSheet::savePicture(const QString& path, bool png)
 
 QStringList TFormDesignSheet::PictureFilters()
 {
-    QStringList filters{Tr(kBitmapFilter)};
-    if (DisplayLanguage() == Language::Japanese)
-        filters << QString::fromLatin1(kPngFilter);
-    return filters;
+    return {Tr(kBitmapFilter), QString::fromLatin1(kPngFilter)};
 }
 
 } // namespace vk6

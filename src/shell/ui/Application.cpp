@@ -54,7 +54,6 @@ void TApplication::wire()
     TFormDesignSheet* design = m_designSheet.get();
     TFormGraph* graph = m_graph.get();
 
-    data->setFileActions(design->newAction(), design->openAction(), design->saveAction());
     data->installEventFilter(this);
 
     connect(m_menu.get(), &TFormMenu::setupRequested, this, &TApplication::setup);

@@ -1,0 +1,212 @@
+#include "shell/ui/DocumentCommands.h"
+
+#include "model/DisplayLanguage.h"
+#include "model/ui/FileMessages.h"
+#include "model/ui/UiText.h"
+#include "model/ui/Unitdelete.h"
+#include "model/ui/WindowPlacement.h"
+#include "shell/UCore.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace vk6 {
+namespace {
+
+constexpr BiText kNew{"初期化(&N)...", "&New..."};
+constexpr BiText kNewHint{"初期化", "New"};
+constexpr BiText kOpen{"開く(&O)...", "&Open..."};
+constexpr BiText kOpenHint{"開く", "Open"};
+constexpr BiText kSave{"上書き保存(&S)", "&Save"};
+constexpr BiText kSaveHint{"上書き保存", "Save"};
+constexpr BiText kSaveAs{"名前を付けて保存(&A)...", "Save &as..."};
+constexpr BiText kSaveAsHint{"保存", "Save"};
+constexpr BiText kRecent{"最近使ったファイル(&R)", "&Recent files"};
+constexpr BiText kProjectFilter{"VK6 ﾌｧｲﾙ (*.VK6 *.vk6)", "VK6 File (*.VK6 *.vk6)"};
+constexpr BiText kProjectSaveFilter{"VK6 ﾌｧｲﾙ (*.VK6 *.vk6)", "VK6 file (*.VK6 *.vk6)"};
+constexpr BiText kClosingTitle{"確認", "Confirmation of closing"};
+constexpr BiText kClosingText{"終了する前に保存しますか?",
+                              "Do you wish to save data before closing?"};
+constexpr BiText kReplace{"%1 は既に存在します。\n置き換えますか?",
+                          "%1 already exists.\nDo you want to replace it?"};
+constexpr BiText kMissing{"ファイルが見つかりません。一覧から削除しました。\n%1",
+                          "The file was not found and has been removed from the list.\n%1"};
+constexpr const char* kRecentKey = "RecentFiles";
+constexpr int kRecentCount = 8;
+
+QString PathOf(const std::string& encoded)
+{
+    return QFile::decodeName(QByteArray::fromStdString(encoded));
+}
+
+} // namespace
+
+TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
+    : QObject(window), m_core(core), m_window(window)
+{
+    const auto make = [window](const BiText& text, const BiText& hint, const char* name,
+                               QKeySequence::StandardKey key) {
+        auto* action = new QAction(Tr(text), window);
+        action->setToolTip(Tr(hint));
+        action->setStatusTip(Tr(hint));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        window->addAction(action); // the shortcut works even where no menu shows the action
+        return action;
+    };
+    m_new = make(kNew, kNewHint, "newAction", QKeySequence::New);
+    m_open = make(kOpen, kOpenHint, "openAction", QKeySequence::Open);
+    m_save = make(kSave, kSaveHint, "saveAction", QKeySequence::Save);
+    m_saveAs = make(kSaveAs, kSaveAsHint, "saveAsAction", QKeySequence::SaveAs);
+    m_recent = new QMenu(Tr(kRecent), window);
+    m_recent->setObjectName(QStringLiteral("recentMenu"));
+
+    connect(m_new, &QAction::triggered, this, [this] { newConfiguration(); });
+    connect(m_open, &QAction::triggered, this, [this] { open(); });
+    connect(m_save, &QAction::triggered, this, [this] { save(); });
+    connect(m_saveAs, &QAction::triggered, this, [this] { saveAs(); });
+    connect(m_recent, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
+    fillRecentMenu();
+}
+
+bool TDocumentCommands::keepOrSaveChanges()
+{
+    if (!m_core.modified())
+        return true;
+    QMessageBox box(QMessageBox::Warning, Tr(kClosingTitle), Tr(kClosingText),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_window);
+    box.setObjectName(QStringLiteral("closePrompt"));
+    box.setDefaultButton(QMessageBox::Yes);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return save();
+    case QMessageBox::No: return true;
+    default: return false;
+    }
+}
+
+void TDocumentCommands::newConfiguration()
+{
+    if (!m_newDialog)
+        m_newDialog = new TFormUnitDelete(m_window);
+    if (m_newDialog->exec() != QDialog::Accepted || !keepOrSaveChanges())
+        return;
+    m_core.newConfiguration(static_cast<TCore::NewChoice>(m_newDialog->choice()));
+}
+
+bool TDocumentCommands::open()
+{
+    if (!keepOrSaveChanges())
+        return false;
+    QFileDialog dialog(m_window, Tr(kOpenHint));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(Tr(kProjectFilter));
+    const QString current = PathOf(m_core.currentFilePath());
+    if (!current.isEmpty())
+        dialog.setDirectory(QFileInfo(current).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    return openFile(dialog.selectedFiles().first());
+}
+
+bool TDocumentCommands::openFile(const QString& path)
+{
+    if (!m_core.open(QFile::encodeName(path).toStdString())) {
+        ShowFileError(m_window);
+        return false;
+    }
+    remember(path);
+    return true;
+}
+
+bool TDocumentCommands::save()
+{
+    const QString current = PathOf(m_core.currentFilePath());
+    return current.isEmpty() ? saveAs() : saveTo(current);
+}
+
+bool TDocumentCommands::saveAs()
+{
+    QFileDialog dialog(m_window, Tr(kSaveAsHint));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(Tr(kProjectSaveFilter));
+    dialog.setDefaultSuffix(QStringLiteral("VK6"));
+    // Replacing the current file needs no question; any other existing file does (below).
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QString current = PathOf(m_core.currentFilePath());
+    if (!current.isEmpty()) {
+        dialog.setDirectory(QFileInfo(current).absolutePath());
+        dialog.selectFile(QFileInfo(current).fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().first();
+    if (QFileInfo::exists(path) &&
+        QFileInfo(path).absoluteFilePath() != QFileInfo(current).absoluteFilePath()) {
+        QMessageBox box(QMessageBox::Warning, Tr(kSaveAsHint), Tr(kReplace).arg(path),
+                        QMessageBox::Yes | QMessageBox::No, m_window);
+        box.setObjectName(QStringLiteral("replacePrompt"));
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return false;
+    }
+    return saveTo(path);
+}
+
+bool TDocumentCommands::saveTo(const QString& path)
+{
+    if (!m_core.save(QFile::encodeName(path).toStdString())) {
+        ShowFileError(m_window);
+        return false;
+    }
+    remember(path);
+    return true;
+}
+
+QStringList TDocumentCommands::RecentFiles()
+{
+    return ProgramSettings().value(kRecentKey).toStringList().mid(0, kRecentCount);
+}
+
+void TDocumentCommands::remember(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList files = RecentFiles();
+    files.removeAll(absolute);
+    files.prepend(absolute);
+    ProgramSettings().setValue(kRecentKey, files.mid(0, kRecentCount));
+}
+
+void TDocumentCommands::fillRecentMenu()
+{
+    m_recent->clear();
+    const QStringList files = RecentFiles();
+    int number = 0;
+    for (const QString& file : files) {
+        QAction* item = m_recent->addAction(QStringLiteral("&%1 %2").arg(++number).arg(file));
+        connect(item, &QAction::triggered, this, [this, file] {
+            if (!QFileInfo::exists(file)) {
+                QStringList kept = RecentFiles();
+                kept.removeAll(file);
+                ProgramSettings().setValue(kRecentKey, kept);
+                QMessageBox box(QMessageBox::Information, QStringLiteral("TWP-VK6"),
+                                Tr(kMissing).arg(file), QMessageBox::Ok, m_window);
+                box.setObjectName(QStringLiteral("missingRecentFile"));
+                box.exec();
+                return;
+            }
+            if (keepOrSaveChanges())
+                openFile(file);
+        });
+    }
+    m_recent->setEnabled(!files.isEmpty());
+}
+
+} // namespace vk6
