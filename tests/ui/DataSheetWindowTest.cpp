@@ -1,4 +1,5 @@
 #include "datasheet/DataSheetTable.h"
+#include "datasheet/ui/CellDelegate.h"
 #include "datasheet/ui/Unitdatasheet.h"
 #include "datasheet/ui/Unitgraph.h"
 #include "designsheet/DesignSheetRenderer.h"
@@ -8,6 +9,7 @@
 #include "model/ParameterValues.h"
 #include "model/ProjectFile.h"
 #include "model/TypeSetting.h"
+#include "model/ui/WindowPlacement.h"
 #include "shell/UCore.h"
 #include "support/ModalDialogs.h"
 #include "support/Parameters.h"
@@ -27,6 +29,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -184,16 +187,167 @@ private slots:
     void gridGeometry()
     {
         Sheet s;
-        s.window.selectCategory(2);
-        QCOMPARE(s.grid->columnWidth(0), 60);
-        QCOMPARE(s.grid->columnWidth(1), 200);
-        for (int column = 2; column < s.model()->columnCount(); ++column)
-            QCOMPARE(s.grid->columnWidth(column), 150);
+        const int margin = s.grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+        for (int category : {1, 2, 4, 11, 17, 18}) {
+            s.window.selectCategory(category);
+            QCOMPARE(s.grid->columnWidth(0), 60);
+            QCOMPARE(s.grid->columnWidth(1), 200);
+            // Each value column is as wide as its longest text, its title or a typed value
+            // needs, and hardly wider.
+            const QFontMetrics header(s.grid->horizontalHeader()->font());
+            for (int column = 2; column < s.model()->columnCount(); ++column) {
+                const QFontMetrics cell(s.cell(0, column).data(Qt::FontRole).value<QFont>());
+                int needed = cell.horizontalAdvance(QString(kMaxEditLength, u'8'));
+                needed = std::max(needed, header.horizontalAdvance(s.title(column)));
+                for (int row = 0; row < s.model()->rowCount(); ++row)
+                    needed = std::max(needed, cell.horizontalAdvance(s.text(row, column)));
+                const int width = s.grid->columnWidth(column);
+                QVERIFY2(width >= needed + 2 * margin && width <= needed + 2 * margin + 30,
+                         qPrintable(QStringLiteral("category %1 column %2: %3 for %4")
+                                        .arg(category)
+                                        .arg(column)
+                                        .arg(width)
+                                        .arg(needed)));
+            }
+        }
+        s.window.selectCategory(1);
         QCOMPARE(s.grid->rowHeight(0), 22);
         QCOMPARE(s.grid->rowHeight(14), 22);
         // The code and name columns cannot take the cursor.
         QVERIFY(!(s.model()->flags(s.cell(0, 0)) & Qt::ItemIsSelectable));
         QVERIFY(!(s.model()->flags(s.cell(0, 1)) & Qt::ItemIsSelectable));
+    }
+
+    void valueColumnsScrollByWholeColumns()
+    {
+        // No value column is ever seen half under the fixed columns, where its cut-off text
+        // would read as another value. Category 3's columns are wider than the room right of the
+        // fixed columns: each is shown from its start.
+        Sheet s;
+        s.window.resize(700, 500);
+        for (int category : {4, 2, 3}) {
+            s.window.selectCategory(category);
+            QCoreApplication::processEvents();
+            const QString where = QStringLiteral("category %1").arg(category);
+            QScrollBar* bar = s.grid->horizontalScrollBar();
+            QVERIFY2(bar->maximum() > 0, qPrintable(where));
+            const int edge = s.grid->columnWidth(0) + s.grid->columnWidth(1);
+            const int right = s.grid->viewport()->width();
+            const int last = s.model()->columnCount() - 1;
+            auto cutColumn = [&] {
+                for (int column = 2; column <= last; ++column) {
+                    const QRect rect = s.grid->visualRect(s.cell(0, column));
+                    if (rect.left() < edge && rect.right() >= edge)
+                        return column;
+                }
+                return -1;
+            };
+            // Shown whole, or from its start when it is wider than the room.
+            auto inView = [&](int column) {
+                const QRect rect = s.grid->visualRect(s.cell(0, column));
+                return rect.left() >= edge && (rect.right() < right || rect.left() == edge);
+            };
+            // The scroll bar dragged right, then left.
+            for (int value = 0; value <= bar->maximum(); value += 7) {
+                bar->setValue(value);
+                QVERIFY2(cutColumn() == -1, qPrintable(where));
+            }
+            for (int value = bar->maximum(); value >= 0; value -= 7) {
+                bar->setValue(value);
+                QVERIFY2(cutColumn() == -1, qPrintable(where));
+            }
+            // Scrolled to the end, the last column shows.
+            s.grid->setCurrentIndex(s.cell(1, 2));
+            bar->setValue(bar->maximum());
+            QVERIFY2(inView(last), qPrintable(where));
+            // The cursor brings each column into view, going right and coming back.
+            QList<int> columns;
+            for (int column = 2; column <= last; ++column)
+                columns << column;
+            for (int column = last - 1; column >= 2; --column)
+                columns << column;
+            for (int column : columns) {
+                const QModelIndex cell = s.cell(column % 2, column); // always a move
+                s.grid->setCurrentIndex(cell);
+                QCOMPARE(s.grid->currentIndex(), cell);
+                QVERIFY2(inView(column),
+                         qPrintable(where + QStringLiteral(" column %1").arg(column)));
+                QVERIFY2(cutColumn() == -1, qPrintable(where));
+            }
+        }
+    }
+
+    void itemColumnWidensAndIsKeptWithThePlacement()
+    {
+        const QString key = "FormDataSheet/ItemWidth";
+        ProgramSettings().remove(key);
+        {
+            Sheet s;
+            s.window.resize(900, 500);
+            s.window.selectCategory(4);
+            auto* fixed = s.grid->findChild<QTableView*>("fixedColumns");
+            QHeaderView* header = fixed->horizontalHeader();
+            QCOMPARE(s.grid->columnWidth(1), 200);
+            // The ITEM column's right edge dragged 80 pixels to the right.
+            const QPoint edge(header->sectionViewportPosition(1) + header->sectionSize(1) - 2,
+                              header->height() / 2);
+            QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+            QTest::mouseMove(header->viewport(), edge + QPoint(80, 0));
+            QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(80, 0));
+            QCoreApplication::processEvents();
+            QCOMPARE(s.grid->columnWidth(1), 280);
+            QCOMPARE(fixed->width(), 340);
+            QCOMPARE(s.grid->visualRect(s.cell(0, 2)).left(), 340);
+            // Every category keeps it.
+            s.window.selectCategory(1);
+            QCOMPARE(s.grid->columnWidth(1), 280);
+            QCOMPARE(fixed->width(), 340);
+            QVERIFY(s.window.close());
+        }
+        {
+            Sheet s; // a new start
+            QCOMPARE(s.grid->columnWidth(1), 280);
+            QCOMPARE(s.grid->findChild<QTableView*>("fixedColumns")->width(), 340);
+        }
+        ProgramSettings().setValue(key, 100000); // never wider than 640
+        {
+            Sheet s;
+            QCOMPARE(s.grid->columnWidth(1), 640);
+        }
+        ProgramSettings().remove(key);
+    }
+
+    void alignedTextsShowInTheMonospacedFont()
+    {
+        for (const Language lang : {Language::English, Language::Japanese}) {
+            SetDisplayLanguage(lang);
+            Sheet s;
+            s.window.selectCategory(1);
+            s.grid->setCurrentIndex(s.cell(9, 2)); // C10, the input 1 range type
+            const QList<QAction*> kinds = s.valueMenu()->actions();
+            QCOMPARE(kinds.size(), 3); // thermocouples, resistance thermometers, linear
+            for (QAction* kind : kinds) {
+                // The ranges of a kind are texts of one length: they line up in the menu.
+                QMenu* ranges = kind->menu();
+                const QFontMetrics metrics(ranges->font());
+                QSet<int> widths;
+                for (const QAction* range : ranges->actions())
+                    widths << metrics.horizontalAdvance(range->text().section(": ", 1));
+                QVERIFY2(widths.size() == 1, qPrintable(kind->text()));
+            }
+            // Value cells and their editor are monospaced; a menu of plain texts is not.
+            const QFont cellFont = s.cell(9, 2).data(Qt::FontRole).value<QFont>();
+            QCOMPARE(QFontMetrics(cellFont).horizontalAdvance("iiii"),
+                     QFontMetrics(cellFont).horizontalAdvance("MMMM"));
+            QVERIFY(!s.cell(9, 1).data(Qt::FontRole).isValid());
+            s.grid->edit(s.cell(0, 2));
+            QVERIFY(s.editor());
+            QCOMPARE(s.editor()->font(), cellFont);
+            s.grid->setCurrentIndex(s.cell(1, 2)); // C02, the computation cycle
+            QVERIFY(!s.valueMenu()->isEmpty());
+            QVERIFY(!s.valueMenu()->testAttribute(Qt::WA_SetFont));
+        }
+        SetDisplayLanguage(Language::English);
     }
 
     void codeAndNameColumnsStayWhileValuesScroll()

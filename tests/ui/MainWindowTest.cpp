@@ -1,12 +1,19 @@
 #include "datasheet/ui/Unitdatasheet.h"
 #include "designsheet/ui/Unitdesignsheet.h"
 #include "model/DisplayLanguage.h"
+#include "shell/UCore.h"
 #include "shell/Version.h"
 #include "shell/ui/Application.h"
+#include "shell/ui/QtTranslations.h"
 #include "shell/ui/Unitmenu.h"
+#include "support/ModalDialogs.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QtTest>
 
 using namespace vk6;
@@ -67,6 +74,43 @@ private slots:
         QVERIFY(!program.dataSheet()->isVisible());
         QVERIFY(!program.designSheet()->isVisible());
         QVERIFY(program.menu()->isVisible());
+    }
+
+    void qtTextsFollowTheLanguage()
+    {
+        // Qt's own button and dialog texts: built in for English, Qt's translations for Japanese.
+        QVERIFY(!QtTranslations(Language::English));
+        const std::unique_ptr<QTranslator> japanese = QtTranslations(Language::Japanese);
+        QVERIFY2(japanese, "qtbase_ja not found (scripts/deps installs qt6-translations-l10n)");
+        QApplication::installTranslator(japanese.get());
+        SetDisplayLanguage(Language::Japanese);
+        {
+            // The data sheet's close prompt has Japanese buttons.
+            TCore core;
+            TFormDataSheet sheet(core);
+            sheet.show();
+            core.setModified(true);
+            QStringList captions;
+            QVERIFY(WithModal([&] { sheet.close(); },
+                              [&](QWidget* modal) {
+                                  auto* box = qobject_cast<QMessageBox*>(modal);
+                                  QVERIFY(box);
+                                  for (const auto button :
+                                       {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                                      captions << box->button(button)->text();
+                                  box->button(QMessageBox::Cancel)->click();
+                              }));
+            QCOMPARE(captions,
+                     QStringList({QString::fromUtf8("はい(&Y)"), QString::fromUtf8("いいえ(&N)"),
+                                  QString::fromUtf8("キャンセル")}));
+        }
+        // So has a file dialog.
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QCOMPARE(dialog.findChild<QLabel*>("fileNameLabel")->text(),
+                 QString::fromUtf8("ファイル名(&N):"));
+        QApplication::removeTranslator(japanese.get());
+        SetDisplayLanguage(Language::English);
     }
 };
 

@@ -43,9 +43,12 @@ CellDelegate::CellDelegate(QObject* keyFilter, QObject* parent)
 }
 
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                    const QModelIndex&) const
+                                    const QModelIndex& index) const
 {
     auto* editor = new QLineEdit(parent);
+    const QVariant font = index.data(Qt::FontRole); // typed in the cell's own font
+    if (font.isValid())
+        editor->setFont(font.value<QFont>());
     editor->setObjectName("cellEditor");
     editor->setFrame(false);
     editor->setMaxLength(kMaxEditLength);

@@ -19,7 +19,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// The cell editor: at most kMaxEditLength characters, refused keys filtered out by `keyFilter`. A
+// The cell editor: the cell's font, at most kMaxEditLength characters, refused keys filtered out
+// by `keyFilter`. A
 // cell whose text was not changed is not stored again (so opening and leaving an editor does not
 // mark the data modified).
 class CellDelegate : public QStyledItemDelegate {
@@ -27,7 +28,7 @@ public:
     CellDelegate(QObject* keyFilter, QObject* parent);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex&) const override;
+                          const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;

@@ -1,15 +1,19 @@
 #include "datasheet/ui/DataSheetGrid.h"
 
+#include "datasheet/ui/CellDelegate.h"
+#include "model/ui/MonospacedFont.h"
+
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace vk6 {
 namespace {
 
 constexpr int kRowHeight = 22;
-constexpr int kCodeColumnWidth = 60;
-constexpr int kNameColumnWidth = 200;
-constexpr int kValueColumnWidth = 150;
 
 void SetupRows(QTableView* view)
 {
@@ -27,7 +31,6 @@ DataSheetGrid::DataSheetGrid(QAbstractItemModel* model) : m_fixed(new QTableView
     setHorizontalScrollMode(ScrollPerPixel);
     SetupRows(this);
     horizontalHeader()->setMinimumSectionSize(8);
-    horizontalHeader()->setDefaultSectionSize(kValueColumnWidth);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
@@ -43,7 +46,10 @@ DataSheetGrid::DataSheetGrid(QAbstractItemModel* model) : m_fixed(new QTableView
     m_fixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_fixed->setWordWrap(false);
     SetupRows(m_fixed);
+    // The name column is widened or narrowed at its right edge, which is the overlay's.
     m_fixed->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_fixed->horizontalHeader()->setMinimumSectionSize(kMinNameColumnWidth);
+    m_fixed->horizontalHeader()->setMaximumSectionSize(kMaxNameColumnWidth);
     m_fixed->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_fixed->horizontalHeader()->setHighlightSections(false);
     m_fixed->horizontalHeader()->setSectionsClickable(false);
@@ -57,6 +63,13 @@ DataSheetGrid::DataSheetGrid(QAbstractItemModel* model) : m_fixed(new QTableView
                     placeFixedColumns();
                 }
             });
+    connect(m_fixed->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int size) {
+                if (column == 1)
+                    setNameColumnWidth(size);
+            });
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this,
+            [this](int offset) { snapToColumn(offset); });
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_fixed->verticalScrollBar(),
             &QAbstractSlider::setValue);
     connect(m_fixed->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
@@ -64,15 +77,28 @@ DataSheetGrid::DataSheetGrid(QAbstractItemModel* model) : m_fixed(new QTableView
     resetColumns();
 }
 
+void DataSheetGrid::setNameColumnWidth(int width)
+{
+    m_nameWidth = std::clamp(width, kMinNameColumnWidth, kMaxNameColumnWidth);
+    horizontalHeader()->resizeSection(1, m_nameWidth); // the overlay follows
+    m_fixed->setColumnWidth(1, m_nameWidth);
+}
+
 void DataSheetGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     if (index.column() < kFixedColumns)
         return;
     QTableView::scrollTo(index, hint);
-    // A cell must not end up under the fixed columns.
-    const int hidden = fixedWidth() - visualRect(index).left();
-    if (hidden > 0)
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
+    // The cell whole and right of the fixed columns: starting at their edge when it was under
+    // them, else ending inside the view if it fits there.
+    QScrollBar* bar = horizontalScrollBar();
+    const int start = columnViewportPosition(index.column());
+    const int atEdge = bar->value() + start - fixedWidth();
+    const int overRight = start + columnWidth(index.column()) - viewport()->width();
+    if (start < fixedWidth())
+        bar->setValue(atEdge);
+    else if (overRight > 0)
+        bar->setValue(std::min(columnOffset(bar->value() + overRight, true), atEdge));
 }
 
 void DataSheetGrid::resizeEvent(QResizeEvent* event)
@@ -84,6 +110,10 @@ void DataSheetGrid::resizeEvent(QResizeEvent* event)
 void DataSheetGrid::updateGeometries()
 {
     QTableView::updateGeometries();
+    // Scrolled to the end, the last value column shows whole: the end is a column's start too.
+    QScrollBar* bar = horizontalScrollBar();
+    if (bar->maximum() > 0)
+        bar->setMaximum(columnOffset(bar->maximum(), true));
     placeFixedColumns();
 }
 
@@ -95,13 +125,34 @@ int DataSheetGrid::fixedWidth() const
 void DataSheetGrid::resetColumns()
 {
     horizontalHeader()->resizeSection(0, kCodeColumnWidth);
-    horizontalHeader()->resizeSection(1, kNameColumnWidth);
+    horizontalHeader()->resizeSection(1, m_nameWidth);
     for (int column = 0; column < model()->columnCount(); ++column) {
         m_fixed->setColumnHidden(column, column >= kFixedColumns);
         if (column < kFixedColumns)
             m_fixed->setColumnWidth(column, columnWidth(column));
     }
+    if (model()->columnCount() > 1)
+        m_fixed->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    sizeValueColumns();
+    horizontalScrollBar()->setValue(0);
     placeFixedColumns();
+}
+
+void DataSheetGrid::sizeValueColumns()
+{
+    // Wide enough for the longest text of the column, its title, and a value being typed; a few
+    // pixels more, so that rounding never has the longest text drawn shortened.
+    constexpr int kSpare = 4;
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int typed =
+        QFontMetrics(MonospacedFont()).horizontalAdvance(QString(kMaxEditLength + 1, u'0')) +
+        2 * margin;
+    for (int column = kFixedColumns; column < model()->columnCount(); ++column) {
+        int width = std::max(typed, horizontalHeader()->sectionSizeHint(column));
+        for (int row = 0; row < model()->rowCount(); ++row)
+            width = std::max(width, sizeHintForIndex(model()->index(row, column)).width());
+        horizontalHeader()->resizeSection(column, width + kSpare);
+    }
 }
 
 void DataSheetGrid::placeFixedColumns()
@@ -111,6 +162,35 @@ void DataSheetGrid::placeFixedColumns()
     m_fixed->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     m_fixed->setGeometry(frameWidth(), frameWidth(), fixedWidth(),
                          viewport()->height() + horizontalHeader()->height());
+}
+
+int DataSheetGrid::columnOffset(int offset, bool up) const
+{
+    const QHeaderView* header = horizontalHeader();
+    const int first = header->sectionPosition(kFixedColumns);
+    int below = 0;
+    for (int column = kFixedColumns; column < header->count(); ++column) {
+        const int start = header->sectionPosition(column) - first;
+        if (start == offset)
+            return start;
+        if (start > offset)
+            return up ? start : below;
+        below = start;
+    }
+    return below;
+}
+
+void DataSheetGrid::snapToColumn(int offset)
+{
+    QScrollBar* bar = horizontalScrollBar();
+    int snapped = columnOffset(offset, offset > m_offset);
+    if (snapped > bar->maximum())
+        snapped = columnOffset(offset, false);
+    if (snapped != offset) {
+        bar->setValue(snapped); // comes back here with a column's start
+        return;
+    }
+    m_offset = offset;
 }
 
 } // namespace vk6

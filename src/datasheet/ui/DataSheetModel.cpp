@@ -3,6 +3,7 @@
 #include "datasheet/ui/CellDelegate.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
+#include "model/ui/MonospacedFont.h"
 #include "model/ui/UiText.h"
 #include "shell/UCore.h"
 
@@ -79,6 +80,11 @@ QVariant DataSheetModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    case Qt::FontRole:
+        // Values in fixed columns: range texts and coded values line up their parts with blanks.
+        if (column >= 2)
+            return MonospacedFont();
+        return {};
     default: return {};
     }
 }

@@ -15,7 +15,8 @@ class TCore;
 // The grid's contents: column 0 the code, column 1 the name, then one value column per instance,
 // exactly as the data sheet table of the category gives them. Row r is item r + 1, value column k
 // is instance k - 1. Value cells may be typed into where the core's current configuration allows
-// it; a committed edit is handed on, never stored here.
+// it; a committed edit is handed on, never stored here. Value cells are shown in the monospaced
+// font.
 class DataSheetModel : public QAbstractTableModel {
 public:
     // Called with the cell and the typed text when an edit is committed.

@@ -11,6 +11,7 @@
 #include "model/ParameterValues.h"
 #include "model/TypeSetting.h"
 #include "model/ui/FileMessages.h"
+#include "model/ui/MonospacedFont.h"
 #include "model/ui/UiText.h"
 #include "model/ui/Unitoption.h"
 #include "model/ui/WindowPlacement.h"
@@ -39,6 +40,8 @@ namespace vk6 {
 namespace {
 
 constexpr const char* kPlacementKey = "FormDataSheet";
+// The width the user gave the ITEM column, kept with the window's placement.
+constexpr const char* kItemWidthKey = "FormDataSheet/ItemWidth";
 
 // Asks for the file of an export; empty when cancelled.
 QString AskExportFile(QWidget* parent, const QString& title, const QString& filter,
@@ -65,7 +68,7 @@ struct TFormDataSheet::Private : public QObject {
     TFormDataSheet* window;
 
     QTreeWidget* outline = nullptr;
-    QTableView* grid = nullptr;
+    DataSheetGrid* grid = nullptr;
     DataSheetModel* model = nullptr;
     CellKeyFilter* keyFilter = nullptr;
     QLabel* hint = nullptr;
@@ -266,6 +269,8 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
 
     resize(960, 640);
     RestorePlacement(this, kPlacementKey);
+    d->grid->setNameColumnWidth(
+        ProgramSettings().value(kItemWidthKey, DataSheetGrid::kNameColumnWidth).toInt());
     selectCategory(1);
 }
 
@@ -324,6 +329,7 @@ void TFormDataSheet::closeEvent(QCloseEvent* event)
         return;
     }
     SavePlacement(this, kPlacementKey);
+    ProgramSettings().setValue(kItemWidthKey, d->grid->nameColumnWidth());
     QMainWindow::closeEvent(event);
 }
 
@@ -421,6 +427,8 @@ void TFormDataSheet::Private::addMenuItems(QMenu* target, const std::vector<Valu
 {
     for (const ValueMenuItem& item : items) {
         const QString caption = QString::fromStdString(item.caption);
+        if (AlignsWithBlanks(caption))
+            target->setFont(MonospacedFont()); // its entries line up their columns
         if (item.header) {
             QMenu* sub = target->addMenu(caption);
             sub->menuAction()->setEnabled(item.enabled);

@@ -3,6 +3,7 @@
 #include "designsheet/DefinitionFile.h"
 #include "model/DisplayLanguage.h"
 #include "shell/ui/Application.h"
+#include "shell/ui/QtTranslations.h"
 #include "shell/ui/Unitmenu.h"
 
 #include <QApplication>
@@ -13,7 +14,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("TWP-VK6");
     QApplication::setWindowIcon(vk6::ApplicationIcon());
-    vk6::DecideDisplayLanguage(); // first: every window chooses its captions by it
+    const vk6::Language language =
+        vk6::DecideDisplayLanguage(); // first: every window chooses its captions by it
+    // Qt's own buttons and dialogs speak the same language.
+    const std::unique_ptr<QTranslator> qtTexts = vk6::QtTranslations(language);
+    if (qtTexts)
+        QApplication::installTranslator(qtTexts.get());
+    else if (language == vk6::Language::Japanese)
+        qWarning("Qt's Japanese translations (qtbase_ja) are not installed: its buttons and "
+                 "dialogs show English texts");
 
     vk6::TApplication program;
     if (!program.definitionsLoaded()) {
