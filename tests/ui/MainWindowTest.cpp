@@ -1,6 +1,7 @@
 #include "datasheet/ui/Unitdatasheet.h"
 #include "designsheet/ui/Unitdesignsheet.h"
 #include "model/DisplayLanguage.h"
+#include "model/ui/WindowPlacement.h"
 #include "shell/UCore.h"
 #include "shell/Version.h"
 #include "shell/ui/Application.h"
@@ -31,8 +32,8 @@ private slots:
             const char* quit;
         };
         const Case cases[] = {
-            {Language::English, "&File", "Setup", "Quit"},
-            {Language::Japanese, "ファイル(&F)", "設定", "終了"},
+            {Language::English, "&File", "&Setup", "&Quit"},
+            {Language::Japanese, "ファイル(&F)", "設定(&S)", "終了(&Q)"},
         };
         for (const Case& k : cases) {
             SetDisplayLanguage(k.lang);
@@ -40,6 +41,10 @@ private slots:
             QCOMPARE(menu.menuBar()->actions().first()->text(), QString::fromUtf8(k.file));
             QCOMPARE(menu.setupAction()->text(), QString::fromUtf8(k.setup));
             QCOMPARE(menu.quitAction()->text(), QString::fromUtf8(k.quit));
+            QCOMPARE(menu.quitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
+            QCOMPARE(menu.versionAction()->shortcut(), QKeySequence(QKeySequence::HelpContents));
+            // The toolbar keeps the plain caption.
+            QVERIFY(!menu.setupAction()->iconText().contains('&'));
             QCOMPARE(menu.windowTitle(),
                      "TWP-VK6 (" + QString::fromStdString(ProgramVersion()) + ")");
             QVERIFY(menu.bannerText().startsWith("<B><FONT size=\"22\"> TWP-VK6 ("));
@@ -74,6 +79,41 @@ private slots:
         QVERIFY(!program.dataSheet()->isVisible());
         QVERIFY(!program.designSheet()->isVisible());
         QVERIFY(program.menu()->isVisible());
+    }
+
+    void aCommandBringsAMinimizedWindowBack()
+    {
+        SetDisplayLanguage(Language::English);
+        TApplication program;
+        program.menu()->show();
+        program.setup();
+        program.designSheet()->showMinimized();
+        QVERIFY(program.designSheet()->isMinimized());
+        program.dataSheet()->findChild<QAction*>("designSheetAction")->trigger();
+        QVERIFY(!program.designSheet()->isMinimized());
+        QVERIFY(program.designSheet()->isVisible());
+        program.core().setModified(false);
+        program.dataSheet()->close();
+    }
+
+    void versionBoxIsCentredOnTheMainWindow()
+    {
+        TFormMenu menu;
+        menu.setGeometry(100, 100, 560, 260);
+        menu.show();
+        TFormAbout about(&menu);
+        QPoint centre;
+        QTimer::singleShot(0, &about, [&] {
+            centre = about.geometry().center();
+            about.accept();
+        });
+        about.exec();
+        QVERIFY2((centre - menu.geometry().center()).manhattanLength() <= 4,
+                 qPrintable(QString("%1,%2 vs %3,%4")
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(menu.geometry().center().x())
+                                .arg(menu.geometry().center().y())));
     }
 
     void qtTextsFollowTheLanguage()
@@ -111,6 +151,34 @@ private slots:
                  QString::fromUtf8("ファイル名(&N):"));
         QApplication::removeTranslator(japanese.get());
         SetDisplayLanguage(Language::English);
+    }
+    // Last: ending the program ends the event loops of the tests after it.
+    void quitAsksForUnsavedChangesLikeTheCloseButton()
+    {
+        SetDisplayLanguage(Language::English);
+        TApplication program;
+        QVERIFY(program.definitionsLoaded());
+        program.menu()->show();
+        QVERIFY(program.core().setFromText(1, 1, 1, "5"));
+        // Cancel keeps the program running with its data.
+        QVERIFY(WithModal([&] { program.menu()->quitAction()->trigger(); },
+                          [](QWidget* modal) {
+                              auto* box = qobject_cast<QMessageBox*>(modal);
+                              QVERIFY(box);
+                              QCOMPARE(box->text(),
+                                       QString("Do you wish to save data before closing?"));
+                              box->button(QMessageBox::Cancel)->click();
+                          }));
+        QVERIFY(program.menu()->isVisible());
+        QVERIFY(program.core().modified());
+        // The placement is stored on the way out.
+        ProgramSettings().remove("FormMenu");
+        QVERIFY(WithModal([&] { program.menu()->quitAction()->trigger(); },
+                          [](QWidget* modal) {
+                              qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
+                          }));
+        QVERIFY(!program.menu()->isVisible());
+        QVERIFY(ProgramSettings().contains("FormMenu"));
     }
 };
 

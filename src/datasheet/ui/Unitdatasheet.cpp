@@ -229,6 +229,7 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     QMenu* option = menuBar()->addMenu(Tr({"オプション(&O)", "&Option"}));
     option->addAction(d->typeAction);
     d->designAction = menuBar()->addAction(Tr({"デザインシート切り替え", "Design sheet"}));
+    d->designAction->setObjectName("designSheetAction");
 
     // Toolbar: New, Open, Save | Read, Write | Type setting.
     d->toolBar = addToolBar(Tr({"ツールバー", "Toolbar"}));

@@ -27,6 +27,19 @@ inline void SavePlacement(const QWidget* window, const char* key)
     ProgramSettings().setValue(key, window->saveGeometry());
 }
 
+// Shows a window by command: a minimized one comes back as it was. With `toFront` it also comes
+// to the front and takes the keyboard; a window shown beside the one the user works in does not.
+inline void ShowRestored(QWidget* window, bool toFront = true)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    if (toFront) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
 // Minimizing one of the program's main windows minimizes the whole program: every other shown
 // window goes down with it.
 inline void MinimizeOtherWindows(const QWidget* minimized)

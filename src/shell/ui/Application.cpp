@@ -6,6 +6,7 @@
 #include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ui/WindowPlacement.h"
+#include "shell/ui/DocumentCommands.h"
 #include "shell/ui/Unitmenu.h"
 
 #include <QEvent>
@@ -23,6 +24,10 @@ TApplication::TApplication()
     m_about = std::make_unique<TFormAbout>(m_menu.get());
     m_dataSheet = std::make_unique<TFormDataSheet>(m_core);
     m_graph = std::make_unique<TFormGraph>(m_core);
+    // The program ends through the main window: unsaved changes are asked for there too.
+    auto* commands = new TDocumentCommands(m_core, m_menu.get());
+    m_menu->setClosingCheck([commands] { return commands->keepOrSaveChanges(); });
+    TDocumentCommands::SetMainWindow(m_menu.get());
     wire();
 }
 
@@ -31,9 +36,7 @@ TApplication::~TApplication() = default;
 void TApplication::setup()
 {
     m_menu->hide();
-    m_dataSheet->show();
-    m_dataSheet->raise();
-    m_dataSheet->activateWindow();
+    ShowRestored(m_dataSheet.get());
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event)
@@ -60,26 +63,18 @@ void TApplication::wire()
     connect(m_menu.get(), &TFormMenu::versionRequested, this, [this] { m_about->exec(); });
 
     // The windows show and hide one another; what they display follows the core by itself.
-    connect(data, &TFormDataSheet::showDesignSheetRequested, design, [design] {
-        design->show();
-        design->raise();
-    });
+    connect(data, &TFormDataSheet::showDesignSheetRequested, design,
+            [design] { ShowRestored(design, false); });
     connect(data, &TFormDataSheet::hideDesignSheetRequested, design, [design, graph] {
         design->hide();
         graph->hide();
     });
-    connect(data, &TFormDataSheet::showGraphRequested, graph, [graph] {
-        graph->show();
-        graph->raise();
-    });
-    connect(design, &TFormDesignSheet::showDataSheetRequested, data, [data] {
-        data->show();
-        data->raise();
-    });
+    connect(data, &TFormDataSheet::showGraphRequested, graph, [graph] { ShowRestored(graph); });
+    connect(design, &TFormDesignSheet::showDataSheetRequested, data,
+            [data] { ShowRestored(data); });
     connect(design, &TFormDesignSheet::outputCategoryRequested, data, [data] {
         data->selectCategory(kOutputCategory);
-        data->show();
-        data->raise();
+        ShowRestored(data);
     });
 }
 

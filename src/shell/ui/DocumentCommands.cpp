@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 namespace vk6 {
@@ -39,6 +40,8 @@ constexpr BiText kMissing{"ファイルが見つかりません。一覧から�
                           "The file was not found and has been removed from the list.\n%1"};
 constexpr const char* kRecentKey = "RecentFiles";
 constexpr int kRecentCount = 8;
+
+QPointer<QWidget> g_mainWindow;
 
 QString PathOf(const std::string& encoded)
 {
@@ -94,6 +97,10 @@ void TDocumentCommands::newConfiguration()
 {
     if (!m_newDialog)
         m_newDialog = new TFormUnitDelete(m_window);
+    if (g_mainWindow) {
+        m_newDialog->adjustSize();
+        m_newDialog->move(g_mainWindow->geometry().center() - m_newDialog->rect().center());
+    }
     if (m_newDialog->exec() != QDialog::Accepted || !keepOrSaveChanges())
         return;
     m_core.newConfiguration(static_cast<TCore::NewChoice>(m_newDialog->choice()));
@@ -168,6 +175,11 @@ bool TDocumentCommands::saveTo(const QString& path)
     }
     remember(path);
     return true;
+}
+
+void TDocumentCommands::SetMainWindow(QWidget* window)
+{
+    g_mainWindow = window;
 }
 
 QStringList TDocumentCommands::RecentFiles()

@@ -40,6 +40,8 @@ public:
 
     // The recent files as stored (at most eight, newest first).
     static QStringList RecentFiles();
+    // The window the Initialization dialog is centred on (the program's main window).
+    static void SetMainWindow(QWidget* window);
 
 private:
     bool saveTo(const QString& path);

@@ -82,11 +82,16 @@ TFormMenu::TFormMenu(QWidget* parent) : QMainWindow(parent), d(new Private)
     setWindowTitle("TWP-VK6 (" + version + ")");
     setWindowIcon(ApplicationIcon());
 
-    d->setup = new QAction(Glyph("S", QColor(44, 84, 150)), Tr({"設定", "Setup"}), this);
-    d->trend = new QAction(Glyph("T", QColor(40, 130, 70)), Tr({"トレンド", "Trend"}), this);
-    d->option = new QAction(Tr({"環境設定...", "Option..."}), this);
-    d->quit = new QAction(Tr({"終了", "Quit"}), this);
-    d->version = new QAction(Tr({"バージョン...", "Version..."}), this);
+    // Menu items with their accelerators; the toolbar shows the plain captions.
+    d->setup = new QAction(Glyph("S", QColor(44, 84, 150)), Tr({"設定(&S)", "&Setup"}), this);
+    d->setup->setIconText(Tr({"設定", "Setup"}));
+    d->trend = new QAction(Glyph("T", QColor(40, 130, 70)), Tr({"トレンド(&T)", "&Trend"}), this);
+    d->trend->setIconText(Tr({"トレンド", "Trend"}));
+    d->option = new QAction(Tr({"環境設定(&O)...", "&Option..."}), this);
+    d->quit = new QAction(Tr({"終了(&Q)", "&Quit"}), this);
+    d->quit->setShortcut(QKeySequence::Quit);
+    d->version = new QAction(Tr({"バージョン(&V)...", "&Version..."}), this);
+    d->version->setShortcut(QKeySequence::HelpContents);
     // The trend window and the communication setup come with their own work.
     d->trend->setEnabled(false);
     d->option->setEnabled(false);
@@ -122,7 +127,8 @@ TFormMenu::TFormMenu(QWidget* parent) : QMainWindow(parent), d(new Private)
 
     connect(d->setup, &QAction::triggered, this, &TFormMenu::setupRequested);
     connect(d->version, &QAction::triggered, this, &TFormMenu::versionRequested);
-    connect(d->quit, &QAction::triggered, this, [] { QApplication::exit(0); });
+    // Quit takes the same way as the window's close button.
+    connect(d->quit, &QAction::triggered, this, &QWidget::close);
 }
 
 TFormMenu::~TFormMenu()
@@ -158,8 +164,17 @@ QString TFormMenu::bannerText() const
            QString::fromUtf8(kCopyright);
 }
 
+void TFormMenu::setClosingCheck(std::function<bool()> mayClose)
+{
+    m_mayClose = std::move(mayClose);
+}
+
 void TFormMenu::closeEvent(QCloseEvent* event)
 {
+    if (m_mayClose && !m_mayClose()) {
+        event->ignore();
+        return;
+    }
     SavePlacement(this, "FormMenu");
     event->accept();
     QApplication::exit(0);
@@ -205,6 +220,8 @@ int TFormAbout::exec()
     d->html->clear();
     d->html->setText("<FONT size=\"14\">Version " + QString::fromStdString(ProgramVersion()) +
                      "</FONT><br>" + QString::fromUtf8(kCopyright));
+    // Centred on the main window once the box has its size.
+    adjustSize();
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
     return QDialog::exec();

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
 
 namespace vk6 {
@@ -22,6 +24,9 @@ public:
     QAction* versionAction() const;
     // The banner's rich text.
     QString bannerText() const;
+    // Asked before the program ends through this window (close button or Quit): false keeps it
+    // running (unsaved changes the user did not let go).
+    void setClosingCheck(std::function<bool()> mayClose);
 
 signals:
     void setupRequested();
@@ -33,6 +38,7 @@ protected:
 private:
     struct Private;
     Private* d;
+    std::function<bool()> m_mayClose;
 };
 
 // The version box: caption "About TWP-VK6", a product label, the version and a copyright line.
@@ -48,6 +54,7 @@ public:
 private:
     struct Private;
     Private* d;
+    std::function<bool()> m_mayClose;
 };
 
 // The program's icon, drawn here.
