@@ -659,6 +659,27 @@ private slots:
         QCOMPARE(s.grid->currentIndex(), s.cell(0, 2));
     }
 
+    void keysOpenTheValueMenuOfTheCurrentCell()
+    {
+        for (const QKeyCombination key : {QKeyCombination(Qt::SHIFT, Qt::Key_F10),
+                                          QKeyCombination(Qt::NoModifier, Qt::Key_Menu)}) {
+            Sheet s;
+            s.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+            s.window.selectCategory(18);
+            s.grid->setFocus();
+            s.grid->setCurrentIndex(s.cell(2, 2)); // AO3
+            // Through the window, as the keyboard sends them.
+            QTest::keyClick(s.window.windowHandle(), key.key(), key.keyboardModifiers());
+            QCoreApplication::processEvents();
+            QVERIFY2(s.valueMenu() && s.valueMenu()->isVisible(),
+                     qPrintable(QKeySequence(key).toString()));
+            QCOMPARE(s.valueMenu()->actions().size(),
+                     static_cast<qsizetype>(s.core.valueMenu(18, 1, 3).items.size()));
+            s.valueMenu()->close();
+        }
+    }
+
     void positionOutputModelLeavesAo2OnlyCancelConnection()
     {
         Sheet s;

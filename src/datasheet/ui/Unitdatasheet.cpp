@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -160,6 +161,15 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
             [this] { d->refreshCell(); });
     connect(d->grid, &QWidget::customContextMenuRequested, d,
             [this](const QPoint& pos) { d->showContextMenu(pos); });
+    // The context-menu key and Shift+F10 open the value menu of the current cell.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* menuKey = new QShortcut(key, d->grid);
+        menuKey->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(menuKey, &QShortcut::activated, d, [this] {
+            d->showContextMenu(d->grid->visualRect(d->grid->currentIndex()).center());
+        });
+    }
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(d->outline);
