@@ -96,6 +96,32 @@ private slots:
         program.dataSheet()->close();
     }
 
+    void firstPlacementsDoNotCoverEachOther()
+    {
+        for (const QRect screen :
+             {QRect(0, 0, 1366, 768), QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}) {
+            const QRect menu = FirstPlacement("FormMenu", QSize(560, 260), screen);
+            const QRect data = FirstPlacement("FormDataSheet", QSize(960, 640), screen);
+            const QRect design = FirstPlacement("FormDesignSheet", QSize(844, 680), screen);
+            for (const QRect& r : {menu, data, design})
+                QVERIFY(screen.contains(r));
+            QVERIFY(!data.intersects(design));
+        }
+    }
+
+    void aWindowShownAgainComesBackWhereItWas()
+    {
+        SetDisplayLanguage(Language::English);
+        TCore core;
+        TFormDesignSheet window(core);
+        window.show();
+        window.move(123, 77);
+        const QRect before = window.geometry();
+        window.hide();
+        window.show();
+        QCOMPARE(window.geometry(), before);
+    }
+
     void versionBoxIsCentredOnTheMainWindow()
     {
         TFormMenu menu;

@@ -35,10 +35,10 @@ constexpr BiText kTables[kBreakpointTableCount] = {
 };
 const QColor kLineColour(68, 102, 163);
 
-// Keeps the window's placement across runs.
-class PlacementKeeper : public QObject {
+// Stores the window's placement whenever it hides or closes.
+class PlacementSaver : public QObject {
 public:
-    explicit PlacementKeeper(QWidget* window) : QObject(window), m_window(window) {}
+    explicit PlacementSaver(QWidget* window) : QObject(window), m_window(window) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -105,7 +105,7 @@ TFormGraph::TFormGraph(TCore& core, QWidget* parent)
 
     resize(560, 420);
     RestorePlacement(this, "FormGraph");
-    installEventFilter(new PlacementKeeper(this));
+    installEventFilter(new PlacementSaver(this));
     // The curve follows every change of the configuration.
     connect(&core, &TCore::imageChanged, this, [this] { replot(); });
     replot();
