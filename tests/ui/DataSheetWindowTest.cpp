@@ -11,6 +11,7 @@
 #include "model/TypeSetting.h"
 #include "model/ui/WindowPlacement.h"
 #include "shell/UCore.h"
+#include "shell/ui/DocumentCommands.h"
 #include "support/ModalDialogs.h"
 #include "support/Parameters.h"
 
@@ -765,7 +766,7 @@ private slots:
         QCOMPARE(bar[1]->text(), QString("&Display"));
         QCOMPARE(bar[2]->text(), QString("&Communication"));
         QCOMPARE(bar[3]->text(), QString("&Option"));
-        QCOMPARE(bar[4]->text(), QString("Design sheet"));
+        QCOMPARE(bar[4]->text(), QString("Desi&gn sheet"));
         QStringList file = TopLevelCaptions(bar[0]->menu());
         file.removeAll(QString());
         QCOMPARE(file,
@@ -966,6 +967,49 @@ private slots:
         }
     }
 
+    void recentFilesReopenAndForgetMissingOnes()
+    {
+        ProgramSettings().remove("RecentFiles");
+        Sheet s;
+        QTemporaryDir dir;
+        auto* commands = s.window.findChild<TDocumentCommands*>();
+        QVERIFY(commands);
+        const QString a = dir.filePath("a.VK6"), b = dir.filePath("b.VK6");
+        QVERIFY(s.core.save(a.toStdString()));
+        QVERIFY(s.core.save(b.toStdString()));
+        QVERIFY(commands->openFile(a));
+        QVERIFY(commands->openFile(b));
+        QVERIFY(commands->openFile(a));
+        QCOMPARE(TDocumentCommands::RecentFiles(), (QStringList{a, b}));
+
+        QMenu* recent = s.window.findChild<QMenu*>("recentMenu");
+        QVERIFY(recent);
+        emit recent->aboutToShow();
+        QCOMPARE(recent->actions().size(), 2);
+        recent->actions()[1]->trigger(); // b, still there: opened
+        QCOMPARE(QString::fromStdString(s.core.currentFileName()), QString("b.VK6"));
+
+        QVERIFY(QFile::remove(a));
+        emit recent->aboutToShow();
+        const QString message = MessageOf([&] { recent->actions()[1]->trigger(); });
+        QVERIFY(message.contains(a));
+        QCOMPARE(TDocumentCommands::RecentFiles(), QStringList{b});
+        ProgramSettings().remove("RecentFiles");
+    }
+
+    void fileDialogsOpenOverTheWindowThatAsked()
+    {
+        Sheet s;
+        s.window.show();
+        QWidget* parent = nullptr;
+        QVERIFY(WithModal([&] { s.window.findChild<QAction*>("openAction")->trigger(); },
+                          [&](QWidget* modal) {
+                              parent = modal->parentWidget();
+                              qobject_cast<QDialog*>(modal)->reject();
+                          }));
+        QCOMPARE(parent, static_cast<QWidget*>(&s.window));
+    }
+
     void csvExportWritesTheChosenFile()
     {
         Sheet s;
@@ -1058,7 +1102,7 @@ private slots:
         QCOMPARE(s.title(2), QString::fromUtf8("設定値"));
         QVERIFY(s.menuAction(QString::fromUtf8("データシート出力(CSV)...")));
         QVERIFY(s.menuAction(QString::fromUtf8("形番設定...")));
-        QVERIFY(s.menuAction(QString::fromUtf8("デザインシート切り替え")));
+        QVERIFY(s.menuAction(QString::fromUtf8("デザインシート切り替え(&G)")));
         s.window.selectCategory(15);
         QCOMPARE(s.text(0, 2), QString::fromUtf8("0C04(16進数)"));
         s.window.selectCategory(17);

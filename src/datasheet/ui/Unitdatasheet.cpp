@@ -238,7 +238,7 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     communication->addAction(d->writeAction);
     QMenu* option = menuBar()->addMenu(Tr({"オプション(&O)", "&Option"}));
     option->addAction(d->typeAction);
-    d->designAction = menuBar()->addAction(Tr({"デザインシート切り替え", "Design sheet"}));
+    d->designAction = menuBar()->addAction(Tr({"デザインシート切り替え(&G)", "Desi&gn sheet"}));
     d->designAction->setObjectName("designSheetAction");
 
     // Toolbar: New, Open, Save | Read, Write | Type setting.

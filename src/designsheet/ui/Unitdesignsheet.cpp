@@ -46,17 +46,17 @@ namespace vk6 {
 namespace {
 
 constexpr BiText kCaption{"TWP-VK6 デザインシート", "TWP-VK6 Design sheet"};
-constexpr BiText kFileMenu{"ファイル", "File"};
+constexpr BiText kFileMenu{"ファイル(&F)", "&File"};
 constexpr BiText kSaveBitmap{"デザインシート出力(BMP)...", "Save &bitmap..."};
 constexpr BiText kSaveBitmapHint{"デザインシート出力", "Save bitmap"};
-constexpr BiText kDisplayMenu{"表示", "Display"};
-constexpr BiText kBypassMenu{"バイパス本数", "Bypass"};
+constexpr BiText kDisplayMenu{"表示(&D)", "&Display"};
+constexpr BiText kBypassMenu{"バイパス本数(&B)", "&Bypass"};
 constexpr BiText kBypassItems[6] = {
     {"5本", "5 lines"}, {"4本", "4 lines"}, {"3本", "3 lines"},
     {"2本", "2 lines"}, {"1本", "1 line"},  {"0本", "0 lines"},
 };
-constexpr BiText kReduct{"縮小・ズーム表示", "Reduct"};
-constexpr BiText kDataSheet{"データシート切り替え", "Data sheet"};
+constexpr BiText kReduct{"縮小・ズーム表示(&R)", "&Reduct"};
+constexpr BiText kDataSheet{"データシート切り替え(&S)", "Data &sheet"};
 constexpr BiText kUnitEdit{"ユニット登録・修正...", "Unit register/edit..."};
 constexpr BiText kOutputs{"アナログ出力・デジタル出力設定", "Analog output/Digital output"};
 constexpr BiText kPosition{"表示位置 = ", "DISPLAY = "};
