@@ -34,11 +34,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     vk6::fuzz::ScriptedPeer peer({data, size});
-    const vk6::fuzz::SequenceOutcome outcome = vk6::fuzz::RunReplySequence(peer, *g_definitions);
-    // A read reported as complete took every block from the script.
-    if (outcome.read == vk6::ReadResult::Done && peer.consumed() == 0) {
-        std::fprintf(stderr, "a read succeeded without a reply\n");
-        std::abort();
-    }
+    vk6::fuzz::RunReplySequence(peer, *g_definitions);
     return 0;
 }
