@@ -174,8 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
     SetDisplayLanguage(lang);
 
+    const ConfigImage opened = core.image();
     Views(core, lang);
-    const bool valid = ValidateReadData(core.image()) == 1;
     // The picture is composed from the two layers by a fixed rule: the layers are built for the
     // file as it is, the whole picture once after the new bypass count.
     const DesignSheetLayers layers = BuildDesignSheetLayers(core.image(), core.definitions());
@@ -186,8 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     Use(RemainingTimeText(core.remainingTime(), lang));
 
     // Data that would pass as read from the instrument is derived and wired as a read does.
-    if (valid) {
-        ConfigImage read = core.image();
+    if (ValidateReadData(opened) == 1) {
+        ConfigImage read = opened;
         DeriveAndWire(read, core.definitions(), false);
         g_sink += static_cast<std::size_t>(ComputeRemainingTime(read, core.definitions()));
     }
