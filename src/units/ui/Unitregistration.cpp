@@ -264,8 +264,7 @@ private:
     QObject* m_keyFilter;
 };
 
-// ---- The two grids as views of the model
-// ---------------------------------------------------------
+// ---- The two grids as views of the model --------------------------------------------------------
 
 QVariant RowColour(bool red)
 {
@@ -339,6 +338,10 @@ public:
     }
 
     void refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
+    void detach()
+    {
+        m_edited = [] {};
+    }
 
 private:
     UnitEditorModel& m_editor;
@@ -409,6 +412,10 @@ public:
     }
 
     void refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
+    void detach()
+    {
+        m_edited = [] {};
+    }
 
 private:
     UnitEditorModel& m_editor;
@@ -663,7 +670,12 @@ QToolBar* TFormRegistration::Private::buildToolBar()
     QObject::connect(undo, &QAction::triggered, dialog, [this] { stepHistory(true); });
     redo = bar->addAction(TurnIcon(false), Tr(kRedo));
     redo->setObjectName(QStringLiteral("redoAction"));
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
+    // Ctrl+Y, and the platform's own redo keys when they differ (one key twice is ambiguous).
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Redo))
+        if (!redoKeys.contains(key))
+            redoKeys.append(key);
+    redo->setShortcuts(redoKeys);
     QObject::connect(redo, &QAction::triggered, dialog, [this] { stepHistory(false); });
     return bar;
 }
@@ -888,15 +900,27 @@ TFormRegistration::TFormRegistration(TCore& core, QWidget* parent)
     d->refresh();
 }
 
-TFormRegistration::~TFormRegistration() = default;
+TFormRegistration::~TFormRegistration()
+{
+    // An open cell editor hands its text over while the dialog is still whole; after that no
+    // edit reaches the parts that are going.
+    hide();
+    d->units->detach();
+    d->terminals->detach();
+}
 
-int TFormRegistration::showForPosition(int position)
+void TFormRegistration::loadForPosition(int position)
 {
     d->editor.showForPosition(d->core.image(), position);
     d->unitsGrid->setFocus();
     d->editor.enterGrid(1);
     d->selectModelCells();
     d->refresh();
+}
+
+int TFormRegistration::showForPosition(int position)
+{
+    loadForPosition(position);
     return exec();
 }
 

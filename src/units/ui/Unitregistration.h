@@ -23,9 +23,11 @@ public:
     explicit TFormRegistration(TCore& core, QWidget* parent = nullptr);
     ~TFormRegistration() override;
 
-    // Loads the working copy from the configuration, selects the unit at display position
-    // `position` (0: the first unit; a free position goes to the first unit without a formula) and
-    // shows the dialog modally. Returns the dialog's result.
+    // Loads the working copy from the configuration and selects the unit at display position
+    // `position` (0: the first unit; a free position goes to the first unit without a formula),
+    // with the units grid taking the keyboard.
+    void loadForPosition(int position);
+    // loadForPosition(), then the dialog shown modally. Returns the dialog's result.
     int showForPosition(int position);
 
     const UnitEditorModel& editor() const;
