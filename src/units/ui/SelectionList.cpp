@@ -33,9 +33,10 @@ SelectionList::SelectionList(int columns, int rows, QDialog* dialog)
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Sized to show every item at once: no scroll bar takes a row away.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMinimumHeight(rows * m_rowHeight + 2 * frameWidth() + 4);
+    setFixedHeight(rows * m_rowHeight + 2 * frameWidth() + 2);
     QPalette colours = palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         colours.setColor(group, QPalette::Highlight, kSkyBlue);

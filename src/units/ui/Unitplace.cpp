@@ -4,8 +4,6 @@
 #include "model/ui/UiText.h"
 #include "units/ui/SelectionList.h"
 
-#include <algorithm>
-
 namespace vk6 {
 namespace {
 
@@ -23,7 +21,7 @@ TForm_ShowPlace::TForm_ShowPlace(QWidget* parent) : QDialog(parent)
     list->setObjectName(QStringLiteral("positionList"));
     m_list = list;
     LayOutSelectionDialog(this, list);
-    resize(424, std::max(284, sizeHint().height()));
+    resize(424, sizeHint().height());
 }
 
 void TForm_ShowPlace::setPositions(const QList<int>& positions)

@@ -31,6 +31,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace vk6 {
@@ -710,7 +711,7 @@ QStatusBar* TFormRegistration::Private::buildStatusBar()
     panel0->setObjectName(QStringLiteral("hintPanel0"));
     panel0->setAccessibleName(Tr(kCellPanel));
     panel0->setTextFormat(Qt::PlainText);
-    panel0->setFixedWidth(200);
+    panel0->setMinimumWidth(200);
     panel1 = new QLabel(bar);
     panel1->setObjectName(QStringLiteral("hintPanel1"));
     panel1->setAccessibleName(Tr(kHowPanel));
@@ -726,6 +727,10 @@ void TFormRegistration::Private::refresh()
     terminals->refresh();
     const auto [hint0, hint1] = editor.hints();
     panel0->setText(Q(hint0));
+    // The first panel grows to its longest text once and keeps that width, so the second one does
+    // not jump as the cells change.
+    panel0->setMinimumWidth(std::max(panel0->minimumWidth(),
+                                     panel0->fontMetrics().horizontalAdvance(panel0->text()) + 12));
     panel1->setText(Q(hint1));
     undo->setEnabled(editor.canUndo());
     redo->setEnabled(editor.canRedo());

@@ -4,8 +4,6 @@
 #include "model/ui/UiText.h"
 #include "units/ui/SelectionList.h"
 
-#include <algorithm>
-
 namespace vk6 {
 namespace {
 
@@ -24,7 +22,7 @@ TForm_Operation::TForm_Operation(const QStringList& formulas, QWidget* parent) :
     list->addItems(formulas);
     m_list = list;
     LayOutSelectionDialog(this, list);
-    resize(530, std::max(472, sizeHint().height()));
+    resize(530, sizeHint().height());
 }
 
 void TForm_Operation::select(int index)
