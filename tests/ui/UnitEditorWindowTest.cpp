@@ -3,6 +3,7 @@
 #include "shell/UCore.h"
 #include "support/CliRun.h"
 #include "support/ModalDialogs.h"
+#include "support/Programs.h"
 #include "units/ComputationDefinition.h"
 #include "units/UnitEditor.h"
 #include "units/UnitRecord.h"
@@ -318,6 +319,58 @@ bool ChooseInMenu(const std::function<void()>& open, const QStringList& path)
     Refocus();
     CloseMenus();
     return !lost && step == path.size();
+}
+
+// The captions leading to the item standing for `code` in a menu tree, empty when there is none.
+QStringList PathTo(const QMenu* menu, int code)
+{
+    for (const QAction* a : menu->actions()) {
+        if (a->menu()) {
+            const QStringList below = PathTo(a->menu(), code);
+            if (!below.isEmpty())
+                return QStringList{Plain(a->text())} + below;
+        } else if (a->data().isValid() && a->data().toInt() == code) {
+            return {Plain(a->text())};
+        }
+    }
+    return {};
+}
+
+// Runs `open` and picks the item standing for signal `code`, wherever it is in the menu.
+bool ChooseCode(const std::function<void()>& open, int code)
+{
+    QStringList path;
+    int step = 0;
+    QPointer<QMenu> acted;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu == acted)
+            return;
+        if (step == 0)
+            path = PathTo(menu, code);
+        if (step >= path.size()) {
+            CloseMenus();
+            return;
+        }
+        for (QAction* a : menu->actions())
+            if (Plain(a->text()) == path[step] && a->isEnabled()) {
+                acted = menu;
+                ++step;
+                menu->setActiveAction(a);
+                if (!a->menu())
+                    QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        CloseMenus();
+    });
+    timer.start();
+    open();
+    timer.stop();
+    CloseMenus();
+    Refocus();
+    return !path.isEmpty() && step == path.size();
 }
 
 // Picks `text` in the formula list the action opens and presses OK (or Cancel).
@@ -949,6 +1002,49 @@ private slots:
         for (QToolButton* b : d->findChildren<QToolButton*>())
             if (b->defaultAction())
                 QVERIFY(!b->defaultAction()->text().isEmpty());
+    }
+
+    void buildsTheDenseProgramWithTheWindowsAlone_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << int(Language::English);
+        QTest::newRow("Japanese") << int(Language::Japanese);
+    }
+
+    void buildsTheDenseProgramWithTheWindowsAlone()
+    {
+        // From an empty configuration: 50 units, every terminal wired, through the lists and the
+        // signal menus only.
+        QFETCH(int, language);
+        SetDisplayLanguage(static_cast<Language>(language));
+        const ConfigImage dense = DenseProgram();
+        TCore core;
+        Shown shown(core);
+        QVERIFY(shown.ok);
+        QWidget* d = &shown.dialog;
+        const QString add = QString::fromStdString(FormulaLabel(core.definitions(), kAdd));
+        for (int u = 1; u <= 50; ++u) {
+            ClickCell(UnitsGrid(d), u - 1, 1);
+            QVERIFY(ChooseFormula([&] { QTest::keyClick(UnitsGrid(d), Qt::Key_Return); }, add));
+        }
+        for (int u = 1; u <= 50; ++u) {
+            ClickCell(UnitsGrid(d), u - 1, 1);
+            for (int t = 0; t < 4; ++t) {
+                ClickCell(TerminalGrid(d), t, 2);
+                const int code = UnitView(dense, u).source(t);
+                QVERIFY2(ChooseCode([&] { OpenMenuKey(d); }, code),
+                         qPrintable(QStringLiteral("unit %1 t%2 code %3").arg(u).arg(t).arg(code)));
+            }
+        }
+        QVERIFY(Boxes([&] { Click(d, "okButton"); }).empty());
+        QVERIFY(!shown.dialog.isVisible());
+        for (int u = 1; u <= 50; ++u) {
+            const UnitView unit(core.image(), u);
+            QCOMPARE(unit.formula(), kAdd);
+            QCOMPARE(unit.position(), u);
+            for (int t = 0; t < 4; ++t)
+                QCOMPARE(unit.source(t), UnitView(dense, u).source(t));
+        }
     }
 
     void savedFileEqualsTheCommandLines()
