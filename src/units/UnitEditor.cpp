@@ -214,6 +214,7 @@ void UnitEditorModel::showForPosition(const ConfigImage& image, int p)
 {
     m_openPosition = p;
     m_modified = false;
+    clearHistory();
     for (int u = 1; u <= kUnits; ++u) {
         const UnitView unit(image, u);
         auto& f = m_formulaText[static_cast<std::size_t>(u - 1)];
@@ -301,6 +302,7 @@ bool UnitEditorModel::unitKeyAccepted(char key)
 
 void UnitEditorModel::typePosition(int row, std::string_view typed)
 {
+    const EditScope edit(*this);
     if (row < 1 || row > kUnits)
         return;
     const auto n = ParseInteger(typed).value_or(1);
@@ -403,6 +405,7 @@ bool UnitEditorModel::terminalKeyAccepted(int t, char key) const
 
 bool UnitEditorModel::typeFixed(int t, std::string_view typed)
 {
+    const EditScope edit(*this);
     if (t < 0 || t > 3)
         return false;
     const int f = formulaOf(m_row);
@@ -625,6 +628,7 @@ TerminalMenu UnitEditorModel::terminalMenu() const
 
 bool UnitEditorModel::chooseSignal(int code)
 {
+    const EditScope edit(*this);
     const TerminalMenu menu = terminalMenu();
     if (menu.kind != TerminalMenuKind::Signals)
         return false;
@@ -645,6 +649,7 @@ bool UnitEditorModel::chooseSignal(int code)
 
 bool UnitEditorModel::chooseFixedValue(int value)
 {
+    const EditScope edit(*this);
     const TerminalMenu menu = terminalMenu();
     if (menu.kind != TerminalMenuKind::OnOff && menu.kind != TerminalMenuKind::ControlVariables)
         return false;
@@ -737,6 +742,7 @@ void UnitEditorModel::setFormulaDefaults(int unit)
 bool UnitEditorModel::applyFormula(int unit, const std::string& formulaLabel,
                                    EditorPrompts& prompts)
 {
+    const EditScope edit(*this);
     if (unit < 1 || unit > kUnits)
         return false;
     if (unit != m_row)
@@ -755,6 +761,7 @@ bool UnitEditorModel::applyFormula(int unit, const std::string& formulaLabel,
 
 void UnitEditorModel::invalidateReferencesTo(int unit)
 {
+    const EditScope edit(*this);
     for (auto& terminals : m_source)
         for (auto& s : terminals)
             if (s == unit)
@@ -785,6 +792,7 @@ std::vector<int> UnitEditorModel::positionChoices(int unit) const
 
 void UnitEditorModel::choosePosition(int unit, int p)
 {
+    const EditScope edit(*this);
     if (unit < 1 || unit > kUnits || p < 1 || p > kUnits)
         return;
     m_positionText[static_cast<std::size_t>(unit - 1)] = std::to_string(p);
@@ -796,6 +804,7 @@ void UnitEditorModel::choosePosition(int unit, int p)
 
 void UnitEditorModel::renumber(int unit, RenumberKind kind)
 {
+    const EditScope edit(*this);
     const auto apply = [&](int32_t& v) {
         if (v < 1 || v > kUnits)
             return; // a signal code, not a unit
@@ -835,6 +844,7 @@ bool UnitEditorModel::copyUnit(EditorPrompts& prompts)
 
 bool UnitEditorModel::pasteUnit(EditorPrompts& prompts)
 {
+    const EditScope edit(*this);
     if (!m_copied) {
         prompts.warn(text::kNothingCopied.in(m_lang));
         return false;
@@ -856,6 +866,7 @@ bool UnitEditorModel::pasteUnit(EditorPrompts& prompts)
 
 bool UnitEditorModel::insertUnit(EditorPrompts& prompts)
 {
+    const EditScope edit(*this);
     if (!formulaText(kUnits).empty() || !positionText(kUnits).empty()) {
         prompts.warn(text::kInsertFull.in(m_lang));
         return false;
@@ -886,6 +897,7 @@ bool UnitEditorModel::insertUnit(EditorPrompts& prompts)
 
 bool UnitEditorModel::deleteUnit(EditorPrompts& prompts)
 {
+    const EditScope edit(*this);
     if (!formulaText(m_row).empty() && !prompts.confirm(text::kDeleteOne.in(m_lang)))
         return false;
     const auto r = static_cast<std::size_t>(m_row - 1);
@@ -914,6 +926,7 @@ bool UnitEditorModel::deleteUnit(EditorPrompts& prompts)
 
 bool UnitEditorModel::deleteAllUnits(EditorPrompts& prompts)
 {
+    const EditScope edit(*this);
     if (!prompts.confirm(text::kDeleteAll.in(m_lang)))
         return false;
     for (int u = 1; u <= kUnits; ++u) {
@@ -969,6 +982,7 @@ bool UnitEditorModel::apply(ConfigImage& image, const ComputationDefinitionTable
         return false;
 
     m_modified = false;
+    clearHistory();
     ClearUnitProgram(image);
     int typeA = 0, typeB = 0;
     for (int u = 1; u <= kUnits; ++u) {
@@ -1000,7 +1014,84 @@ bool UnitEditorModel::apply(ConfigImage& image, const ComputationDefinitionTable
 
 bool UnitEditorModel::closeQuery(EditorPrompts& prompts) const
 {
-    return !m_modified || prompts.confirm(text::kStopEditing.in(m_lang));
+    return !m_modified || prompts.askYesNo(text::kStopEditing.in(m_lang));
+}
+
+// ---- Undo and redo
+// -------------------------------------------------------------------------------
+
+bool UnitEditorModel::WorkState::sameData(const WorkState& other) const
+{
+    return formulaText == other.formulaText && positionText == other.positionText &&
+           source == other.source && fixed == other.fixed && outputRefs == other.outputRefs &&
+           trendRefs == other.trendRefs;
+}
+
+UnitEditorModel::EditScope::EditScope(UnitEditorModel& model) : m_model(model)
+{
+    if (m_model.m_editDepth++ == 0)
+        m_before = m_model.capture();
+}
+
+UnitEditorModel::EditScope::~EditScope()
+{
+    if (--m_model.m_editDepth != 0)
+        return;
+    WorkState after = m_model.capture();
+    if (after.sameData(m_before))
+        return;
+    constexpr std::size_t kMostEdits = 1000;
+    if (m_model.m_undo.size() >= kMostEdits)
+        m_model.m_undo.erase(m_model.m_undo.begin());
+    m_model.m_undo.push_back({std::move(m_before), std::move(after)});
+    m_model.m_redo.clear();
+}
+
+UnitEditorModel::WorkState UnitEditorModel::capture() const
+{
+    return {m_formulaText, m_positionText, m_source,   m_fixed,
+            m_outputRefs,  m_trendRefs,    m_modified, m_row};
+}
+
+void UnitEditorModel::restore(const WorkState& state, int row)
+{
+    m_formulaText = state.formulaText;
+    m_positionText = state.positionText;
+    m_source = state.source;
+    m_fixed = state.fixed;
+    m_outputRefs = state.outputRefs;
+    m_trendRefs = state.trendRefs;
+    m_modified = state.modified;
+    m_row = row;
+    refreshTerminalGrid();
+}
+
+void UnitEditorModel::clearHistory()
+{
+    m_undo.clear();
+    m_redo.clear();
+}
+
+bool UnitEditorModel::undo()
+{
+    if (m_undo.empty())
+        return false;
+    Edit edit = std::move(m_undo.back());
+    m_undo.pop_back();
+    restore(edit.before, edit.after.row);
+    m_redo.push_back(std::move(edit));
+    return true;
+}
+
+bool UnitEditorModel::redo()
+{
+    if (m_redo.empty())
+        return false;
+    Edit edit = std::move(m_redo.back());
+    m_redo.pop_back();
+    restore(edit.after, edit.after.row);
+    m_undo.push_back(std::move(edit));
+    return true;
 }
 
 } // namespace vk6

@@ -27,6 +27,9 @@ public:
     virtual ~EditorPrompts() = default;
     virtual void warn(const std::string& text) = 0;
     virtual bool confirm(const std::string& text) = 0;
+    // A question with a warning icon and the buttons Yes and No, titled "Warning"/"警告" (whether
+    // to stop editing); true for Yes. Unless a view tells them apart, a confirmation answers it.
+    virtual bool askYesNo(const std::string& text) { return confirm(text); }
 };
 
 // One item of a terminal menu.
@@ -164,13 +167,58 @@ public:
     // and redraws. Returns false when validation failed; nothing is written then.
     bool apply(ConfigImage& image, const ComputationDefinitionTable& loaded,
                EditorPrompts& prompts);
-    // Whether the dialog may close: asks when there are unapplied edits.
+    // Whether the dialog may close: asks (Yes/No) when there are unapplied edits.
     bool closeQuery(EditorPrompts& prompts) const;
+
+    // ---- Undo and redo
+    // --------------------------------------------------------------------------- Every edit of the
+    // working copy (a typed position or fixed value, a chosen signal, fixed value, formula or
+    // position, the unit commands) can be taken back one at a time, back to the state at show or at
+    // the last successful apply, and done again until a new edit is made. Undo and redo select the
+    // unit the edit was made on; the modified flag returns with the state (so undoing every edit
+    // leaves nothing to ask about at closing). The copy buffer is not part of it.
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    bool undo();
+    bool redo();
 
     // The editor's own texts (for views and tests).
     Language language() const { return m_lang; }
 
 private:
+    // The working copy as one value, for the edit history.
+    struct WorkState {
+        std::array<std::string, kUnitCount> formulaText;
+        std::array<std::string, kUnitCount> positionText;
+        std::array<std::array<int32_t, 4>, kUnitCount> source{};
+        std::array<std::array<int16_t, 4>, kUnitCount> fixed{};
+        std::array<int32_t, kOutputRefs> outputRefs{};
+        std::array<int32_t, kTrendRefs> trendRefs{};
+        bool modified = false;
+        int row = 1;
+        // Whether the data differ (the modified flag and the row aside).
+        bool sameData(const WorkState& other) const;
+    };
+    struct Edit {
+        WorkState before, after;
+    };
+    // Records one edit: the state when the outermost scope opens and when it closes, when they
+    // differ in data.
+    class EditScope {
+    public:
+        explicit EditScope(UnitEditorModel& model);
+        ~EditScope();
+        EditScope(const EditScope&) = delete;
+        EditScope& operator=(const EditScope&) = delete;
+
+    private:
+        UnitEditorModel& m_model;
+        WorkState m_before;
+    };
+    WorkState capture() const;
+    void restore(const WorkState& state, int row);
+    void clearHistory();
+
     int resolvedFormat(int unit, int t) const; // format code with the mixed code resolved
     std::string formatName(int unit, int t) const;
     void refreshTerminalGrid();
@@ -199,6 +247,9 @@ private:
     bool m_copied = false;
     std::string m_copiedFormula;
     int16_t m_hw1 = 0; // Id-01 of the image shown: the AO2 rule
+    std::vector<Edit> m_undo;
+    std::vector<Edit> m_redo;
+    int m_editDepth = 0;
 };
 
 } // namespace vk6

@@ -9,6 +9,7 @@
 #include "support/ModalDialogs.h"
 #include "units/UnitRecord.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -154,7 +155,14 @@ private slots:
     void popupItems()
     {
         TCore core;
+        ConfigImage image = core.image();
+        UnitRecordRef unit12(image, 12);
+        unit12.setFormula(3);
+        unit12.setPosition(7);
+        core.replaceImage(image);
         TFormDesignSheet window(core);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy outputs(&window, &TFormDesignSheet::outputCategoryRequested);
         QSignalSpy editor(&window, &TFormDesignSheet::unitEditorRequested);
         auto* popup = window.findChild<QMenu*>("designSheetPopup");
@@ -162,9 +170,27 @@ private slots:
         QAction* unitEdit = popup->actions().at(0);
         QAction* output = popup->actions().at(1);
         QCOMPARE(unitEdit->text(), QString("Unit register/edit..."));
-        QVERIFY(!unitEdit->isEnabled()); // the unit editor is not there yet
-        unitEdit->trigger();
-        QCOMPARE(editor.count(), 0);
+        QVERIFY(unitEdit->isEnabled());
+
+        // A right click on the box at display position 7, then the item: the unit editor opens
+        // on the unit shown there.
+        QTest::mousePress(Picture(&window), Qt::RightButton, {}, QPoint(255, 430));
+        QCOMPARE(window.lastHitPosition(), 7);
+        popup->close();
+        QString title;
+        QString formula;
+        QVERIFY(WithModal([&] { unitEdit->trigger(); },
+                          [&](QWidget* modal) {
+                              title = modal->windowTitle();
+                              auto* grid = modal->findChild<QAbstractItemView*>("unitsGrid");
+                              formula = grid->currentIndex().data().toString();
+                              QMetaObject::invokeMethod(modal, "reject");
+                          }));
+        QCOMPARE(editor.count(), 1);
+        QCOMPARE(editor.at(0).at(0).toInt(), 7);
+        QCOMPARE(title, QString("Unit register/edit[*]"));
+        QCOMPARE(formula, QString(" 3:MUL"));
+
         QCOMPARE(output->text(), QString("Analog output/Digital output"));
         output->trigger();
         QCOMPARE(outputs.count(), 1);

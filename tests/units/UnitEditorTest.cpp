@@ -1764,6 +1764,207 @@ TEST(UnitEditorApply, CloseAsksOnlyWithUnappliedEdits)
     }
 }
 
+// A view that tells the Yes/No question apart from the OK/Cancel confirmations.
+class YesNoPrompts : public FakePrompts {
+public:
+    bool askYesNo(const std::string& text) override
+    {
+        yesNo.push_back(text);
+        return yesNoAnswer;
+    }
+    Strings yesNo;
+    bool yesNoAnswer = true;
+};
+
+TEST(UnitEditorApply, StoppingAnEditIsAYesNoQuestionAndTheCommandsConfirm)
+{
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
+    model.showForPosition(ThreeUnits(), 0);
+    YesNoPrompts prompts;
+    Select(model, 2);
+    ASSERT_TRUE(model.deleteUnit(prompts));
+    ASSERT_TRUE(model.deleteAllUnits(prompts));
+    EXPECT_EQ(prompts.questions, (Strings{"Delete the selected unit?", "Delete all units?"}));
+    EXPECT_TRUE(prompts.yesNo.empty());
+
+    prompts.yesNoAnswer = false;
+    EXPECT_FALSE(model.closeQuery(prompts));
+    prompts.yesNoAnswer = true;
+    EXPECT_TRUE(model.closeQuery(prompts));
+    EXPECT_EQ(prompts.yesNo, Strings(2, "Stop editing the unit?"));
+    EXPECT_EQ(prompts.questions.size(), 2u);
+}
+
+// ---- Undo and redo ------------------------------------------------------------------------------
+
+TEST(UnitEditorHistory, EveryKindOfEditIsUndoneAndRedoneExactly)
+{
+    struct Case {
+        const char* name;
+        int unit; // the unit the edit is made on
+        std::function<bool(UnitEditorModel&, FakePrompts&)> edit;
+    };
+    const Case cases[] = {
+        {"typed position", 2,
+         [](auto& m, auto&) {
+             m.typePosition(2, "9");
+             return true;
+         }},
+        {"formula", 5, [](auto& m, auto& p) { return m.applyFormula(5, " 3:MUL", p); }},
+        {"formula cutting references", 2,
+         [](auto& m, auto& p) { return m.applyFormula(2, " 1:ADD", p); }},
+        {"chosen position", 1,
+         [](auto& m, auto&) {
+             m.choosePosition(1, 40);
+             return true;
+         }},
+        {"chosen signal", 3,
+         [](auto& m, auto&) {
+             m.clickTerminalCell(P1, 2);
+             return m.chooseSignal(9111);
+         }},
+        {"typed fixed value", 3,
+         [](auto& m, auto&) {
+             m.clickTerminalCell(P1, 3);
+             return m.typeFixed(P1, "12.3");
+         }},
+        {"paste", 7,
+         [](auto& m, auto& p) {
+             Select(m, 1);
+             m.copyUnit(p);
+             Select(m, 7);
+             return m.pasteUnit(p);
+         }},
+        {"insert", 2, [](auto& m, auto& p) { return m.insertUnit(p); }},
+        {"delete", 2, [](auto& m, auto& p) { return m.deleteUnit(p); }},
+        {"delete all", 2, [](auto& m, auto& p) { return m.deleteAllUnits(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
+        model.showForPosition(ThreeUnits(), 0);
+        Select(model, c.unit);
+        EXPECT_FALSE(model.canUndo());
+        const State shown = Capture(model);
+        FakePrompts prompts;
+        ASSERT_TRUE(c.edit(model, prompts));
+        const State edited = Capture(model);
+        ASSERT_NE(edited, shown);
+        EXPECT_TRUE(model.canUndo());
+        EXPECT_FALSE(model.canRedo());
+
+        Select(model, 30); // the user has moved on
+        ASSERT_TRUE(model.undo());
+        EXPECT_EQ(model.currentUnit(), c.unit);
+        EXPECT_EQ(Capture(model), shown); // the modified flag included: nothing left to apply
+        EXPECT_FALSE(model.modified());
+        EXPECT_FALSE(model.canUndo());
+        EXPECT_FALSE(model.undo());
+
+        Select(model, 30);
+        ASSERT_TRUE(model.redo());
+        EXPECT_EQ(model.currentUnit(), c.unit);
+        EXPECT_EQ(Capture(model), edited);
+        EXPECT_FALSE(model.redo());
+    }
+}
+
+TEST(UnitEditorHistory, StepsBackOneEditAtATimeAndANewEditDropsWhatWasUndone)
+{
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
+    model.showForPosition(ThreeUnits(), 0);
+    FakePrompts prompts;
+    Select(model, 2);
+    ASSERT_TRUE(model.deleteUnit(prompts));
+    Select(model, 1);
+    const State afterDelete = Capture(model);
+    model.typePosition(1, "20");
+    const State afterTyping = Capture(model);
+
+    ASSERT_TRUE(model.undo());
+    EXPECT_EQ(Capture(model), afterDelete);
+    EXPECT_TRUE(model.modified());
+    ASSERT_TRUE(model.redo());
+    EXPECT_EQ(Capture(model), afterTyping);
+    ASSERT_TRUE(model.undo());
+    ASSERT_TRUE(model.undo());
+    EXPECT_EQ(model.formulaText(2), " 2:SUB");
+    EXPECT_EQ(model.outputRefs()[kAo1 - 1], 3);
+
+    model.typePosition(3, "30"); // a new edit: the undone ones cannot come back
+    EXPECT_FALSE(model.canRedo());
+    EXPECT_TRUE(model.canUndo());
+}
+
+TEST(UnitEditorHistory, RefusedAndUnchangingActionsAreNoEdits)
+{
+    struct Case {
+        const char* name;
+        std::function<void(UnitEditorModel&, FakePrompts&)> action;
+    };
+    const Case cases[] = {
+        {"cancelled delete",
+         [](auto& m, auto& p) {
+             p.answers = {false};
+             Select(m, 1);
+             m.deleteUnit(p);
+         }},
+        {"paste without a copy", [](auto& m, auto& p) { m.pasteUnit(p); }},
+        {"cancelled overwrite",
+         [](auto& m, auto& p) {
+             Select(m, 1);
+             m.copyUnit(p);
+             Select(m, 2);
+             p.answers = {false};
+             m.pasteUnit(p);
+         }},
+        {"typed value out of range",
+         [](auto& m, auto&) {
+             Select(m, 3);
+             m.clickTerminalCell(P1, 3);
+             m.typeFixed(P1, "1000");
+         }},
+        {"copy", [](auto& m, auto& p) { m.copyUnit(p); }},
+        {"the same position typed again", [](auto& m, auto&) { m.typePosition(1, "1"); }},
+        {"clicks", [](auto& m, auto&) { m.clickUnitCell(3, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitEditorModel model(Language::English, BuiltInDefinitions());
+        model.showForPosition(ThreeUnits(), 0);
+        FakePrompts prompts;
+        c.action(model, prompts);
+        EXPECT_FALSE(model.canUndo());
+        EXPECT_FALSE(model.canRedo());
+    }
+}
+
+TEST(UnitEditorHistory, ShowAndApplyStartAFreshHistory)
+{
+    ConfigImage image = ThreeUnits();
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
+    model.showForPosition(image, 0);
+    model.typePosition(1, "9");
+    model.typePosition(1, "8");
+    ASSERT_TRUE(model.undo());
+    model.showForPosition(image, 0);
+    EXPECT_FALSE(model.canUndo());
+    EXPECT_FALSE(model.canRedo());
+
+    model.typePosition(1, "9");
+    FakePrompts prompts;
+    ASSERT_TRUE(model.apply(image, BuiltInDefinitions(), prompts));
+    EXPECT_FALSE(model.canUndo());
+    EXPECT_FALSE(model.undo());
+    EXPECT_EQ(model.positionText(1), "9");
+    EXPECT_FALSE(model.modified());
+
+    model.typePosition(1, "7");
+    ASSERT_TRUE(model.undo()); // back to the state applied last
+    EXPECT_EQ(model.positionText(1), "9");
+    EXPECT_FALSE(model.modified());
+}
+
 // ---- Messages in both languages -----------------------------------------------------------------
 
 struct MessageTexts {

@@ -14,6 +14,7 @@
 #include "shell/UCore.h"
 #include "shell/ui/DocumentCommands.h"
 #include "units/ComputationBudget.h"
+#include "units/ui/Unitregistration.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -209,6 +210,7 @@ struct TFormDesignSheet::Private {
     QAction* reduct = nullptr;
     QAction* dataSheet = nullptr;
     QAction* unitEdit = nullptr;
+    TFormRegistration* registration = nullptr;
     QAction* outputs = nullptr;
     std::array<QAction*, kBypassCounts> bypass{};
 
@@ -280,7 +282,11 @@ void TFormDesignSheet::Private::buildActions()
 
     unitEdit = new QAction(Tr(kUnitEdit), window);
     unitEdit->setObjectName(QStringLiteral("unitEditAction"));
-    unitEdit->setEnabled(false); // the unit register/edit dialog is not there yet
+    registration = new TFormRegistration(core, window);
+    QObject::connect(unitEdit, &QAction::triggered, window, [this] {
+        emit window->unitEditorRequested(lastHit);
+        registration->showForPosition(lastHit);
+    });
     outputs = new QAction(Tr(kOutputs), window);
     outputs->setObjectName(QStringLiteral("outputsAction"));
     QObject::connect(outputs, &QAction::triggered, window,
