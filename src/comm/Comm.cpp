@@ -1,5 +1,7 @@
 #include "comm/Comm.h"
 
+#include "comm/CommSetup.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -42,13 +44,10 @@ TComm::~TComm()
 
 std::string TComm::DeviceForPort(int port)
 {
-    if (const char* all = std::getenv("TWPVK6_SERIAL_DEVICE"); all && *all)
-        return all;
+    const char* all = std::getenv("TWPVK6_SERIAL_DEVICE");
     QSettings settings("Norvo", "Twpvk6");
     const QString stored = settings.value(QString("COMM/DEVICE%1").arg(port)).toString();
-    if (!stored.isEmpty())
-        return stored.toStdString();
-    return "/dev/ttyUSB" + std::to_string(port - 1);
+    return DeviceOfPort(port, all ? all : "", stored.toStdString());
 }
 
 int TComm::OpenPort()
