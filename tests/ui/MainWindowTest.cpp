@@ -48,9 +48,9 @@ private slots:
             QCOMPARE(menu.windowTitle(),
                      "TWP-VK6 (" + QString::fromStdString(ProgramVersion()) + ")");
             QVERIFY(menu.bannerText().startsWith("<B><FONT size=\"22\"> TWP-VK6 ("));
-            // The trend window and the communication setup are not there yet.
+            // The trend window is not there yet; the communication setup is.
             QVERIFY(!menu.trendAction()->isEnabled());
-            QVERIFY(!menu.optionAction()->isEnabled());
+            QVERIFY(menu.optionAction()->isEnabled());
         }
         SetDisplayLanguage(Language::English);
     }

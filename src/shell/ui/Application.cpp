@@ -1,5 +1,6 @@
 #include "shell/ui/Application.h"
 
+#include "comm/ui/Unitcommsetup.h"
 #include "datasheet/ui/Unitdatasheet.h"
 #include "datasheet/ui/Unitgraph.h"
 #include "designsheet/ui/Unitdesignsheet.h"
@@ -23,6 +24,8 @@ TApplication::TApplication()
     m_designSheet = std::make_unique<TFormDesignSheet>(m_core);
     m_about = std::make_unique<TFormAbout>(m_menu.get());
     m_dataSheet = std::make_unique<TFormDataSheet>(m_core);
+    // Loads the stored port into the core.
+    m_commSetup = std::make_unique<TFormCommSetup>(m_core, m_menu.get());
     m_graph = std::make_unique<TFormGraph>(m_core);
     // The program ends through the main window: unsaved changes are asked for there too.
     auto* commands = new TDocumentCommands(m_core, m_menu.get());
@@ -60,6 +63,7 @@ void TApplication::wire()
     data->installEventFilter(this);
 
     connect(m_menu.get(), &TFormMenu::setupRequested, this, &TApplication::setup);
+    connect(m_menu.get(), &TFormMenu::optionRequested, this, [this] { m_commSetup->exec(); });
     connect(m_menu.get(), &TFormMenu::versionRequested, this, [this] { m_about->exec(); });
 
     // The windows show and hide one another; what they display follows the core by itself.

@@ -13,6 +13,7 @@ class TFormAbout;
 class TFormDataSheet;
 class TFormDesignSheet;
 class TFormGraph;
+class TFormCommSetup;
 
 // The running program: the core and every window, created in start-up order (the main window
 // first, so the language is fixed before any other caption), all hidden but the main window,
@@ -33,6 +34,7 @@ public:
     TFormDataSheet* dataSheet() const { return m_dataSheet.get(); }
     TFormDesignSheet* designSheet() const { return m_designSheet.get(); }
     TFormGraph* graph() const { return m_graph.get(); }
+    TFormCommSetup* commSetup() const { return m_commSetup.get(); }
 
     // The Setup command: the main window hides while the data sheet is open.
     void setup();
@@ -50,6 +52,7 @@ private:
     std::unique_ptr<TFormAbout> m_about;
     std::unique_ptr<TFormDataSheet> m_dataSheet;
     std::unique_ptr<TFormGraph> m_graph;
+    std::unique_ptr<TFormCommSetup> m_commSetup;
 };
 
 } // namespace vk6

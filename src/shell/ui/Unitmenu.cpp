@@ -92,9 +92,8 @@ TFormMenu::TFormMenu(QWidget* parent) : QMainWindow(parent), d(new Private)
     d->quit->setShortcut(QKeySequence::Quit);
     d->version = new QAction(Tr({"バージョン(&V)...", "&Version..."}), this);
     d->version->setShortcut(QKeySequence::HelpContents);
-    // The trend window and the communication setup come with their own work.
+    // The trend window comes with its own work.
     d->trend->setEnabled(false);
-    d->option->setEnabled(false);
 
     QMenu* file = menuBar()->addMenu(Tr({"ファイル(&F)", "&File"}));
     file->addAction(d->setup);
@@ -126,6 +125,7 @@ TFormMenu::TFormMenu(QWidget* parent) : QMainWindow(parent), d(new Private)
     RestorePlacement(this, "FormMenu");
 
     connect(d->setup, &QAction::triggered, this, &TFormMenu::setupRequested);
+    connect(d->option, &QAction::triggered, this, &TFormMenu::optionRequested);
     connect(d->version, &QAction::triggered, this, &TFormMenu::versionRequested);
     // Quit takes the same way as the window's close button.
     connect(d->quit, &QAction::triggered, this, &QWidget::close);

@@ -30,6 +30,7 @@ public:
 
 signals:
     void setupRequested();
+    void optionRequested();
     void versionRequested();
 
 protected:
