@@ -1,0 +1,266 @@
+#include "comm/CommSetup.h"
+#include "comm/ui/DeviceManager.h"
+#include "comm/ui/Unitcommsetup.h"
+#include "model/DisplayLanguage.h"
+#include "model/ui/WindowPlacement.h"
+#include "shell/UCore.h"
+#include "shell/ui/Application.h"
+#include "shell/ui/Unitmenu.h"
+#include "support/ModalDialogs.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace vk6;
+
+namespace {
+
+SerialDeviceInfo Device(const std::string& location, uint16_t vid, uint16_t pid)
+{
+    SerialDeviceInfo d;
+    d.location = location;
+    d.name = location.substr(location.rfind('/') + 1);
+    d.vendorId = vid;
+    d.productId = pid;
+    d.description = "USB-Serial Controller";
+    return d;
+}
+
+} // namespace
+
+class CommSetupWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+
+    static void Store(const QVariant& port)
+    {
+        QSettings settings = ProgramSettings();
+        settings.clear();
+        if (port.isValid())
+            settings.setValue("COMM/PORT", port);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Settings of this test only.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        qunsetenv("TWPVK6_SERIAL_DEVICE");
+    }
+
+    void init()
+    {
+        SetDisplayLanguage(Language::English);
+        Store({});
+    }
+
+    void captionsInBothLanguages()
+    {
+        struct Case {
+            Language lang;
+            const char* caption;
+            const char* group;
+            const char* item;
+            const char* autoSelect;
+            const char* manager;
+            const char* cancel;
+        };
+        const Case cases[] = {
+            {Language::English, "Communication setup", "Communication port", "Port %1",
+             "USB loader cable auto select", "Device manager", "Cancel"},
+            {Language::Japanese, "環境設定", "通信ポート", "ポート%1", "USBローダケーブル自動設定",
+             "デバイスマネージャー", "キャンセル"},
+        };
+        for (const Case& k : cases) {
+            SetDisplayLanguage(k.lang);
+            TCore core;
+            TFormCommSetup setup(core);
+            QCOMPARE(setup.windowTitle(), QString::fromUtf8(k.caption));
+            QCOMPARE(setup.findChild<QGroupBox*>()->title(), QString::fromUtf8(k.group));
+            for (int i = 0; i < kPortCount; ++i)
+                QCOMPARE(setup.portItem(i)->text(), QString::fromUtf8(k.item).arg(i + 1));
+            QCOMPARE(setup.autoSelectButton()->text(), QString::fromUtf8(k.autoSelect));
+            QCOMPARE(setup.deviceManagerButton()->text(), QString::fromUtf8(k.manager));
+            QCOMPARE(setup.okButton()->text(), QString("OK"));
+            QCOMPARE(setup.cancelButton()->text(), QString::fromUtf8(k.cancel));
+            QVERIFY(!(setup.windowFlags() & Qt::WindowCloseButtonHint));
+        }
+    }
+
+    void storedPortIsLoadedAtCreation()
+    {
+        const std::pair<QVariant, int> cases[] = {
+            {QVariant(), 1},     {QString("abc"), 1}, {QString("7"), 7},
+            {QString("16"), 16}, {QString("17"), 1},
+        };
+        for (const auto& [stored, port] : cases) {
+            Store(stored);
+            TCore core;
+            core.setPortNumber(9);
+            TFormCommSetup setup(core);
+            QCOMPARE(core.portNumber(), port);
+            QCOMPARE(setup.selectedPort(), port);
+            QVERIFY(setup.portItem(port - 1)->isChecked());
+        }
+    }
+
+    void okStoresAndCancelKeepsTheSelection()
+    {
+        Store(QString("2"));
+        TCore core;
+        TFormCommSetup setup(core);
+        QTimer::singleShot(0, &setup, [&] {
+            setup.portItem(4)->click();
+            QTest::keyClick(&setup, Qt::Key_Escape);
+        });
+        QCOMPARE(setup.exec(), int(QDialog::Rejected));
+        QCOMPARE(core.portNumber(), 2);
+        QCOMPARE(ProgramSettings().value("COMM/PORT").toString(), QString("2"));
+        QCOMPARE(setup.selectedPort(), 5); // the selection stays for the next showing
+
+        QTimer::singleShot(0, &setup, [&] { setup.okButton()->click(); });
+        QCOMPARE(setup.exec(), int(QDialog::Accepted));
+        QCOMPARE(core.portNumber(), 5);
+        QCOMPARE(ProgramSettings().value("COMM/PORT").toString(), QString("5"));
+        // A new start loads it.
+        TCore next;
+        TFormCommSetup again(next);
+        QCOMPARE(next.portNumber(), 5);
+    }
+
+    void eachPortShowsItsDeviceAndWhetherItIsConnected()
+    {
+        SetAssignedDevice(3, "/dev/ttyACM0");
+        TCore core;
+        TFormCommSetup setup(core);
+        setup.setDeviceSource([] {
+            return std::vector<SerialDeviceInfo>{Device("/dev/ttyUSB1", 0x0403, 0x6001),
+                                                 Device("/dev/ttyACM0", 0x2341, 0x0043)};
+        });
+        setup.refreshDevices();
+        const std::tuple<int, const char*, bool> cases[] = {
+            {0, "/dev/ttyUSB0", false},
+            {1, "/dev/ttyUSB1", true},
+            {2, "/dev/ttyACM0", true},
+            {15, "/dev/ttyUSB15", false},
+        };
+        for (const auto& [index, device, present] : cases) {
+            QLabel* label = setup.deviceLabel(index);
+            QVERIFY2(label->text().endsWith(QString(" ") + device), qPrintable(label->text()));
+            QCOMPARE(label->property("present").toBool(), present);
+            QVERIFY(label->toolTip().endsWith(present ? "connected" : "not connected"));
+        }
+    }
+
+    void autoSelect()
+    {
+        struct Case {
+            const char* what;
+            std::vector<SerialDeviceInfo> devices;
+            int selected; // the port selected after
+            QString message;
+        };
+        const Case cases[] = {
+            {"no device", {}, 1, "USB loader cable not found"},
+            {"other adapter",
+             {Device("/dev/ttyUSB0", 0x0403, 0x6001)},
+             1,
+             "USB loader cable not found"},
+            {"cable on ttyUSB3", {Device("/dev/ttyUSB3", 0x067b, 0x2303)}, 4, ""},
+            {"cable on ttyUSB16",
+             {Device("/dev/ttyUSB16", 0x067b, 0x2303)},
+             1,
+             "Port No. is over 16 Please set under 16 in device manager"},
+            {"cable on ttyACM0",
+             {Device("/dev/ttyACM0", 0x067b, 0x2303)},
+             1,
+             "USB loader cable not found\n/dev/ttyACM0 has the loader cable's USB ids but is not "
+             "a ttyUSB device.\nAssign it to a port in the device manager."},
+        };
+        for (const Case& k : cases) {
+            TCore core;
+            TFormCommSetup setup(core);
+            const std::vector<SerialDeviceInfo> devices = k.devices;
+            setup.setDeviceSource([devices] { return devices; });
+            const QString message = MessageOf([&] { setup.autoSelectButton()->click(); });
+            QCOMPARE(message, k.message);
+            QCOMPARE(setup.selectedPort(), k.selected);
+            // Selected only: the core and the settings wait for OK.
+            QCOMPARE(core.portNumber(), 1);
+            QVERIFY(!ProgramSettings().contains("COMM/PORT"));
+        }
+        SetDisplayLanguage(Language::Japanese);
+        TCore core;
+        TFormCommSetup setup(core);
+        setup.setDeviceSource([] { return std::vector<SerialDeviceInfo>{}; });
+        QCOMPARE(MessageOf([&] { setup.autoSelectButton()->click(); }),
+                 QString("USBローダケーブルが見つかりませんでした"));
+    }
+
+    void deviceManagerAssignsADeviceToTheSelectedPort()
+    {
+        TCore core;
+        TFormCommSetup setup(core);
+        setup.setDeviceSource([] {
+            return std::vector<SerialDeviceInfo>{Device("/dev/ttyUSB0", 0x0403, 0x6001),
+                                                 Device("/dev/ttyACM0", 0x067b, 0x2303)};
+        });
+        setup.portItem(5)->click();
+        bool listed = false;
+        QVERIFY(WithModal([&] { setup.deviceManagerButton()->click(); },
+                          [&](QWidget* modal) {
+                              auto* manager = qobject_cast<TFormDeviceManager*>(modal);
+                              QTreeWidget* list = manager->list();
+                              listed = list->topLevelItemCount() == 2 &&
+                                       list->topLevelItem(1)->text(0) == "/dev/ttyACM0" &&
+                                       list->topLevelItem(1)->text(3) == "067b:2303" &&
+                                       list->topLevelItem(1)->text(1) == "USB-Serial Controller";
+                              list->setCurrentItem(list->topLevelItem(1));
+                              manager->assignButton()->click();
+                              manager->accept();
+                          }));
+        QVERIFY(listed);
+        QCOMPARE(AssignedDevice(6), QString("/dev/ttyACM0"));
+        QVERIFY(setup.deviceLabel(5)->text().endsWith("/dev/ttyACM0"));
+        QVERIFY(setup.deviceLabel(5)->property("present").toBool());
+
+        // Back to the default device.
+        QVERIFY(WithModal([&] { setup.deviceManagerButton()->click(); },
+                          [&](QWidget* modal) {
+                              auto* manager = qobject_cast<TFormDeviceManager*>(modal);
+                              manager->defaultButton()->click();
+                              manager->accept();
+                          }));
+        QCOMPARE(AssignedDevice(6), QString());
+        QVERIFY(setup.deviceLabel(5)->text().endsWith("/dev/ttyUSB5"));
+    }
+
+    void mainWindowOptionOpensTheDialog()
+    {
+        Store(QString("3"));
+        TApplication app;
+        QVERIFY(app.definitionsLoaded());
+        QCOMPARE(app.core().portNumber(), 3);
+        QVERIFY(app.menu()->optionAction()->isEnabled());
+        QString title;
+        QVERIFY(WithModal([&] { app.menu()->optionAction()->trigger(); },
+                          [&](QWidget* modal) {
+                              title = modal->windowTitle();
+                              auto* setup = qobject_cast<TFormCommSetup*>(modal);
+                              setup->portItem(7)->click();
+                              setup->okButton()->click();
+                          }));
+        QCOMPARE(title, QString("Communication setup"));
+        QCOMPARE(app.core().portNumber(), 8);
+    }
+};
+
+QTEST_MAIN(CommSetupWindowTest)
+#include "CommSetupWindowTest.moc"
