@@ -200,6 +200,8 @@ void TFormCommSetup::autoSelect()
 void TFormCommSetup::openDeviceManager()
 {
     TFormDeviceManager manager(selectedPort(), m_source(), this);
+    manager.adjustSize();
+    manager.move(geometry().center() - manager.rect().center());
     manager.exec();
     refreshDevices();
 }
