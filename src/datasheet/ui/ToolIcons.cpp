@@ -1,5 +1,7 @@
 #include "datasheet/ui/ToolIcons.h"
 
+#include "model/ui/DrawnIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -7,24 +9,9 @@
 #include <functional>
 
 namespace vk6 {
-namespace {
-
-QIcon DrawnIcon(const std::function<void(QPainter&)>& draw)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    p.end();
-    return QIcon(pixmap);
-}
-
-} // namespace
-
 QIcon TransferIcon(bool towardsInstrument)
 {
-    return DrawnIcon([towardsInstrument](QPainter& p) {
+    return DrawnIcon(32, [towardsInstrument](QPainter& p) {
         const QColor panel(60, 70, 90);
         p.setPen(QPen(panel, 2));
         p.setBrush(QColor(225, 230, 240));
@@ -59,7 +46,7 @@ QIcon TransferIcon(bool towardsInstrument)
 
 QIcon TypeIcon()
 {
-    return DrawnIcon([](QPainter& p) {
+    return DrawnIcon(32, [](QPainter& p) {
         p.setPen(QPen(QColor(90, 70, 30), 2));
         p.setBrush(QColor(250, 235, 180));
         p.drawRoundedRect(QRectF(3, 7, 26, 18), 3, 3);

@@ -2,6 +2,7 @@
 
 #include "model/DisplayLanguage.h"
 #include "model/Language.h"
+#include "model/ui/DrawnIcon.h"
 #include "model/ui/MonospacedFont.h"
 #include "model/ui/UiText.h"
 #include "shell/UCore.h"
@@ -76,17 +77,6 @@ QString Q(const std::string& text)
 
 // ---- Toolbar glyphs: unit boxes, drawn on a 24-pixel square ------------------------------------
 
-QIcon DrawnIcon(const std::function<void(QPainter&)>& draw)
-{
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    p.end();
-    return QIcon(pixmap);
-}
-
 void UnitBox(QPainter& p, const QRectF& box)
 {
     p.setPen(QPen(QColor(40, 60, 100), 1.5));
@@ -98,7 +88,7 @@ void UnitBox(QPainter& p, const QRectF& box)
 
 QIcon CopyIcon()
 {
-    return DrawnIcon([](QPainter& p) {
+    return DrawnIcon(24, [](QPainter& p) {
         UnitBox(p, QRectF(3, 3, 12, 12));
         UnitBox(p, QRectF(9, 9, 12, 12));
     });
@@ -106,7 +96,7 @@ QIcon CopyIcon()
 
 QIcon PasteIcon()
 {
-    return DrawnIcon([](QPainter& p) {
+    return DrawnIcon(24, [](QPainter& p) {
         p.setPen(QPen(QColor(120, 80, 30), 1.5));
         p.setBrush(QColor(215, 180, 120));
         p.drawRoundedRect(QRectF(2, 4, 14, 17), 2, 2);
@@ -116,7 +106,7 @@ QIcon PasteIcon()
 
 QIcon InsertIcon()
 {
-    return DrawnIcon([](QPainter& p) {
+    return DrawnIcon(24, [](QPainter& p) {
         UnitBox(p, QRectF(2, 6, 12, 12));
         p.setPen(QPen(QColor(30, 140, 60), 3));
         p.drawLine(QPointF(18, 7), QPointF(18, 19));
@@ -126,7 +116,7 @@ QIcon InsertIcon()
 
 QIcon DeleteIcon(bool all)
 {
-    return DrawnIcon([all](QPainter& p) {
+    return DrawnIcon(24, [all](QPainter& p) {
         if (all)
             UnitBox(p, QRectF(6, 2, 12, 12));
         UnitBox(p, QRectF(2, 6, 12, 12));
@@ -138,7 +128,7 @@ QIcon DeleteIcon(bool all)
 
 QIcon TurnIcon(bool back)
 {
-    return DrawnIcon([back](QPainter& p) {
+    return DrawnIcon(24, [back](QPainter& p) {
         p.save();
         if (!back) {
             p.translate(24, 0);
