@@ -267,13 +267,30 @@ QVariant CellBackground(bool window)
     return QApplication::palette().brush(window ? QPalette::Base : QPalette::Button);
 }
 
-// Rows 0..49 are units 1..50; columns: unit number (fixed), formula, display position.
-class UnitsTable : public QAbstractTableModel {
+// A grid's table over the editor's working copy: `edited` runs after each typed change.
+class EditorTable : public QAbstractTableModel {
 public:
-    UnitsTable(UnitEditorModel& editor, std::function<void()> edited, QObject* parent)
+    EditorTable(UnitEditorModel& editor, std::function<void()> edited, QObject* parent)
         : QAbstractTableModel(parent), m_editor(editor), m_edited(std::move(edited))
     {
     }
+
+    void refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
+    // No more follow-ups once the dialog is going away.
+    void detach()
+    {
+        m_edited = [] {};
+    }
+
+protected:
+    UnitEditorModel& m_editor;
+    std::function<void()> m_edited;
+};
+
+// Rows 0..49 are units 1..50; columns: unit number (fixed), formula, display position.
+class UnitsTable : public EditorTable {
+public:
+    using EditorTable::EditorTable;
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -327,26 +344,13 @@ public:
             return Tr(kUnitColumns[section]);
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-
-    void refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
-    void detach()
-    {
-        m_edited = [] {};
-    }
-
-private:
-    UnitEditorModel& m_editor;
-    std::function<void()> m_edited;
 };
 
 // Rows 0..3 are the terminals H1, H2, P1, P2 of the selected unit; columns: terminal name and
 // data format (fixed), setting data, fixed data.
-class TerminalsTable : public QAbstractTableModel {
+class TerminalsTable : public EditorTable {
 public:
-    TerminalsTable(UnitEditorModel& editor, std::function<void()> edited, QObject* parent)
-        : QAbstractTableModel(parent), m_editor(editor), m_edited(std::move(edited))
-    {
-    }
+    using EditorTable::EditorTable;
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
     int columnCount(const QModelIndex& parent = {}) const override
@@ -401,16 +405,6 @@ public:
             return Tr(kTerminalColumns[section]);
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-
-    void refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
-    void detach()
-    {
-        m_edited = [] {};
-    }
-
-private:
-    UnitEditorModel& m_editor;
-    std::function<void()> m_edited;
 };
 
 // A grid: typing never jumps to a cell with a matching text.
