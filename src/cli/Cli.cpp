@@ -486,7 +486,7 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream&
             << "\n";
         return CliNo;
     }
-    core.replaceImage(working);
+    core.takeReadConfiguration(working);
     if (!core.save(args[0]))
         return FileError(err);
     out << commtext::kNormalEnd.in(lang) << "\n";

@@ -1,6 +1,7 @@
 #include "comm/Comm.h"
 
 #include "comm/CommSetup.h"
+#include "comm/DemoInstrument.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -52,11 +53,18 @@ std::string TComm::DeviceForPort(int port)
 
 int TComm::OpenPort()
 {
-    if (m_portNumber < 1 || m_portNumber > 16 || m_mode < 1 || m_mode > 4)
+    const bool demo = m_portNumber == kDemoPort && m_devicePath.empty();
+    if ((!demo && (m_portNumber < 1 || m_portNumber > kPortCount)) || m_mode < 1 || m_mode > 4)
         return 1;
     ClosePort();
-    const QString device =
-        QString::fromStdString(m_devicePath.empty() ? DeviceForPort(m_portNumber) : m_devicePath);
+    std::string path = m_devicePath;
+    if (demo)
+        path = DemoInstrumentDevice();
+    else if (path.empty())
+        path = DeviceForPort(m_portNumber);
+    if (path.empty())
+        return 3;
+    const QString device = QString::fromStdString(path);
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(device);
     if (!port->open(QIODevice::ReadWrite))

@@ -22,8 +22,8 @@ public:
     TComm(const TComm&) = delete;
     TComm& operator=(const TComm&) = delete;
 
-    // Port number 1..16 and communication mode 1..4 (4800/9600 bit/s, even parity or two stop
-    // bits), used by the next OpenPort.
+    // Port number 1..16 (or kDemoPort, the demo instrument) and communication mode 1..4 (4800/9600
+    // bit/s, even parity or two stop bits), used by the next OpenPort.
     void setPortNumber(int port) { m_portNumber = port; }
     int portNumber() const { return m_portNumber; }
     void setCommunicationMode(int mode) { m_mode = mode; }

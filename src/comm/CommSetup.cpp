@@ -44,6 +44,8 @@ bool HeldByAnotherProgram(const std::string& name)
 
 int PortFromSetting(const std::string& text)
 {
+    if (text == kDemoSetting)
+        return kDemoPort;
     if (!AllDigits(text) || text.size() > 9)
         return 1;
     int port = 0;
@@ -53,6 +55,8 @@ int PortFromSetting(const std::string& text)
 
 std::string SettingFromPort(int port)
 {
+    if (port == kDemoPort)
+        return kDemoSetting;
     return std::to_string(port);
 }
 

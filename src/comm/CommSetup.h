@@ -13,6 +13,13 @@
 namespace vk6 {
 
 inline constexpr int kPortCount = 16;
+// The demo instrument, chosen like a port: a simulated VK62 inside the program
+// (comm/DemoInstrument.h).
+inline constexpr int kDemoPort = 0;
+inline constexpr const char* kDemoSetting = "demo";
+inline constexpr BiText kDemoName{"デモ機器", "Demo instrument"};
+// Put in the titles that name the instrument while the demo instrument is chosen.
+inline constexpr BiText kDemoMark{"(デモ)", "(demo)"};
 // The USB-serial bridge of the loader cable.
 inline constexpr uint16_t kCableVendorId = 0x067b;
 inline constexpr uint16_t kCableProductId = 0x2303;
@@ -29,10 +36,10 @@ struct SerialDeviceInfo {
     bool busy = false;
 };
 
-// The stored port setting as a port number: 1 when it is missing, not a decimal number or outside
-// 1..16.
+// The stored port setting as a port number: kDemoPort for "demo"; 1 when it is missing, not a
+// decimal number or outside 1..16.
 int PortFromSetting(const std::string& text);
-// The port number as it is stored: decimal text.
+// The port number as it is stored: decimal text, or "demo".
 std::string SettingFromPort(int port);
 
 // The device port n opens when nothing overrides it: /dev/ttyUSB<n-1>.

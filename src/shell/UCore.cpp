@@ -1,5 +1,6 @@
 #include "shell/UCore.h"
 
+#include "comm/CommSetup.h"
 #include "datasheet/DataSheetExport.h"
 #include "designsheet/DefinitionFile.h"
 #include "designsheet/Routing.h"
@@ -186,6 +187,15 @@ void TCore::replaceImage(const ConfigImage& image)
     emit imageChanged(ImageChange::Everything, 0);
 }
 
+void TCore::takeReadConfiguration(const ConfigImage& image)
+{
+    m_image = image;
+    m_filePath.clear();
+    setFileName(kUntitledText.in(DisplayLanguage()));
+    setModified(true);
+    emit imageChanged(ImageChange::Everything, 0);
+}
+
 UnitMenuInfos TCore::unitMenuInfos() const
 {
     return DescribeUnitsForMenus(m_image, m_definitions);
@@ -213,6 +223,19 @@ bool TCore::loadDefinitionFile()
         return false;
     m_definitions = *table;
     return true;
+}
+
+void TCore::setPortNumber(int port)
+{
+    if (m_portNumber == port)
+        return;
+    m_portNumber = port;
+    emit portChanged();
+}
+
+bool TCore::demoInstrumentChosen() const
+{
+    return m_portNumber == kDemoPort;
 }
 
 TProtocol& TCore::protocol()

@@ -86,6 +86,9 @@ public:
     // A whole configuration from elsewhere (read from the instrument), taken as it is. The file
     // name stays; the modified flag is set (the configuration is not in any file yet).
     void replaceImage(const ConfigImage& image);
+    // A configuration read from the instrument: it replaces the image and is in no file yet, so
+    // the name becomes "Untitled" (a Save asks where to put it) and the modified flag is set.
+    void takeReadConfiguration(const ConfigImage& image);
 
     // ---- Views of the image ----------------------------------------------------------------
 
@@ -108,15 +111,17 @@ public:
     // false when none can be opened (the program cannot go on).
     bool loadDefinitionFile();
 
+    // 1..16, or kDemoPort for the demo instrument (comm/CommSetup.h).
     int portNumber() const { return m_portNumber; }
-    void setPortNumber(int port) { m_portNumber = port; }
+    void setPortNumber(int port);
+    bool demoInstrumentChosen() const;
     int lineSetting() const { return m_lineSetting; }
     // The loader protocol on the serial port; the port number and line setting are copied into it
     // before every use.
     TProtocol& protocol();
     // The read/write sequences on a working image the caller owns (start it as a copy of image()).
     // A valid read derives the unit program and its wiring in the working image; the caller hands
-    // a read configuration over with replaceImage().
+    // a read configuration over with takeReadConfiguration().
     ConfigurationTransfer transfer(ConfigImage& working, Language lang);
 
 signals:
@@ -124,6 +129,7 @@ signals:
     void imageChanged(vk6::TCore::ImageChange what, int category);
     void fileNameChanged();
     void modifiedChanged(bool modified);
+    void portChanged();
 
 private:
     void setFileName(const std::string& name);

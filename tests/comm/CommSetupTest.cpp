@@ -27,14 +27,16 @@ SerialDeviceInfo Cable(const std::string& location)
 TEST(CommSetup, StoredPortTextGivesPortOneUnlessItIsANumberOfAPort)
 {
     const std::pair<const char*, int> cases[] = {
-        {"", 1},   {"abc", 1}, {"3", 3},  {"16", 16}, {"17", 1}, {"0", 1},
-        {"-2", 1}, {" 4", 1},  {"4x", 1}, {"007", 7}, {"07", 7},
+        {"", 1},   {"abc", 1},          {"3", 3},    {"16", 16},   {"17", 1},
+        {"0", 1},  {"-2", 1},           {" 4", 1},   {"4x", 1},    {"007", 7},
+        {"07", 7}, {"demo", kDemoPort}, {"Demo", 1}, {"demo ", 1},
     };
     for (const auto& [text, port] : cases)
         EXPECT_EQ(PortFromSetting(text), port) << '"' << text << '"';
     for (int port = 1; port <= kPortCount; ++port)
         EXPECT_EQ(PortFromSetting(SettingFromPort(port)), port);
     EXPECT_EQ(SettingFromPort(3), "3");
+    EXPECT_EQ(SettingFromPort(kDemoPort), "demo");
 }
 
 TEST(CommSetup, DeviceOfPortPrefersTheOverrideThenTheAssignmentThenTtyUsb)

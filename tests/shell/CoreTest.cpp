@@ -119,7 +119,7 @@ TEST(Core, EveryChangeTheUserAskedForSetsTheModifiedFlag)
          [](TCore& c) {
              ConfigImage read = c.image();
              read.setBypassCount(1);
-             c.replaceImage(read);
+             c.takeReadConfiguration(read);
          }},
     };
     for (const Case& k : cases) {
@@ -228,6 +228,16 @@ TEST(Core, EveryOperationAnnouncesWhatItChanged)
     EXPECT_EQ(seen.changes, (Changes{{C::Everything, 0}}));
     EXPECT_EQ(core.image().bypassCount(), 5); // as saved
 
+    // A configuration read from the instrument is in no file: a Save must not overwrite plant.VK6.
+    seen.clear();
+    core.takeReadConfiguration(other);
+    EXPECT_EQ(seen.changes, (Changes{{C::Everything, 0}}));
+    EXPECT_TRUE(core.image() == other);
+    EXPECT_EQ(core.currentFileName(), "Untitled");
+    EXPECT_EQ(core.currentFilePath(), "");
+    EXPECT_TRUE(core.modified());
+
+    EXPECT_TRUE(core.open(file));
     seen.clear();
     core.newConfiguration(TCore::NewChoice::Both);
     EXPECT_EQ(seen.changes, (Changes{{C::Everything, 0}}));

@@ -135,6 +135,33 @@ private slots:
         QCOMPARE(next.portNumber(), 5);
     }
 
+    void demoInstrumentIsChosenStoredAndRestoredLikeAPort()
+    {
+        Store(QString("3"));
+        TCore core;
+        TFormCommSetup setup(core);
+        QSignalSpy portChanges(&core, &TCore::portChanged);
+        QCOMPARE(setup.demoItem()->text(), QString("Demo instrument"));
+        QTimer::singleShot(0, &setup, [&] {
+            setup.demoItem()->click();
+            // No device can be assigned to it.
+            QVERIFY(!setup.deviceManagerButton()->isEnabled());
+            setup.okButton()->click();
+        });
+        QCOMPARE(setup.exec(), int(QDialog::Accepted));
+        QCOMPARE(core.portNumber(), kDemoPort);
+        QVERIFY(core.demoInstrumentChosen());
+        QCOMPARE(portChanges.count(), 1);
+        QCOMPARE(ProgramSettings().value("COMM/PORT").toString(), QString("demo"));
+
+        TCore next;
+        TFormCommSetup again(next);
+        QVERIFY(next.demoInstrumentChosen());
+        QVERIFY(again.demoItem()->isChecked());
+        again.portItem(0)->click();
+        QVERIFY(again.deviceManagerButton()->isEnabled());
+    }
+
     void eachPortShowsItsDeviceAndWhetherItIsConnected()
     {
         SetAssignedDevice(3, "/dev/ttyACM0");

@@ -30,6 +30,10 @@ constexpr BiText kCancel{"キャンセル", "Cancel"};
 constexpr BiText kPresent{"接続されています", "connected"};
 constexpr BiText kAbsent{"接続されていません", "not connected"};
 
+constexpr BiText kDemoLine{"プログラム内の模擬VK62（ケーブル不要）",
+                           "a simulated VK62 inside the program (no cable needed)"};
+constexpr int kDemoItem = kPortCount; // the button id of the demo instrument
+
 constexpr const char* kPortKey = "COMM/PORT";
 
 bool Present(const std::vector<SerialDeviceInfo>& devices, const QString& path)
@@ -71,6 +75,14 @@ TFormCommSetup::TFormCommSetup(TCore& core, QWidget* parent)
         grid->addWidget(item, row, column);
         grid->addWidget(device, row, column + 1);
     }
+    // After the sixteen ports: the demo instrument.
+    m_demo = new QRadioButton(Tr(kDemoName), box);
+    m_demo->setObjectName("demoItem");
+    m_group->addButton(m_demo, kDemoItem);
+    auto* demoLine = new QLabel(Tr(kDemoLine), box);
+    demoLine->setBuddy(m_demo);
+    grid->addWidget(m_demo, kPortCount / 2, 0);
+    grid->addWidget(demoLine, kPortCount / 2, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     layout->addWidget(box);
@@ -98,6 +110,11 @@ TFormCommSetup::TFormCommSetup(TCore& core, QWidget* parent)
     connect(m_deviceManager, &QPushButton::clicked, this, &TFormCommSetup::openDeviceManager);
     connect(m_ok, &QPushButton::clicked, this, &TFormCommSetup::accept);
     connect(m_cancel, &QPushButton::clicked, this, &TFormCommSetup::reject);
+    // The demo instrument has no device to assign.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (id == kDemoItem)
+            m_deviceManager->setEnabled(!checked);
+    });
 
     // The stored port becomes the core's port.
     const QString stored = ProgramSettings().value(kPortKey).toString();
@@ -132,18 +149,25 @@ void TFormCommSetup::accept()
 
 int TFormCommSetup::selectedPort() const
 {
-    return m_group->checkedId() + 1;
+    const int id = m_group->checkedId();
+    return id == kDemoItem ? kDemoPort : id + 1;
 }
 
 void TFormCommSetup::selectPort(int port)
 {
-    if (port >= 1 && port <= kPortCount)
+    if (port == kDemoPort)
+        m_demo->setChecked(true);
+    else if (port >= 1 && port <= kPortCount)
         m_items[port - 1]->setChecked(true);
 }
 
 QRadioButton* TFormCommSetup::portItem(int index) const
 {
     return m_items.at(index);
+}
+QRadioButton* TFormCommSetup::demoItem() const
+{
+    return m_demo;
 }
 QLabel* TFormCommSetup::deviceLabel(int index) const
 {
@@ -199,6 +223,8 @@ void TFormCommSetup::autoSelect()
 
 void TFormCommSetup::openDeviceManager()
 {
+    if (selectedPort() == kDemoPort)
+        return;
     TFormDeviceManager manager(selectedPort(), m_source(), this);
     manager.adjustSize();
     manager.move(geometry().center() - manager.rect().center());

@@ -17,9 +17,9 @@ class TCore;
 struct SerialDeviceInfo;
 
 // The communication setup: the sixteen ports, each with the device it opens and whether that
-// device is there now; the auto select of the USB loader cable's port; the device manager. OK
-// stores the chosen port and makes it the core's port; Cancel leaves both as they were. Created
-// once at start-up, which loads the stored port into the core.
+// device is there now, and the demo instrument; the auto select of the USB loader cable's port; the
+// device manager. OK stores the chosen port and makes it the core's port; Cancel leaves both as
+// they were. Created once at start-up, which loads the stored port into the core.
 class TFormCommSetup : public QDialog {
     Q_OBJECT
 public:
@@ -34,10 +34,12 @@ public:
     int exec() override;
     void accept() override;
 
-    // The port whose item is selected, 1..16.
+    // The port whose item is selected, 1..16, or kDemoPort.
     int selectedPort() const;
     void selectPort(int port);
     QRadioButton* portItem(int index) const;
+    // The item after the sixteen ports: the demo instrument.
+    QRadioButton* demoItem() const;
     // The device line shown beside item `index`.
     QLabel* deviceLabel(int index) const;
     QPushButton* autoSelectButton() const;
@@ -58,6 +60,7 @@ private:
     QButtonGroup* m_group = nullptr;
     std::vector<QRadioButton*> m_items;
     std::vector<QLabel*> m_devices;
+    QRadioButton* m_demo = nullptr;
     QPushButton* m_autoSelect = nullptr;
     QPushButton* m_deviceManager = nullptr;
     QPushButton* m_ok = nullptr;

@@ -1,5 +1,6 @@
 #include "datasheet/ui/Unitdatasheet.h"
 
+#include "comm/CommSetup.h"
 #include "datasheet/DataSheetTable.h"
 #include "datasheet/ui/CellDelegate.h"
 #include "datasheet/ui/DataSheetGrid.h"
@@ -213,9 +214,8 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->readAction->setIcon(TransferIcon(false));
     d->writeAction->setIcon(TransferIcon(true));
     d->typeAction->setIcon(TypeIcon());
-    // The device transfer comes with the communication windows.
-    d->readAction->setEnabled(false);
-    d->writeAction->setEnabled(false);
+    d->readAction->setObjectName("readAction");
+    d->writeAction->setObjectName("writeAction");
 
     // Menus.
     d->commands = new TDocumentCommands(core, this);
@@ -260,6 +260,12 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     connect(d->quitAction, &QAction::triggered, this, &QWidget::close);
     connect(d->graphAction, &QAction::triggered, this, &TFormDataSheet::showGraphRequested);
     connect(d->typeAction, &QAction::triggered, d, [this] { d->typeSetting(); });
+    // A read replaces the configuration: unsaved changes are asked for first.
+    connect(d->readAction, &QAction::triggered, this, [this] {
+        if (d->commands->keepOrSaveChanges())
+            emit readRequested();
+    });
+    connect(d->writeAction, &QAction::triggered, this, &TFormDataSheet::writeRequested);
     connect(d->designAction, &QAction::triggered, this, &TFormDataSheet::showDesignSheetRequested);
 
     // Focus colours, then the outline's selection drives the grid.
@@ -275,6 +281,7 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     connect(&core, &TCore::imageChanged, d,
             [this](TCore::ImageChange what) { d->imageChanged(what); });
     connect(&core, &TCore::fileNameChanged, d, [this] { d->refreshTitle(); });
+    connect(&core, &TCore::portChanged, d, [this] { d->refreshTitle(); });
     connect(&core, &TCore::modifiedChanged, this, &QWidget::setWindowModified);
     setWindowModified(core.modified());
 
@@ -395,8 +402,11 @@ void TFormDataSheet::Private::refreshTitle()
     const QString name = QString::fromStdString(core.currentFileName());
     const QString code = QString::fromStdString(ModelCode(core.image()));
     // The [*] shows the unsaved changes.
+    // The demo instrument is never chosen unnoticed.
+    const QString demo = core.demoInstrumentChosen() ? " " + Tr(kDemoMark) : QString();
     window->setWindowTitle("(" + name + "[*]" +
-                           Tr({") - TWP-VK6 データシート - ", ") - TWP-VK6 Data sheet - "}) + code);
+                           Tr({") - TWP-VK6 データシート - ", ") - TWP-VK6 Data sheet - "}) + code +
+                           demo);
 }
 
 void TFormDataSheet::Private::refreshCell()

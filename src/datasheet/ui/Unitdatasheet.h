@@ -10,9 +10,9 @@ class TCore;
 
 // The data sheet: the 18 categories as an outline and the selected one as a grid of value cells,
 // edited by typing or from the right-click value menu; File (New/Open/Save from the design sheet,
-// CSV/HTML export, Quit), Display (breakpoint graph), Communication (Read/Write: disabled for now),
-// Option (Type setting) and the Design sheet switch. What it shows follows the core's change
-// signals; every edit goes through one of the core's operations.
+// CSV/HTML export, Quit), Display (breakpoint graph), Communication (Read/Write through the
+// progress dialog), Option (Type setting) and the Design sheet switch. What it shows follows the
+// core's change signals; every edit goes through one of the core's operations.
 class TFormDataSheet : public QMainWindow {
     Q_OBJECT
 public:
@@ -33,6 +33,10 @@ signals:
     void showDesignSheetRequested();
     void hideDesignSheetRequested();
     void showGraphRequested();
+    // Read and Write from the instrument; a read is asked for only once unsaved changes were
+    // saved or given up.
+    void readRequested();
+    void writeRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
