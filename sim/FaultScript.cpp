@@ -109,13 +109,10 @@ std::optional<FaultScript> FaultScript::parse(std::string_view text, std::string
                 const char* usage;
             };
             static constexpr Shape kShapes[] = {
-                {"drop", 1, 1, "drop N"},
-                {"corrupt", 1, 1, "corrupt N"},
-                {"disconnect", 1, 1, "disconnect N"},
-                {"truncate", 2, 2, "truncate N:K"},
-                {"refuse", 1, 2, "refuse N[:S]"},
-                {"delay", 2, 2, "delay N:MS"},
-                {"junk", 1, 2, "junk N[:K]"},
+                {"drop", 1, 1, "drop N"},           {"corrupt", 1, 1, "corrupt N"},
+                {"alter", 1, 1, "alter N"},         {"disconnect", 1, 1, "disconnect N"},
+                {"truncate", 2, 2, "truncate N:K"}, {"refuse", 1, 2, "refuse N[:S]"},
+                {"delay", 2, 2, "delay N:MS"},      {"junk", 1, 2, "junk N[:K]"},
             };
             const Shape* shape = nullptr;
             for (const Shape& s : kShapes)
@@ -142,6 +139,8 @@ std::optional<FaultScript> FaultScript::parse(std::string_view text, std::string
                 fault.drop = true;
             } else if (keyword == "corrupt") {
                 fault.corrupt = true;
+            } else if (keyword == "alter") {
+                fault.alter = true;
             } else if (keyword == "disconnect") {
                 fault.disconnect = true;
             } else if (keyword == "truncate") {

@@ -484,6 +484,18 @@ std::size_t ReplyDataBytes(uint8_t command, uint16_t count)
     }
 }
 
+// An accepted reply that carries values, with its first value changed (the low byte inverted)
+// under a checksum made right for the change; any other reply as it is.
+std::vector<uint8_t> Altered(const std::vector<uint8_t>& reply, uint8_t command, uint16_t count)
+{
+    const std::size_t dataBytes = ReplyDataBytes(command, count);
+    if (dataBytes == 0 || reply.size() != 6 + dataBytes || reply[1] != kAccepted)
+        return reply;
+    std::vector<uint8_t> data(reply.begin() + 4, reply.begin() + 4 + static_cast<long>(dataBytes));
+    data[command == 0x06 ? 3 : 0] ^= 0xFF; // words go low byte first, 32-bit values high first
+    return ReadReply(reply[1], static_cast<uint16_t>(reply[2] | (reply[3] << 8)), data);
+}
+
 } // namespace
 
 // ---- Serving the line ---------------------------------------------------------------------------
@@ -686,6 +698,8 @@ bool SimulatedInstrument::handle(const Request& request, Clock::time_point lineE
     } else {
         reply = execute(request);
     }
+    if (fault.alter)
+        reply = Altered(reply, request.command, request.count);
     if (fault.corrupt)
         reply.back() ^= 0xFF;
     if (fault.truncate && *fault.truncate < reply.size())

@@ -26,6 +26,8 @@ constexpr const char* kUsage =
     "  --turnaround MS       delay between request and reply (default 3)\n"
     "  --faults \"SCRIPT\"     misbehave on purpose, e.g. \"drop 3; truncate 10:5; corrupt 12;\n"
     "                        refuse 30:0x81; delay 5:700; junk 7:4; disconnect 40; random 0.05\"\n"
+    "                        (alter N: read request N answers with its first value changed\n"
+    "                        under a right checksum, as if the instrument had not kept it)\n"
     "  --seed N              seed of the random faults and junk bytes (default 1)\n"
     "  --loader-word N       value of the loader-support word, register 9999 (default 0)\n"
     "  --demo-trends         assign PV1, SP1 and MV to the three trends\n"

@@ -48,4 +48,8 @@ struct Identification {
 };
 Identification IdentificationText(int result, bool writeMode, Language lang);
 
+// The running text of a verify step: this, then the caption of the block read back (as kProgress
+// for a write step).
+inline constexpr BiText kVerifyProgress{"照合中データ：", "Verifying :"};
+
 } // namespace vk6::commtext

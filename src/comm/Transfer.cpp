@@ -9,6 +9,7 @@
 #include "units/UnitProgramClear.h"
 #include "units/UnitRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -138,6 +139,13 @@ constexpr BiText kReleaseNotConfirmed{
     "。",
     "The configuration was written, but the instrument did not confirm the end of its write "
     "status: it may not be back in service.\nCheck the instrument and repeat write operation."};
+// A VerifyMismatch: the lead, then the block's name behind the separator, then the rest.
+constexpr BiText kVerifyMismatchLead{"書込み後の照合で相違がありました",
+                                     "Verification after writing found a difference"};
+constexpr BiText kVerifyMismatchSeparator{"：", ": "};
+constexpr BiText kVerifyMismatchRest{
+    "\n計器は書込み状態のままです。再度、書込みの操作を行ってください。",
+    "\nThe instrument stays in write status. Repeat write operation."};
 constexpr BiText kStatus7{
     "読出したデータ中に不正なデータがあるため、\n全データの初期化を行いました。",
     "Illegal data was found in read data.\nAll data was initialized."};
@@ -153,6 +161,11 @@ bool KnownOrZero(int code)
 }
 
 } // namespace
+
+int TransferStepTotal(bool verify)
+{
+    return verify ? 2 * kTransferStepCount : kTransferStepCount;
+}
 
 const std::array<TransferBlock, kTransferBlockCount>& TransferTable()
 {
@@ -271,6 +284,137 @@ int ValidateReadData(const ConfigImage& image)
     return 1;
 }
 
+// ---- What a write sends
+// ----------------------------------------------------------------------------------
+
+namespace {
+
+// One step of a write at the instrument's level: the words of a parameter block or of display
+// positions, the 32-bit values of a parameter block, or a unit block's header word and its eight
+// words. A verify reads the same registers back and compares them with these.
+struct SentBlock {
+    enum class Kind { Words, Positions, Values, Unit };
+    Kind kind;
+    uint16_t address;             // the first register; a unit block's unit number
+    std::vector<uint16_t> words;  // Words, Positions; Unit: the header, then the eight words
+    std::vector<uint32_t> values; // Values
+};
+
+// How one step of a write or of its verify went.
+enum class StepEnd { Done, RequestFailed, Differs };
+
+// The step's block (0..111): the parameter blocks, the display positions, the units.
+SentBlock BlockToSend(const ConfigImage& image, int step)
+{
+    if (step < kTransferBlockCount) {
+        const TransferBlock& t = kTable[static_cast<std::size_t>(step)];
+        const auto count = static_cast<std::size_t>(t.count);
+        if (t.doubleWords) {
+            SentBlock sent{SentBlock::Kind::Values, t.address, {}, {}};
+            for (std::size_t k = 0; k < count; ++k)
+                sent.values.push_back(
+                    image.parameters.u32(static_cast<std::size_t>(t.offset) + 4 * k));
+            return sent;
+        }
+        // The signal codes go out converted; the image keeps its own.
+        SentBlock sent{SentBlock::Kind::Words, t.address, {}, {}};
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t at = step == kOutputBlock
+                                       ? ConfigImage::outputTerminal(k + 1)
+                                       : static_cast<std::size_t>(t.offset) + 2 * k;
+            uint16_t w = image.parameters.u16(at);
+            if ((step == kTrendBlock && k < 3) || step == kOutputBlock)
+                w = ToDeviceCode(static_cast<int16_t>(w), 1, 0);
+            sent.words.push_back(w);
+        }
+        return sent;
+    }
+    if (step < kTransferBlockCount + kPositionBlockCount) {
+        const int block = step - kTransferBlockCount;
+        SentBlock sent{SentBlock::Kind::Positions,
+                       static_cast<uint16_t>(reg::kUnitPositions + reg::kUnitPositionBlock * block),
+                       {},
+                       {}};
+        for (int k = 0; k < reg::kUnitPositionBlock; ++k)
+            sent.words.push_back(static_cast<uint16_t>(static_cast<int8_t>(
+                UnitView(image, reg::kUnitPositionBlock * block + k + 1).position())));
+        return sent;
+    }
+    const int u = step - kTransferBlockCount - kPositionBlockCount + 1;
+    const UnitView unit(image, u);
+    SentBlock sent{
+        SentBlock::Kind::Unit,
+        static_cast<uint16_t>(u),
+        {static_cast<uint16_t>(static_cast<uint8_t>(unit.formula()) + 256 * unit.slot())},
+        {}};
+    for (int t = 0; t < kTerminalCount; ++t)
+        sent.words.push_back(ToDeviceCode(unit.source(t), u, t));
+    for (int t = 0; t < kTerminalCount; ++t)
+        sent.words.push_back(static_cast<uint16_t>(unit.fixed(t)));
+    return sent;
+}
+
+StepEnd Send(TProtocol& protocol, const SentBlock& block)
+{
+    bool ok = false;
+    switch (block.kind) {
+    case SentBlock::Kind::Words:
+    case SentBlock::Kind::Positions: ok = protocol.WriteWords(block.address, block.words); break;
+    case SentBlock::Kind::Values:
+        ok = protocol.WriteDoubleWords(block.address, block.values);
+        break;
+    case SentBlock::Kind::Unit:
+        ok = protocol.WriteUnitBlock(block.address, block.words[0],
+                                     std::span<const uint16_t, 8>(block.words.data() + 1, 8));
+        break;
+    }
+    return ok ? StepEnd::Done : StepEnd::RequestFailed;
+}
+
+// Reads the registers of a sent block back and compares them with what was sent: the words, the
+// low bytes of display positions (the instrument keeps a position in a byte), the 32-bit values,
+// a unit block's header and eight words.
+StepEnd ReadBack(TProtocol& protocol, const SentBlock& block)
+{
+    const auto compared = [](bool same) { return same ? StepEnd::Done : StepEnd::Differs; };
+    const int n = static_cast<int>(block.kind == SentBlock::Kind::Values ? block.values.size()
+                                                                         : block.words.size());
+    switch (block.kind) {
+    case SentBlock::Kind::Words: {
+        const auto words = protocol.ReadWords(block.address, n);
+        return words ? compared(std::ranges::equal(*words, block.words)) : StepEnd::RequestFailed;
+    }
+    case SentBlock::Kind::Positions: {
+        const auto words = protocol.ReadWords(block.address, n);
+        const auto lowByte = [](uint16_t w) { return w & 0xFF; };
+        return words ? compared(std::ranges::equal(*words, block.words, {}, lowByte, lowByte))
+                     : StepEnd::RequestFailed;
+    }
+    case SentBlock::Kind::Values: {
+        const auto values = protocol.ReadDoubleWords(block.address, n);
+        return values ? compared(std::ranges::equal(*values, block.values))
+                      : StepEnd::RequestFailed;
+    }
+    case SentBlock::Kind::Unit: {
+        const auto words = protocol.ReadUnitBlock(block.address);
+        return words ? compared(std::ranges::equal(*words, block.words)) : StepEnd::RequestFailed;
+    }
+    }
+    return StepEnd::RequestFailed;
+}
+
+// The caption of a step (0..111) of a read or a write.
+std::string StepCaption(int step, Language lang)
+{
+    if (step < kTransferBlockCount)
+        return TransferCaption(kTable[static_cast<std::size_t>(step)].caption, lang);
+    if (step < kTransferBlockCount + kPositionBlockCount)
+        return TransferCaption(kUnitRelatedCaptionNumber, lang);
+    return UnitBlockCaption(kTransferStepCount - 1 - step, lang);
+}
+
+} // namespace
+
 // ---- Sequences
 // -----------------------------------------------------------------------------------------
 
@@ -287,9 +431,19 @@ std::string ConfigurationTransfer::TransferStatusText(TransferStatus status, Lan
     case TransferStatus::ReadDataInvalid: return kStatus7.in(lang);
     case TransferStatus::PartlyWritten: return kPartlyWritten.in(lang);
     case TransferStatus::ReleaseNotConfirmed: return kReleaseNotConfirmed.in(lang);
+    case TransferStatus::VerifyMismatch:
+        return std::string(kVerifyMismatchLead.in(lang)) + kVerifyMismatchRest.in(lang);
     case TransferStatus::Fine: break;
     }
     return {};
+}
+
+std::string ConfigurationTransfer::statusText(Language lang) const
+{
+    if (m_transferStatus != TransferStatus::VerifyMismatch)
+        return TransferStatusText(m_transferStatus, lang);
+    return std::string(kVerifyMismatchLead.in(lang)) + kVerifyMismatchSeparator.in(lang) +
+           m_mismatchCaption + kVerifyMismatchRest.in(lang);
 }
 
 int ConfigurationTransfer::IdentifyInstrument()
@@ -344,29 +498,6 @@ bool ConfigurationTransfer::readParameterBlock(int b)
     return true;
 }
 
-bool ConfigurationTransfer::writeParameterBlock(int b)
-{
-    const TransferBlock& t = kTable[static_cast<std::size_t>(b)];
-    const auto count = static_cast<std::size_t>(t.count);
-    if (t.doubleWords) {
-        std::vector<uint32_t> values(count);
-        for (std::size_t k = 0; k < count; ++k)
-            values[k] = m_image.parameters.u32(static_cast<std::size_t>(t.offset) + 4 * k);
-        return m_protocol.WriteDoubleWords(t.address, values);
-    }
-    // The signal codes go out converted; the image keeps its own.
-    std::vector<uint16_t> words(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t at = b == kOutputBlock ? ConfigImage::outputTerminal(k + 1)
-                                                 : static_cast<std::size_t>(t.offset) + 2 * k;
-        uint16_t w = m_image.parameters.u16(at);
-        if ((b == kTrendBlock && k < 3) || b == kOutputBlock)
-            w = ToDeviceCode(static_cast<int16_t>(w), 1, 0);
-        words[k] = w;
-    }
-    return m_protocol.WriteWords(t.address, words);
-}
-
 bool ConfigurationTransfer::readPositions(int block)
 {
     const auto words = m_protocol.ReadWords(
@@ -378,16 +509,6 @@ bool ConfigurationTransfer::readPositions(int block)
         UnitRecordRef(m_image, reg::kUnitPositionBlock * block + k + 1)
             .setPosition((*words)[static_cast<std::size_t>(k)] & 0xFF);
     return true;
-}
-
-bool ConfigurationTransfer::writePositions(int block)
-{
-    std::array<uint16_t, reg::kUnitPositionBlock> positions{};
-    for (int k = 0; k < reg::kUnitPositionBlock; ++k)
-        positions[static_cast<std::size_t>(k)] = static_cast<uint16_t>(static_cast<int8_t>(
-            UnitView(m_image, reg::kUnitPositionBlock * block + k + 1).position()));
-    return m_protocol.WriteWords(
-        static_cast<uint16_t>(reg::kUnitPositions + reg::kUnitPositionBlock * block), positions);
 }
 
 bool ConfigurationTransfer::readUnit(int u)
@@ -407,20 +528,6 @@ bool ConfigurationTransfer::readUnit(int u)
     return true;
 }
 
-bool ConfigurationTransfer::writeUnit(int u)
-{
-    const UnitView unit(m_image, u);
-    std::array<uint16_t, 8> data{};
-    for (int t = 0; t < kTerminalCount; ++t) {
-        const auto k = static_cast<std::size_t>(t);
-        data[k] = ToDeviceCode(unit.source(t), u, t);
-        data[4 + k] = static_cast<uint16_t>(unit.fixed(t));
-    }
-    const auto header =
-        static_cast<uint16_t>(static_cast<uint8_t>(unit.formula()) + 256 * unit.slot());
-    return m_protocol.WriteUnitBlock(static_cast<uint16_t>(u), header, data);
-}
-
 ReadResult ConfigurationTransfer::ReadConfiguration(TransferObserver& observer)
 {
     m_step = 0;
@@ -428,23 +535,20 @@ ReadResult ConfigurationTransfer::ReadConfiguration(TransferObserver& observer)
     ClearUnitProgram(m_image);
     // One block: its caption, its request, the cancel query. Through a port that could not be
     // opened no request is sent and the first block fails.
-    const auto block = [&](const std::string& caption, const auto& request) {
-        observer.step(m_step, caption);
+    const auto block = [&](const auto& request) {
+        observer.step(m_step, StepCaption(m_step, m_lang));
         const bool ok = port.isOpen() && request() && !observer.cancelled();
         ++m_step;
         return ok;
     };
     bool ok = true;
     for (int b = 0; ok && b < kTransferBlockCount; ++b)
-        ok = block(TransferCaption(kTable[static_cast<std::size_t>(b)].caption, m_lang),
-                   [&] { return readParameterBlock(b); });
+        ok = block([&] { return readParameterBlock(b); });
     for (int i = 0; ok && i < kPositionBlockCount; ++i)
-        ok = block(TransferCaption(kUnitRelatedCaptionNumber, m_lang),
-                   [&] { return readPositions(i); });
+        ok = block([&] { return readPositions(i); });
     for (int u = 1; ok && u <= static_cast<int>(kUnitCount); ++u) {
         UnitRecordRef(m_image, u).setReferenceCount(0);
-        ok = block(UnitBlockCaption(kTransferStepCount - 1 - m_step, m_lang),
-                   [&] { return readUnit(u); });
+        ok = block([&] { return readUnit(u); });
     }
 
     if (ok && ValidateReadData(m_image) == 1) {
@@ -475,9 +579,10 @@ bool ConfigurationTransfer::SetWriteStatus(int value)
     return true;
 }
 
-WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer)
+WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer, bool verify)
 {
     m_step = 0;
+    m_mismatchCaption.clear();
     const PortSession port(m_protocol);
     // Nothing is written to an instrument that did not enter its write status (nor through a port
     // that could not be opened).
@@ -485,14 +590,20 @@ WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer
         m_transferStatus = TransferStatus::WriteStatusNotConfirmed;
         return WriteResult::Failed;
     }
-    // One block: its caption, its request, the cancel query; an end of the write, or nothing to
-    // go on.
-    const auto block = [&](const std::string& caption,
-                           const auto& request) -> std::optional<WriteResult> {
+    // One step: its caption, its request, the cancel query; an end of the write, or nothing to go
+    // on. A failed request or a difference leaves the instrument in its write status.
+    const auto block = [&](const auto& request) -> std::optional<WriteResult> {
+        const std::string caption = StepCaption(m_step % kTransferStepCount, m_lang);
         observer.step(m_step, caption);
-        if (!request()) {
+        switch (request()) {
+        case StepEnd::RequestFailed:
             m_transferStatus = TransferStatus::PartlyWritten;
             return WriteResult::Failed;
+        case StepEnd::Differs:
+            m_transferStatus = TransferStatus::VerifyMismatch;
+            m_mismatchCaption = caption.substr(0, caption.find_last_not_of(' ') + 1);
+            return WriteResult::Failed;
+        case StepEnd::Done: break;
         }
         if (observer.cancelled()) {
             if (!SetWriteStatus(0))
@@ -502,18 +613,17 @@ WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer
         ++m_step;
         return std::nullopt;
     };
-    for (int b = 0; b < kTransferBlockCount; ++b)
+    // What each block sent is kept for the verify to compare with.
+    std::vector<SentBlock> sent;
+    sent.reserve(kTransferStepCount);
+    for (int k = 0; k < kTransferStepCount; ++k) {
+        sent.push_back(BlockToSend(m_image, k));
+        if (const auto end = block([&] { return Send(m_protocol, sent.back()); }))
+            return *end;
+    }
+    for (int k = 0; verify && k < kTransferStepCount; ++k)
         if (const auto end =
-                block(TransferCaption(kTable[static_cast<std::size_t>(b)].caption, m_lang),
-                      [&] { return writeParameterBlock(b); }))
-            return *end;
-    for (int i = 0; i < kPositionBlockCount; ++i)
-        if (const auto end = block(TransferCaption(kUnitRelatedCaptionNumber, m_lang),
-                                   [&] { return writePositions(i); }))
-            return *end;
-    for (int u = 1; u <= static_cast<int>(kUnitCount); ++u)
-        if (const auto end = block(UnitBlockCaption(kTransferStepCount - 1 - m_step, m_lang),
-                                   [&] { return writeUnit(u); }))
+                block([&] { return ReadBack(m_protocol, sent[static_cast<std::size_t>(k)]); }))
             return *end;
     m_transferStatus =
         SetWriteStatus(0) ? TransferStatus::Fine : TransferStatus::ReleaseNotConfirmed;

@@ -26,6 +26,8 @@ struct TransferBlock {
 };
 inline constexpr int kTransferBlockCount = 57;
 inline constexpr int kTransferStepCount = 112; // 57 parameter blocks, 5 position blocks, 50 units
+// The steps a write reports: the blocks, and with a verify each block again as it is read back.
+int TransferStepTotal(bool verify);
 const std::array<TransferBlock, kTransferBlockCount>& TransferTable();
 
 // Progress captions, padded with blanks to 27 bytes (CP932 bytes for Japanese).
@@ -41,7 +43,8 @@ int FromDeviceCode(uint16_t code);
 int ValidateReadData(const ConfigImage& image);
 
 // What a transfer reports to its user: one step before each block (with the block's caption) and
-// a cancel query after each block.
+// a cancel query after each block. A write with verify numbers its read-backs on from
+// kTransferStepCount, with the captions of the blocks they read back.
 class TransferObserver {
 public:
     virtual ~TransferObserver() = default;
@@ -57,10 +60,11 @@ enum class ReadResult {
 
 // How a write of the whole configuration ended.
 enum class WriteResult {
-    Failed = -1,   // a block failed (the instrument stays in its write status) or the instrument
-                   // did not enter its write status (nothing was written)
+    Failed = -1,   // a block failed or read back different (the instrument stays in its write
+                   // status) or the instrument did not enter its write status (nothing written)
     Cancelled = 0, // the write status is released
-    Done = 1,      // all blocks written, the release of the write status asked for
+    Done = 1,      // all blocks written (and read back equal), the release of the write status
+                   // asked for
 };
 
 // What the last transfer left to tell besides its result.
@@ -74,6 +78,9 @@ enum class TransferStatus {
     // Every block was written but the instrument did not confirm the release of its write status:
     // it may not be back in service.
     ReleaseNotConfirmed = 9,
+    // A block read back after the write differed from what was written: the instrument stays in
+    // write status (mismatchCaption() names the block).
+    VerifyMismatch = 10,
 };
 
 // The sequences on one protocol object and one image.
@@ -88,7 +95,9 @@ public:
     // kAdministrationNumberDiffers (comm/Identification.h).
     int IdentifyInstrument();
     ReadResult ReadConfiguration(TransferObserver& observer);
-    WriteResult WriteConfiguration(TransferObserver& observer);
+    // With `verify`, every block is read back after the last one was written and compared with
+    // what was sent before the write status is released; the first difference ends the write.
+    WriteResult WriteConfiguration(TransferObserver& observer, bool verify = false);
     // Writes the write status (1 enters it, 0 releases it); entering it must be confirmed by the
     // instrument. False on failure.
     bool SetWriteStatus(int value);
@@ -96,18 +105,20 @@ public:
     TransferStatus transferStatus() const { return m_transferStatus; }
     int stepCounter() const { return m_step; }
     uint16_t loaderSupportWord() const { return m_loaderWord; }
+    // The caption of the block that read back different, without its padding.
+    const std::string& mismatchCaption() const { return m_mismatchCaption; }
 
-    // The texts of the statuses other than Fine (empty for Fine).
+    // The texts of the statuses other than Fine (empty for Fine); VerifyMismatch without the
+    // block's name.
     static std::string TransferStatusText(TransferStatus status, Language lang);
+    // The text of the last transfer's status, naming the block of a VerifyMismatch.
+    std::string statusText(Language lang) const;
 
 private:
-    // One parameter block between the image and the instrument; false when its request failed.
+    // One block from the instrument into the image; false when its request failed.
     bool readParameterBlock(int block);
-    bool writeParameterBlock(int block);
     bool readPositions(int block);
-    bool writePositions(int block);
     bool readUnit(int unit);
-    bool writeUnit(int unit);
     void resetImage();
 
     TProtocol& m_protocol;
@@ -117,6 +128,7 @@ private:
     TransferStatus m_transferStatus = TransferStatus::Fine;
     int m_step = 0;
     uint16_t m_loaderWord = 0;
+    std::string m_mismatchCaption;
 };
 
 } // namespace vk6

@@ -24,9 +24,11 @@ public:
     void step(int stepNumber, const std::string& caption) override
     {
         m_last = stepNumber;
+        steps.push_back(stepNumber);
         captions.push_back(caption);
     }
     bool cancelled() override { return m_last == m_cancelAt; }
+    std::vector<int> steps;
     std::vector<std::string> captions;
 
 private:
@@ -104,6 +106,19 @@ protected:
         options.faults = *script;
         ASSERT_TRUE(instrument.start(options, &error)) << error;
         core.protocol().setDevicePath(instrument.devicePath());
+        m_requestsAtStart = instrument.requestsReceived();
+        m_statusWritesAtStart = instrument.writeStatusHistory().size();
+    }
+
+    // The instrument's counts since the last start (they run on over restarts).
+    uint64_t requestsSinceStart() const
+    {
+        return instrument.requestsReceived() - m_requestsAtStart;
+    }
+    std::vector<uint16_t> writeStatusSinceStart() const
+    {
+        const std::vector<uint16_t> all = instrument.writeStatusHistory();
+        return {all.begin() + static_cast<long>(m_statusWritesAtStart), all.end()};
     }
 
     // Identification against a working copy of the core's image.
@@ -112,6 +127,10 @@ protected:
         ConfigImage working = core.image();
         return core.transfer(working, Language::English).IdentifyInstrument();
     }
+
+private:
+    uint64_t m_requestsAtStart = 0;
+    std::size_t m_statusWritesAtStart = 0;
 };
 
 } // namespace
@@ -404,6 +423,97 @@ TEST_F(TransferTest, WriteFailures)
     EXPECT_EQ(w2.captions.size(), 10u); // requests 1, 2 set the write status; block 10 failed
     EXPECT_EQ(instrument.word(501), 1);
     EXPECT_FALSE(core.protocol().isOpen());
+}
+
+// The requests of a write, one each on a clean line: the write status (1) and its read-back, the
+// 112 blocks, with a verify their 112 read-backs, then the release.
+constexpr int kFirstBlockWriteRequest = 3;
+constexpr int kFirstReadBackRequest = kFirstBlockWriteRequest + kTransferStepCount;
+
+TEST_F(TransferTest, WriteWithVerifyReadsEveryBlockBack)
+{
+    ConfigImage program = core.image();
+    MakeProgram(program);
+    Observer w;
+    ConfigurationTransfer transfer = core.transfer(program, Language::English);
+    ASSERT_EQ(transfer.WriteConfiguration(w, true), WriteResult::Done);
+    EXPECT_EQ(transfer.transferStatus(), TransferStatus::Fine);
+    EXPECT_EQ(TransferStepTotal(true), 224);
+    ASSERT_EQ(w.steps.size(), 224u);
+    for (int k = 0; k < kTransferStepCount; ++k) {
+        EXPECT_EQ(w.steps[static_cast<std::size_t>(kTransferStepCount + k)],
+                  kTransferStepCount + k);
+        EXPECT_EQ(w.captions[static_cast<std::size_t>(kTransferStepCount + k)],
+                  w.captions[static_cast<std::size_t>(k)]);
+    }
+    EXPECT_EQ(writeStatusSinceStart(), (std::vector<uint16_t>{1, 0}));
+    EXPECT_EQ(requestsSinceStart(), uint64_t(kFirstReadBackRequest + kTransferStepCount));
+}
+
+TEST_F(TransferTest, VerifyStopsAtTheFirstDifferenceInWriteStatus)
+{
+    struct Case {
+        Language lang;
+        int step; // of the block read back different
+        const char* caption;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Language::English, 41, "VARIABLE PARAMETERS(% FMT)", // the first 32-bit block
+         "Verification after writing found a difference: VARIABLE PARAMETERS(% FMT)\n"
+         "The instrument stays in write status. Repeat write operation."},
+        {Language::English, 59, "COMPUTATIONAL UNITS-RELATED", // display positions 21..30
+         "Verification after writing found a difference: COMPUTATIONAL UNITS-RELATED\n"
+         "The instrument stays in write status. Repeat write operation."},
+        {Language::Japanese, 64, "演算ユニット 残 47 ﾕﾆｯﾄ", // unit 3
+         "書込み後の照合で相違がありました：演算ユニット 残 47 ﾕﾆｯﾄ\n"
+         "計器は書込み状態のままです。再度、書込みの操作を行ってください。"},
+    };
+    ConfigImage program = core.image();
+    MakeProgram(program);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const int altered = kFirstReadBackRequest + c.step;
+        startWith("alter " + std::to_string(altered));
+        instrument.setWord(501, 0); // out of the write status the last case left it in
+        Observer w;
+        ConfigurationTransfer transfer = core.transfer(program, c.lang);
+        EXPECT_EQ(transfer.WriteConfiguration(w, true), WriteResult::Failed);
+        EXPECT_EQ(transfer.transferStatus(), TransferStatus::VerifyMismatch);
+        EXPECT_EQ(transfer.mismatchCaption(), c.caption);
+        EXPECT_EQ(transfer.statusText(c.lang), c.text);
+        EXPECT_EQ(w.steps.back(), kTransferStepCount + c.step);
+        // Nothing after the altered read-back: no further block, no release.
+        EXPECT_EQ(requestsSinceStart(), uint64_t(altered));
+        EXPECT_EQ(instrument.word(501), 1);
+        EXPECT_EQ(writeStatusSinceStart(), std::vector<uint16_t>{1});
+        EXPECT_FALSE(core.protocol().isOpen());
+    }
+}
+
+TEST_F(TransferTest, VerifyCancelledOrFailedEndsLikeAWrite)
+{
+    ConfigImage program = core.image();
+    MakeProgram(program);
+
+    // A cancel between read-backs releases the write status.
+    Observer cancelling(kTransferStepCount + 10);
+    ConfigurationTransfer cancelled = core.transfer(program, Language::English);
+    EXPECT_EQ(cancelled.WriteConfiguration(cancelling, true), WriteResult::Cancelled);
+    EXPECT_EQ(cancelling.steps.size(), std::size_t(kTransferStepCount + 11));
+    EXPECT_EQ(writeStatusSinceStart(), (std::vector<uint16_t>{1, 0}));
+
+    // A read-back that fails three times leaves the instrument in its write status.
+    const int failing = kFirstReadBackRequest + 5;
+    startWith("drop " + std::to_string(failing) + "; drop " + std::to_string(failing + 1) +
+              "; drop " + std::to_string(failing + 2));
+    Observer w;
+    ConfigurationTransfer failed = core.transfer(program, Language::English);
+    EXPECT_EQ(failed.WriteConfiguration(w, true), WriteResult::Failed);
+    EXPECT_EQ(failed.transferStatus(), TransferStatus::PartlyWritten);
+    EXPECT_EQ(w.steps.back(), kTransferStepCount + 5);
+    EXPECT_EQ(instrument.word(501), 1);
+    EXPECT_EQ(writeStatusSinceStart(), std::vector<uint16_t>{1});
 }
 
 int main(int argc, char** argv)

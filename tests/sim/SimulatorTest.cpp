@@ -457,6 +457,35 @@ TEST_F(SimulatorTest, MisbehavesAsScripted)
     EXPECT_EQ(instrument.requestsServed(), 10u); // not the dropped one, nor the refused one
 }
 
+TEST_F(SimulatorTest, AlterAnswersAWrongValueUnderARightChecksum)
+{
+    // Every request is altered; only an accepted read has a value to change.
+    start("alter 1; alter 2; alter 3; alter 4; alter 5; alter 6");
+    const uint32_t value = instrument.doubleWord(3516);
+    struct Case {
+        const char* what;
+        Bytes request, reply;
+    };
+    const Case cases[] = {
+        {"word", Request(0x00, 9997, 0), ReadReply(kAccepted, 9997, Words({kModelWord ^ 0xFF}))},
+        {"words", Request(0x04, 3801, 2), ReadReply(kAccepted, 3801, Words({3076 ^ 0xFF, 575}))},
+        {"32-bit value", Request(0x06, 3516, 1),
+         ReadReply(kAccepted, 3516, Values({value ^ 0xFFu}))},
+        {"unit block", Request(0x10, 50, 0),
+         ReadReply(kAccepted, 50, Words({0xFF, 0, 0, 0, 0, 0, 0, 0, 0}))},
+        {"refused read", Request(0x04, 1, 1), ReadReply(kRefusedRequest, 1, Words({0}))},
+        {"write", Request(0x40, 501, 1), WriteReply(kAccepted, 501, 1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(client->exchange(c.request, c.reply.size()), c.reply) << c.what;
+
+    // The requests were carried out; only their replies were changed, not the registers.
+    EXPECT_EQ(instrument.word(501), 1);
+    EXPECT_EQ(WordsOf(client->exchange(Request(0x04, 3801, 2), 10)),
+              (std::vector<uint16_t>{3076, 575}));
+    EXPECT_EQ(instrument.requestsServed(), 6u); // all but the refused read
+}
+
 TEST_F(SimulatorTest, DisconnectMakesTheDeviceVanish)
 {
     const std::string link =
@@ -543,7 +572,7 @@ TEST(FaultScript, ParsesEveryFaultKind)
     std::string error;
     const auto script = FaultScript::parse("drop 3; truncate 10:5; corrupt 12; refuse 30:0x85\n"
                                            "delay 5:700 # slow\n junk 7; junk 8:2; refuse 9;"
-                                           "DISCONNECT 40;; corrupt 10",
+                                           "DISCONNECT 40;; corrupt 10; alter 13",
                                            &error);
     ASSERT_TRUE(script) << error;
     EXPECT_TRUE(script->faultFor(3, 1).drop);
@@ -556,6 +585,7 @@ TEST(FaultScript, ParsesEveryFaultKind)
     EXPECT_EQ(script->faultFor(7, 1).junk, 5);
     EXPECT_EQ(script->faultFor(8, 1).junk, 2);
     EXPECT_TRUE(script->faultFor(40, 1).disconnect);
+    EXPECT_TRUE(script->faultFor(13, 1).alter);
     for (uint64_t clean : {1, 2, 4, 6, 11, 41})
         EXPECT_FALSE(script->faultFor(clean, 1).any()) << clean;
     EXPECT_TRUE(FaultScript::parse("  # nothing\n", &error)->empty());
@@ -568,6 +598,7 @@ TEST(FaultScript, ReportsMistakes)
         "truncate 10", "truncate 10:x", "corrupt 1:2", "refuse 3:0x80", "refuse 3:256",
         "delay 5",     "delay 5:60001", "junk 7:0",    "junk 7:65",     "random",
         "random 1.5",  "random -0.1",   "random x",    "explode 3",     "drop 3 4",
+        "alter",       "alter 2:1",
     };
     for (const char* text : mistakes) {
         std::string error;
@@ -588,6 +619,7 @@ TEST(FaultScript, RandomFaultsFollowTheSeed)
         EXPECT_EQ(f.any(), again.any());
         EXPECT_EQ(f.delayMs, again.delayMs);
         EXPECT_FALSE(f.refuse || f.disconnect) << "random faults never end the conversation";
+        EXPECT_FALSE(f.alter) << "nor do they answer a wrong value under a right checksum";
         faulted += f.any();
         differ += f.any() != script->faultFor(request, 43).any();
         kinds[0] += f.drop;
