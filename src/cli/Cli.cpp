@@ -43,7 +43,10 @@ constexpr const char* kUsage =
     "  vk6 budget FILE                  the remaining computation time\n"
     "  vk6 identify [--port N | --device PATH]    identify the connected instrument\n"
     "  vk6 read OUT.VK6 [--port N | --device PATH] read the configuration of the instrument\n"
-    "  vk6 write FILE [--port N | --device PATH]   write a configuration to the instrument\n"
+    "  vk6 write FILE [--verify] [--port N | --device PATH]\n"
+    "                                   write a configuration to the instrument; --verify reads\n"
+    "                                   every block back and compares it before the instrument\n"
+    "                                   leaves its write status\n"
     "  vk6 trend [--samples N] [--port N | --device PATH]\n"
     "                                   poll the three trend signals and log them (Ctrl-C stops)\n"
     "  vk6 records [--port N | --device PATH]     read out the record data into a log\n"
@@ -402,10 +405,12 @@ void OnInterrupt(int)
     g_interrupted = true;
 }
 
-// Progress on the error stream; Ctrl-C asks for a cancel between blocks.
+// Progress on the error stream, out of `total` steps (a write with verify reads each block back
+// after the write); Ctrl-C asks for a cancel between blocks.
 class CliTransferObserver : public TransferObserver {
 public:
-    CliTransferObserver(std::ostream& err, Language lang) : m_err(err), m_lang(lang)
+    CliTransferObserver(std::ostream& err, Language lang, int total = kTransferStepCount)
+        : m_err(err), m_lang(lang), m_total(total)
     {
         g_interrupted = false;
         m_previous = std::signal(SIGINT, OnInterrupt);
@@ -413,8 +418,10 @@ public:
     ~CliTransferObserver() override { std::signal(SIGINT, m_previous); }
     void step(int stepNumber, const std::string& caption) override
     {
-        m_err << "\r[" << (stepNumber + 1) << "/" << kTransferStepCount << "] "
-              << commtext::kProgress.in(m_lang) << caption << std::flush;
+        const BiText& text =
+            stepNumber < kTransferStepCount ? commtext::kProgress : commtext::kVerifyProgress;
+        m_err << "\r[" << (stepNumber + 1) << "/" << m_total << "] " << text.in(m_lang) << caption
+              << std::flush;
     }
     bool cancelled() override { return g_interrupted.load(); }
     void finish() { m_err << "\n"; }
@@ -422,6 +429,7 @@ public:
 private:
     std::ostream& m_err;
     Language m_lang;
+    int m_total;
     void (*m_previous)(int) = SIG_DFL;
 };
 
@@ -496,8 +504,20 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream&
 int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream& out,
                  std::ostream& err)
 {
-    if (args.empty() || !PortOptions(args, 1, core))
-        return Usage(err, "write takes FILE and --port N or --device PATH");
+    // --verify may stand anywhere behind FILE, but not as the path of --device.
+    bool verify = false;
+    std::vector<std::string> portArgs;
+    for (std::size_t k = 1; k < args.size(); ++k) {
+        if (args[k] == "--verify" && !verify) {
+            verify = true;
+            continue;
+        }
+        portArgs.push_back(args[k]);
+        if ((args[k] == "--port" || args[k] == "--device") && k + 1 < args.size())
+            portArgs.push_back(args[++k]);
+    }
+    if (args.empty() || !PortOptions(portArgs, 0, core))
+        return Usage(err, "write takes FILE, --verify and --port N or --device PATH");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     const Language lang = DisplayLanguage();
@@ -509,18 +529,19 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream
     ConfigurationTransfer transfer = core.transfer(working, lang);
     if (!Identify(transfer, true, lang, out, err))
         return CliNo;
-    CliTransferObserver observer(err, lang);
-    const WriteResult result = transfer.WriteConfiguration(observer);
+    CliTransferObserver observer(err, lang, TransferStepTotal(verify));
+    const WriteResult result = transfer.WriteConfiguration(observer, verify);
     observer.finish();
-    const std::string status =
-        ConfigurationTransfer::TransferStatusText(transfer.transferStatus(), lang);
+    const std::string status = transfer.statusText(lang);
     if (result == WriteResult::Done && status.empty()) {
         out << commtext::kNormalEnd.in(lang) << "\n";
         return CliDone;
     }
+    // A difference found by the verify is no communication error: its text names the block.
     if (result == WriteResult::Cancelled)
         err << commtext::kCancelled.in(lang) << "\n";
-    else if (result == WriteResult::Failed)
+    else if (result == WriteResult::Failed &&
+             transfer.transferStatus() != TransferStatus::VerifyMismatch)
         err << commtext::kCommunicationError.in(lang) << "\n";
     if (!status.empty())
         err << status << "\n";

@@ -61,6 +61,36 @@ TEST_F(CliTransferTest, WriteThenReadThroughTheCommandLine)
     EXPECT_EQ(UnitView(b, 4).position(), UnitView(a, 4).position());
 }
 
+TEST_F(CliTransferTest, WriteWithVerify)
+{
+    const std::string file = path("v.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    const std::string device = instrument.devicePath();
+
+    CliRun clean = Vk6({"--lang", "en", "write", file, "--verify", "--device", device});
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    EXPECT_NE(clean.err.find("[113/224] Verifying :ID DATA"), std::string::npos);
+    EXPECT_NE(clean.err.find("[224/224] Verifying :COMPUTATIONAL UNITS RMNG.  0 UNIT"),
+              std::string::npos);
+    EXPECT_NE(clean.out.find("Normal termination of communication"), std::string::npos);
+
+    // That run took `run` requests and ended with the 112 read-backs and the release, so its
+    // first read-back (ID DATA) was request run - 112; the next run's are numbered on from it.
+    const auto run = static_cast<int64_t>(instrument.requestsReceived());
+    std::string error;
+    instrument.setFaults(
+        *sim::FaultScript::parse("alter " + std::to_string(run + run - 112), &error));
+    CliRun altered = Vk6({"--lang", "en", "write", file, "--device", device, "--verify"});
+    EXPECT_EQ(altered.status, 1);
+    EXPECT_NE(altered.err.find("Verification after writing found a difference: ID DATA\n"
+                               "The instrument stays in write status. Repeat write operation.\n"),
+              std::string::npos)
+        << altered.err;
+    EXPECT_EQ(altered.err.find("COMMUNICATION ERROR"), std::string::npos);
+    EXPECT_EQ(altered.out.find("Normal termination"), std::string::npos);
+    EXPECT_EQ(instrument.word(501), 1);
+}
+
 TEST_F(CliTransferTest, FailuresEndWithTheirTexts)
 {
     const std::string file = path("f.VK6");
