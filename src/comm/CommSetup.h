@@ -15,7 +15,7 @@ namespace vk6 {
 inline constexpr int kPortCount = 16;
 // The demo instrument, chosen like a port: a simulated VK62 inside the program
 // (comm/DemoInstrument.h).
-inline constexpr int kDemoPort = 0;
+inline constexpr int kDemoPort = -1;
 inline constexpr const char* kDemoSetting = "demo";
 inline constexpr BiText kDemoName{"デモ機器", "Demo instrument"};
 // Put in the titles that name the instrument while the demo instrument is chosen.

@@ -354,6 +354,8 @@ TEST(Comm, PortResults)
     EXPECT_EQ(comm.OpenPort(), 1);
     comm.setPortNumber(17);
     EXPECT_EQ(comm.OpenPort(), 1);
+    comm.setPortNumber(-2);
+    EXPECT_EQ(comm.OpenPort(), 1);
     comm.setPortNumber(1);
     comm.setCommunicationMode(5);
     EXPECT_EQ(comm.OpenPort(), 1);

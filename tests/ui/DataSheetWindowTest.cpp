@@ -776,7 +776,7 @@ private slots:
         QCOMPARE(TopLevelCaptions(bar[2]->menu()),
                  QStringList({"&Read(XLVK62->TWP)...", "&Write(TWP->XLVK62)..."}));
         for (QAction* transfer : bar[2]->menu()->actions())
-            QVERIFY(!transfer->isEnabled());
+            QVERIFY(transfer->isEnabled());
         QCOMPARE(TopLevelCaptions(bar[3]->menu()), QStringList({"&Type setting..."}));
 
         const QToolBar* tools = s.window.findChild<QToolBar*>("toolBar");
@@ -896,6 +896,32 @@ private slots:
                           }));
         QVERIFY(!closed);
         QVERIFY(s.window.isVisible());
+    }
+
+    void readAsksAboutUnsavedChangesFirstAndWriteDoesNot()
+    {
+        Sheet s;
+        QSignalSpy reads(&s.window, &TFormDataSheet::readRequested);
+        QSignalSpy writes(&s.window, &TFormDataSheet::writeRequested);
+        auto* read = s.window.findChild<QAction*>("readAction");
+        auto* write = s.window.findChild<QAction*>("writeAction");
+        QVERIFY(read && write);
+        s.core.setModified(true);
+        const auto answer = [](QMessageBox::StandardButton button) {
+            return [button](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box);
+                QCOMPARE(box->text(), QString("Do you wish to save data before closing?"));
+                box->button(button)->click();
+            };
+        };
+        QVERIFY(WithModal([&] { read->trigger(); }, answer(QMessageBox::Cancel)));
+        QCOMPARE(reads.count(), 0);
+        QVERIFY(WithModal([&] { read->trigger(); }, answer(QMessageBox::No)));
+        QCOMPARE(reads.count(), 1);
+        // A write replaces nothing on the PC.
+        QVERIFY(!WithModal([&] { write->trigger(); }, [](QWidget* modal) { modal->close(); }));
+        QCOMPARE(writes.count(), 1);
     }
 
     void closePromptNoClosesWithoutSaving()

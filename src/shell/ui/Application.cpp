@@ -1,5 +1,6 @@
 #include "shell/ui/Application.h"
 
+#include "comm/ui/Unitcommprogress.h"
 #include "comm/ui/Unitcommsetup.h"
 #include "datasheet/ui/Unitdatasheet.h"
 #include "datasheet/ui/Unitgraph.h"
@@ -26,6 +27,7 @@ TApplication::TApplication()
     m_dataSheet = std::make_unique<TFormDataSheet>(m_core);
     // Loads the stored port into the core.
     m_commSetup = std::make_unique<TFormCommSetup>(m_core, m_menu.get());
+    m_commProgress = std::make_unique<TFormCommProgress>(m_core, m_dataSheet.get());
     m_graph = std::make_unique<TFormGraph>(m_core);
     // The program ends through the main window: unsaved changes are asked for there too.
     auto* commands = new TDocumentCommands(m_core, m_menu.get());
@@ -74,6 +76,10 @@ void TApplication::wire()
         graph->hide();
     });
     connect(data, &TFormDataSheet::showGraphRequested, graph, [graph] { ShowRestored(graph); });
+    connect(data, &TFormDataSheet::readRequested, this,
+            [this, data] { m_commProgress->run(TFormCommProgress::Mode::Read, data); });
+    connect(data, &TFormDataSheet::writeRequested, this,
+            [this, data] { m_commProgress->run(TFormCommProgress::Mode::Write, data); });
     connect(design, &TFormDesignSheet::showDataSheetRequested, data,
             [data] { ShowRestored(data); });
     connect(design, &TFormDesignSheet::outputCategoryRequested, data, [data] {

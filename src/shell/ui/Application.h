@@ -14,6 +14,7 @@ class TFormDataSheet;
 class TFormDesignSheet;
 class TFormGraph;
 class TFormCommSetup;
+class TFormCommProgress;
 
 // The running program: the core and every window, created in start-up order (the main window
 // first, so the language is fixed before any other caption), all hidden but the main window,
@@ -35,6 +36,7 @@ public:
     TFormDesignSheet* designSheet() const { return m_designSheet.get(); }
     TFormGraph* graph() const { return m_graph.get(); }
     TFormCommSetup* commSetup() const { return m_commSetup.get(); }
+    TFormCommProgress* commProgress() const { return m_commProgress.get(); }
 
     // The Setup command: the main window hides while the data sheet is open.
     void setup();
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<TFormDataSheet> m_dataSheet;
     std::unique_ptr<TFormGraph> m_graph;
     std::unique_ptr<TFormCommSetup> m_commSetup;
+    std::unique_ptr<TFormCommProgress> m_commProgress;
 };
 
 } // namespace vk6

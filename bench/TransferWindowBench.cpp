@@ -1,0 +1,116 @@
+// Time of a full configuration write and read through the communication progress dialog (shown,
+// Start pressed as soon as the instrument is identified, done), against the simulated instrument
+// pacing the line at 4800 bit/s, set beside the same line-time limit as the transfer alone: the
+// worker thread and the window's progress must cost next to nothing on top of the line. The
+// write runs without its verification, which is a second transfer of its own. Each transfer is
+// repeated (3 times unless told) and the median ratio is the figure.
+// usage: vk6_bench_transfer_window [--repetitions N]   (offscreen unless a display is chosen)
+
+#include "LineTime.h"
+#include "comm/ui/Unitcommprogress.h"
+#include "model/DisplayLanguage.h"
+#include "model/ui/WindowPlacement.h"
+#include "shell/UCore.h"
+#include "sim/SimulatedInstrument.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    // Settings of this run only.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+
+    const int repetitions = vk6::bench::Repetitions(argc, argv, "vk6_bench_transfer_window");
+    if (repetitions < 1)
+        return 2;
+
+    vk6::SetDisplayLanguage(vk6::Language::English);
+    vk6::sim::SimulatedInstrument instrument;
+    vk6::sim::SimulatorOptions options;
+    options.lineRate = true;
+    std::string error;
+    if (!instrument.start(options, &error)) {
+        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+        return 1;
+    }
+    vk6::TCore core;
+    core.protocol().setDevicePath(instrument.devicePath());
+    vk6::TFormCommProgress dialog(core);
+    dialog.verifyBox()->setChecked(false);
+
+    using State = vk6::TFormCommProgress::State;
+    bool allDone = true;
+    const auto run = [&](const char* name, vk6::TFormCommProgress::Mode mode) {
+        const vk6::bench::LineTimeMeter meter(instrument, options.turnaround);
+        QString end;
+        const auto link =
+            QObject::connect(&dialog, &vk6::TFormCommProgress::stateChanged, &dialog, [&](State s) {
+                if (s == State::Ready)
+                    dialog.start();
+                if (s == State::Refused || s == State::Done) {
+                    end = dialog.statusText();
+                    QTimer::singleShot(0, &dialog, [&] { dialog.accept(); });
+                }
+            });
+        dialog.run(mode);
+        QObject::disconnect(link);
+        const bool done = end == "Normal termination of communication";
+        allDone = allDone && done;
+        return meter.finish(name, done ? 1 : 0);
+    };
+
+    std::vector<double> writes, reads;
+    for (int k = 0; k < repetitions; ++k) {
+        writes.push_back(run("write", vk6::TFormCommProgress::Mode::Write));
+        reads.push_back(run("read", vk6::TFormCommProgress::Mode::Read));
+    }
+    vk6::bench::PrintMedians(repetitions, vk6::bench::Median(writes), vk6::bench::Median(reads));
+
+    // A device that vanishes mid-read (the cable pulled): how long after it the dialog shows its
+    // end.
+    instrument.setFaults(*vk6::sim::FaultScript::parse(
+        "disconnect " + std::to_string(instrument.requestsReceived() + 5 + 40)));
+    QElapsedTimer sinceVanished;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
+        if (instrument.disconnected() && !sinceVanished.isValid())
+            sinceVanished.start();
+    });
+    watch.start(1);
+    QString end;
+    double endedAfter = -1;
+    const auto link =
+        QObject::connect(&dialog, &vk6::TFormCommProgress::stateChanged, &dialog, [&](State s) {
+            if (s == State::Ready)
+                dialog.start();
+            if (s == State::Refused || s == State::Done) {
+                if (sinceVanished.isValid())
+                    endedAfter = sinceVanished.elapsed() / 1000.0;
+                end = dialog.statusText();
+                QTimer::singleShot(0, &dialog, [&] { dialog.accept(); });
+            }
+        });
+    dialog.run(vk6::TFormCommProgress::Mode::Read);
+    QObject::disconnect(link);
+    const bool reported = end.startsWith("COMMUNICATION ERROR");
+    std::printf("vanished device: the read ended %.3f s after the device went (limit 1.6 s), "
+                "with %s: %s\n",
+                endedAfter, reported ? "the communication error" : "another text",
+                endedAfter >= 0 && endedAfter <= 1.6 && reported ? "met" : "NOT met");
+    instrument.stop();
+    return allDone ? 0 : 1;
+}

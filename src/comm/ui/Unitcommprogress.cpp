@@ -1,0 +1,497 @@
+#include "comm/ui/Unitcommprogress.h"
+
+#include "comm/CommMessages.h"
+#include "comm/CommSetup.h"
+#include "comm/Transfer.h"
+#include "model/ui/MonospacedFont.h"
+#include "model/ui/UiText.h"
+#include "model/ui/WindowPlacement.h"
+#include "shell/UCore.h"
+#include "units/ConfigurationCheck.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace vk6 {
+namespace {
+
+constexpr BiText kCaption{"VK62通信", "VK62 Communication"};
+constexpr BiText kReadCaption{"読み出し", "Read"};
+constexpr BiText kWriteCaption{"書き込み", "Write"};
+constexpr BiText kStart{"開始", "Start"};
+constexpr BiText kCancel{"キャンセル", "Cancel"};
+constexpr BiText kOk{"OK", "OK"};
+constexpr BiText kVerifyOption{"書込み後に照合", "Verify after writing"};
+// A read whose data failed the check is not taken: the configuration on the PC stays.
+constexpr BiText kReadDataKept{
+    "読出したデータ中に不正なデータがあるため、\nデータシートは変更していません。",
+    "Illegal data was found in read data.\nThe data sheet was not changed."};
+
+constexpr const char* kVerifyKey = "COMM/VerifyAfterWrite";
+constexpr int kStepWidth = 10; // progress-bar units per block
+
+QString Text(const std::string& text)
+{
+    // A line break written as "\n\r" shows as one break.
+    return QString::fromStdString(text).remove(QChar('\r'));
+}
+
+QString Text(const BiText& text)
+{
+    return Text(std::string(text.in(DisplayLanguage())));
+}
+
+// A red line of the message list, like the check's error lines.
+std::string AlertLine(const std::string& text)
+{
+    return "<font color=\"#FF0000\">" + Text(text).toHtmlEscaped().toStdString() + "</font>";
+}
+
+// The message list's lines are mini-HTML (coloured fonts, blanks that align).
+class MiniHtmlDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString html = item.text;
+        item.text.clear();
+        item.widget->style()->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        QTextDocument doc;
+        document(doc, html, item.font);
+        painter->save();
+        painter->translate(item.rect.topLeft());
+        painter->setClipRect(item.rect.translated(-item.rect.topLeft()));
+        doc.documentLayout()->draw(painter, {});
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        QTextDocument doc;
+        document(doc, item.text, item.font);
+        return doc.size().toSize();
+    }
+
+private:
+    static void document(QTextDocument& doc, const QString& html, const QFont& font)
+    {
+        doc.setDefaultFont(font);
+        doc.setDocumentMargin(1);
+        doc.setHtml("<span style=\"white-space:pre-wrap\">" + QString(html).replace('\n', "<br>") +
+                    "</span>");
+    }
+};
+
+// The transfer's steps and cancel queries, handed from the worker thread to the window.
+class ProgressObserver : public TransferObserver {
+public:
+    ProgressObserver(TFormCommProgress* dialog, std::function<void(int, QString)> report,
+                     const std::atomic<bool>& cancel)
+        : m_dialog(dialog), m_report(std::move(report)), m_cancel(cancel)
+    {
+    }
+    void step(int stepNumber, const std::string& caption) override
+    {
+        QMetaObject::invokeMethod(
+            m_dialog,
+            [report = m_report, stepNumber, text = QString::fromStdString(caption)] {
+                report(stepNumber, text);
+            },
+            Qt::QueuedConnection);
+    }
+    bool cancelled() override { return m_cancel.load(); }
+
+private:
+    TFormCommProgress* m_dialog;
+    std::function<void(int, QString)> m_report;
+    const std::atomic<bool>& m_cancel;
+};
+
+} // namespace
+
+struct TFormCommProgress::Private {
+    TCore& core;
+    TFormCommProgress* dialog;
+    Mode mode = Mode::Read;
+    State state = State::Connecting;
+
+    QGroupBox* group = nullptr;
+    QLabel* status = nullptr;
+    QProgressBar* bar = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* start = nullptr;
+    QPushButton* ok = nullptr;
+    QCheckBox* verify = nullptr;
+    QListWidget* list = nullptr;
+
+    // Set by Cancel; read by the worker after each block.
+    std::atomic<bool> cancelRequested{false};
+    // Cancel pressed while the identification runs: close when it is over.
+    bool closeWhenIdentified = false;
+    // The configuration the transfer works on: a copy of the core's, handed back after a read
+    // that succeeded.
+    ConfigImage working;
+    std::optional<ConfigurationTransfer> transfer;
+    QThread* worker = nullptr;
+    // What the worker found, read on the window's thread once it has finished.
+    int identification = 0;
+    ReadResult readResult = ReadResult::Failed;
+    WriteResult writeResult = WriteResult::Failed;
+    bool verifying = false;
+
+    Private(TCore& c, TFormCommProgress* d) : core(c), dialog(d) {}
+
+    Language lang() const { return DisplayLanguage(); }
+    void setState(State s)
+    {
+        state = s;
+        emit dialog->stateChanged(s);
+    }
+    void setStatus(const QString& text) { status->setText(text); }
+    void addLine(const std::string& line) { list->addItem(QString::fromStdString(line)); }
+
+    // Runs `job` in a worker thread and `done` on the window's thread once it has finished.
+    void runInWorker(std::function<void()> job, std::function<void()> done)
+    {
+        worker = QThread::create(std::move(job));
+        QObject::connect(worker, &QThread::finished, dialog, [this, done = std::move(done)] {
+            worker->deleteLater();
+            worker = nullptr;
+            done();
+        });
+        worker->start();
+    }
+    void waitForWorker()
+    {
+        if (worker)
+            worker->wait();
+    }
+
+    void activate();
+    void identified();
+    void reportStep(int step, const QString& caption);
+    void finished();
+    void finishRead();
+    void finishWrite();
+};
+
+void TFormCommProgress::Private::activate()
+{
+    cancel->setEnabled(true);
+    list->clear();
+    setStatus(Text(commtext::kConnecting));
+    cancelRequested = false;
+    closeWhenIdentified = false;
+    ok->setEnabled(false);
+    start->setEnabled(false);
+    verify->setEnabled(true);
+    bar->setValue(0);
+    bar->hide();
+    setState(State::Connecting);
+    // The check's findings before a write; they never stop it.
+    if (mode == Mode::Write)
+        for (const std::string& line :
+             RunConfigurationCheck(core.image(), core.definitions(), lang()).lines)
+            addLine(line);
+
+    working = core.image();
+    transfer.emplace(core.transfer(working, lang()));
+    runInWorker([this] { identification = transfer->IdentifyInstrument(); },
+                [this] { identified(); });
+}
+
+void TFormCommProgress::Private::identified()
+{
+    if (closeWhenIdentified) {
+        dialog->done(QDialog::Rejected);
+        return;
+    }
+    const commtext::Identification id =
+        commtext::IdentificationText(identification, mode == Mode::Write, lang());
+    setStatus(Text(id.text));
+    if (!id.mayStart) {
+        cancel->setEnabled(false);
+        ok->setEnabled(true);
+        ok->setFocus();
+        setState(State::Refused);
+        return;
+    }
+    start->setEnabled(true);
+    start->setFocus();
+    setState(State::Ready);
+}
+
+void TFormCommProgress::Private::reportStep(int step, const QString& caption)
+{
+    if (state != State::Transferring)
+        return;
+    bar->setValue(std::min((step + 1) * kStepWidth, bar->maximum()));
+    const BiText& prefix =
+        step >= kTransferStepCount ? commtext::kVerifyProgress : commtext::kProgress;
+    setStatus(Text(prefix) + caption);
+}
+
+void TFormCommProgress::Private::finished()
+{
+    if (mode == Mode::Read)
+        finishRead();
+    else
+        finishWrite();
+    ok->setEnabled(true);
+    cancel->setEnabled(false);
+    ok->setFocus();
+    bar->hide();
+    setState(State::Done);
+}
+
+void TFormCommProgress::Private::finishRead()
+{
+    if (readResult != ReadResult::Done) {
+        // The configuration on the PC stays as it was.
+        setStatus(Text(cancelRequested ? commtext::kCancelled : commtext::kCommunicationError));
+        return;
+    }
+    if (transfer->transferStatus() == TransferStatus::ReadDataInvalid) {
+        setStatus(Text(kReadDataKept));
+        addLine(AlertLine(kReadDataKept.in(lang())));
+        return;
+    }
+    core.takeReadConfiguration(working); // every window follows
+    setStatus(Text(commtext::kNormalEnd));
+}
+
+void TFormCommProgress::Private::finishWrite()
+{
+    const std::string detail = transfer->statusText(lang());
+    switch (writeResult) {
+    case WriteResult::Done:
+        // Written, but the release of the write status was not confirmed: not a normal end.
+        setStatus(detail.empty() ? Text(commtext::kNormalEnd) : Text(detail));
+        break;
+    case WriteResult::Cancelled: setStatus(Text(commtext::kCancelled)); break;
+    case WriteResult::Failed:
+        setStatus(Text(cancelRequested ? commtext::kCancelled : commtext::kCommunicationError));
+        break;
+    }
+    if (!detail.empty())
+        addLine(AlertLine(detail));
+}
+
+TFormCommProgress::TFormCommProgress(TCore& core, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      d(std::make_unique<Private>(core, this))
+{
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+
+    d->group = new QGroupBox(this);
+    auto* groupLayout = new QVBoxLayout(d->group);
+    groupLayout->setContentsMargins(16, 6, 16, 10);
+    d->status = new QLabel(d->group);
+    d->status->setObjectName("status");
+    d->status->setTextFormat(Qt::PlainText);
+    d->status->setWordWrap(true);
+    d->status->setMinimumHeight(2 * fontMetrics().lineSpacing() + 4);
+    d->status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    d->bar = new QProgressBar(d->group);
+    d->bar->setTextVisible(false);
+    d->bar->setFixedHeight(17);
+    groupLayout->addWidget(d->status);
+    groupLayout->addWidget(d->bar);
+    // The bar's place is kept while it is hidden, so nothing jumps.
+    QSizePolicy keep = d->bar->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    d->bar->setSizePolicy(keep);
+    layout->addWidget(d->group);
+
+    d->cancel = new QPushButton(Tr(kCancel), this);
+    d->start = new QPushButton(Tr(kStart), this);
+    d->ok = new QPushButton(Tr(kOk), this);
+    d->verify = new QCheckBox(Tr(kVerifyOption), this);
+    d->verify->setChecked(ProgramSettings().value(kVerifyKey, true).toBool());
+    for (QPushButton* button : {d->cancel, d->start, d->ok}) {
+        button->setAutoDefault(false);
+        button->setMinimumWidth(75);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(d->cancel);
+    buttons->addSpacing(21);
+    buttons->addWidget(d->start);
+    buttons->addSpacing(21);
+    buttons->addWidget(d->ok);
+    buttons->addStretch(1);
+    buttons->addWidget(d->verify);
+    layout->addLayout(buttons);
+
+    d->list = new QListWidget(this);
+    d->list->setObjectName("messages");
+    d->list->setFont(MonospacedFont());
+    d->list->setItemDelegate(new MiniHtmlDelegate(d->list));
+    d->list->setSelectionMode(QAbstractItemView::NoSelection);
+    d->list->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(d->list, 1);
+
+    connect(d->cancel, &QPushButton::clicked, this, &TFormCommProgress::reject);
+    connect(d->start, &QPushButton::clicked, this, &TFormCommProgress::start);
+    connect(d->ok, &QPushButton::clicked, this, &TFormCommProgress::accept);
+    connect(d->verify, &QCheckBox::toggled, this,
+            [](bool on) { ProgramSettings().setValue(kVerifyKey, on); });
+
+    resize(586, 341);
+}
+
+TFormCommProgress::~TFormCommProgress()
+{
+    d->cancelRequested = true;
+    d->waitForWorker();
+}
+
+int TFormCommProgress::run(Mode mode, QWidget* over)
+{
+    d->mode = mode;
+    d->group->setTitle(Tr(mode == Mode::Read ? kReadCaption : kWriteCaption));
+    d->verify->setVisible(mode == Mode::Write);
+    QString title = Tr(kCaption);
+    if (d->core.demoInstrumentChosen())
+        title += " " + Tr(kDemoMark);
+    setWindowTitle(title);
+    if (!over)
+        over = parentWidget();
+    if (over)
+        move(over->geometry().center() - rect().center());
+    d->activate();
+    return exec();
+}
+
+TFormCommProgress::Mode TFormCommProgress::mode() const
+{
+    return d->mode;
+}
+
+TFormCommProgress::State TFormCommProgress::state() const
+{
+    return d->state;
+}
+
+QString TFormCommProgress::statusText() const
+{
+    return d->status->text();
+}
+
+QStringList TFormCommProgress::messageLines() const
+{
+    QStringList lines;
+    for (int k = 0; k < d->list->count(); ++k)
+        lines << QString::fromStdString(WithoutTags(d->list->item(k)->text().toStdString()));
+    return lines;
+}
+
+bool TFormCommProgress::verifyAfterWrite() const
+{
+    return d->verify->isChecked();
+}
+
+QLabel* TFormCommProgress::statusLabel() const
+{
+    return d->status;
+}
+QProgressBar* TFormCommProgress::progressBar() const
+{
+    return d->bar;
+}
+QPushButton* TFormCommProgress::startButton() const
+{
+    return d->start;
+}
+QPushButton* TFormCommProgress::cancelButton() const
+{
+    return d->cancel;
+}
+QPushButton* TFormCommProgress::okButton() const
+{
+    return d->ok;
+}
+QListWidget* TFormCommProgress::messageList() const
+{
+    return d->list;
+}
+QCheckBox* TFormCommProgress::verifyBox() const
+{
+    return d->verify;
+}
+
+void TFormCommProgress::start()
+{
+    if (d->state != State::Ready)
+        return;
+    d->start->setEnabled(false);
+    d->verify->setEnabled(false);
+    const bool verify = d->mode == Mode::Write && d->verify->isChecked();
+    d->bar->setRange(0, TransferStepTotal(verify) * kStepWidth);
+    d->bar->setValue(0);
+    d->bar->show();
+    d->setState(State::Transferring);
+    auto observer = std::make_shared<ProgressObserver>(
+        this, [this](int step, const QString& caption) { d->reportStep(step, caption); },
+        d->cancelRequested);
+    if (d->mode == Mode::Read)
+        d->runInWorker(
+            [this, observer] { d->readResult = d->transfer->ReadConfiguration(*observer); },
+            [this] { d->finished(); });
+    else
+        d->runInWorker(
+            [this, observer, verify] {
+                d->writeResult = d->transfer->WriteConfiguration(*observer, verify);
+            },
+            [this] { d->finished(); });
+}
+
+void TFormCommProgress::reject()
+{
+    switch (d->state) {
+    case State::Connecting:
+        // The identification cannot be interrupted; the dialog closes as soon as it is over.
+        d->closeWhenIdentified = true;
+        d->cancel->setEnabled(false);
+        break;
+    case State::Ready: QDialog::reject(); break;
+    case State::Transferring: d->cancelRequested = true; break;
+    case State::Refused:
+    case State::Done:
+        // Only OK closes; Escape and the close box do what it does.
+        accept();
+        break;
+    }
+}
+
+bool TFormCommProgress::isCancelRequested() const
+{
+    return d->cancelRequested;
+}
+
+} // namespace vk6

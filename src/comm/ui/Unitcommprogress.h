@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace vk6 {
+
+class TCore;
+
+// The dialog through which every configuration transfer happens. On being shown it identifies
+// the connected instrument and asks for confirmation (before a write it also lists the findings
+// of the configuration check); Start runs the whole read or write with a progress bar and a
+// running text; Cancel stops a running transfer between two blocks. The identification and the
+// transfer run in a worker thread, so the window repaints and answers during the whole transfer.
+// A read replaces the core's configuration only when it succeeded with valid data; a write can
+// read every block back and compare ("Verify after writing").
+class TFormCommProgress : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode { Read = 0, Write = 1 };
+    enum class State {
+        Connecting,   // identifying; Cancel closes when the identification is over
+        Ready,        // identified: Start or Cancel
+        Refused,      // the identification failed: only OK
+        Transferring, // Cancel asks to stop after the current block
+        Done,         // the transfer ended: only OK
+    };
+
+    explicit TFormCommProgress(TCore& core, QWidget* parent = nullptr);
+    ~TFormCommProgress() override;
+
+    // Shows the dialog modally for a read or a write, centred on `over` (the parent when null),
+    // and returns when it is closed.
+    int run(Mode mode, QWidget* over = nullptr);
+
+    Mode mode() const;
+    State state() const;
+    // The two-line status text as shown.
+    QString statusText() const;
+    // The message list's lines without their tags.
+    QStringList messageLines() const;
+    bool verifyAfterWrite() const;
+
+    QLabel* statusLabel() const;
+    QProgressBar* progressBar() const;
+    QPushButton* startButton() const;
+    QPushButton* cancelButton() const;
+    QPushButton* okButton() const;
+    QListWidget* messageList() const;
+    QCheckBox* verifyBox() const;
+
+    // Start: runs the transfer (in the Ready state only).
+    void start();
+    // Cancel, Escape and the close box: close before the transfer, a cancel request during it.
+    void reject() override;
+    bool isCancelRequested() const;
+
+signals:
+    void stateChanged(vk6::TFormCommProgress::State state);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace vk6

@@ -1,0 +1,387 @@
+#include "comm/CommSetup.h"
+#include "comm/ui/Unitcommprogress.h"
+#include "datasheet/ui/Unitdatasheet.h"
+#include "model/DisplayLanguage.h"
+#include "model/ui/WindowPlacement.h"
+#include "shell/UCore.h"
+#include "shell/ui/Application.h"
+#include "sim/SimulatedInstrument.h"
+#include "support/ModalDialogs.h"
+#include "support/Parameters.h"
+#include "units/ConfigurationCheck.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using namespace vk6;
+using State = TFormCommProgress::State;
+using Mode = TFormCommProgress::Mode;
+
+namespace {
+
+// What one showing of the dialog went through.
+struct Outcome {
+    int result = -1;
+    QString identification; // the status text when the identification was over
+    QString status;         // the status text at the end
+    QStringList lines;      // the message list at the end
+    bool startEnabled = false, cancelEnabled = false, okEnabled = false; // at the end
+    State last = State::Connecting;
+    int maxProgress = 0;
+};
+
+// Shows `dialog` for `mode` and plays the user: `onReady` decides what to do once identified
+// (Start by default), `onStep` sees each progress value while transferring. Refused and Done are
+// closed with OK. A dialog still open after a minute is closed, so a hang fails instead of
+// blocking the run.
+Outcome Play(TFormCommProgress& dialog, Mode mode, std::function<void()> onReady = {},
+             std::function<void(int)> onStep = {})
+{
+    Outcome out;
+    auto later = [&dialog](std::function<void()> f) { QTimer::singleShot(0, &dialog, f); };
+    const auto stateLink =
+        QObject::connect(&dialog, &TFormCommProgress::stateChanged, &dialog, [&](State s) {
+            out.last = s;
+            if (s == State::Ready || s == State::Refused)
+                out.identification = dialog.statusText();
+            if (s == State::Ready)
+                later(onReady ? onReady : [&] { dialog.startButton()->click(); });
+            if (s == State::Refused || s == State::Done)
+                later([&] {
+                    out.status = dialog.statusText();
+                    out.lines = dialog.messageLines();
+                    out.startEnabled = dialog.startButton()->isEnabled();
+                    out.cancelEnabled = dialog.cancelButton()->isEnabled();
+                    out.okEnabled = dialog.okButton()->isEnabled();
+                    dialog.okButton()->click();
+                });
+        });
+    const auto stepLink =
+        QObject::connect(dialog.progressBar(), &QProgressBar::valueChanged, &dialog, [&](int v) {
+            out.maxProgress = std::max(out.maxProgress, v);
+            if (onStep)
+                onStep(v);
+        });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &dialog, [&] {
+        qWarning("the dialog did not finish");
+        dialog.done(QDialog::Rejected);
+    });
+    guard.start(60000);
+    out.result = dialog.run(mode);
+    QObject::disconnect(stateLink);
+    QObject::disconnect(stepLink);
+    return out;
+}
+
+} // namespace
+
+class CommProgressWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+    std::unique_ptr<sim::SimulatedInstrument> m_sim;
+
+    // A simulated instrument (with `faults`) that `core` talks to.
+    void Connect(TCore& core, const char* faults = "", const ConfigImage* image = nullptr)
+    {
+        m_sim = image ? std::make_unique<sim::SimulatedInstrument>(*image)
+                      : std::make_unique<sim::SimulatedInstrument>();
+        sim::SimulatorOptions options;
+        options.faults = *sim::FaultScript::parse(faults);
+        std::string error;
+        QVERIFY2(m_sim->start(options, &error), error.c_str());
+        core.protocol().setDevicePath(m_sim->devicePath());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        qunsetenv("TWPVK6_SERIAL_DEVICE");
+    }
+
+    void init()
+    {
+        SetDisplayLanguage(Language::English);
+        ProgramSettings().clear();
+    }
+
+    void cleanup() { m_sim.reset(); }
+
+    void captionsAndConfirmationsInBothLanguages()
+    {
+        struct Case {
+            Language lang;
+            Mode mode;
+            const char* title;
+            const char* confirmation;
+            const char* buttons[3];
+        };
+        const Case cases[] = {
+            {Language::English,
+             Mode::Read,
+             "VK62 Communication",
+             "Configuration data is read.\nRead configuration data?",
+             {"Cancel", "Start", "OK"}},
+            {Language::English,
+             Mode::Write,
+             "VK62 Communication",
+             "Model No. : NORMAL Ctrl No. : NORMAL\nDo you want to enter?",
+             {"Cancel", "Start", "OK"}},
+            {Language::Japanese,
+             Mode::Read,
+             "VK62通信",
+             "コンフィギュレーションデータを読出します。\n読出しを行いますか？",
+             {"キャンセル", "開始", "OK"}},
+            {Language::Japanese,
+             Mode::Write,
+             "VK62通信",
+             "設定形番：正常  管理番号：正常 \n書込みを行いますか？",
+             {"キャンセル", "開始", "OK"}},
+        };
+        for (const Case& k : cases) {
+            SetDisplayLanguage(k.lang);
+            TCore core;
+            Connect(core);
+            TFormCommProgress dialog(core);
+            QCOMPARE(dialog.startButton()->text(), QString::fromUtf8(k.buttons[1]));
+            QCOMPARE(dialog.cancelButton()->text(), QString::fromUtf8(k.buttons[0]));
+            QCOMPARE(dialog.okButton()->text(), QString::fromUtf8(k.buttons[2]));
+            bool startWasEnabled = false;
+            const Outcome out = Play(dialog, k.mode, [&] {
+                startWasEnabled = dialog.startButton()->isEnabled();
+                QCOMPARE(dialog.windowTitle(), QString::fromUtf8(k.title));
+                QCOMPARE(dialog.verifyBox()->isVisible(), k.mode == Mode::Write);
+                dialog.cancelButton()->click(); // closes before anything is transferred
+            });
+            QVERIFY(startWasEnabled);
+            QCOMPARE(out.identification, QString::fromUtf8(k.confirmation));
+            QCOMPARE(out.result, int(QDialog::Rejected));
+            QCOMPARE(m_sim->writeStatusHistory().size(), std::size_t(0));
+        }
+    }
+
+    void readFillsTheDataSheetAndKeepsTheWindowResponsive()
+    {
+        ConfigImage instrumentImage = Defaults();
+        Put(instrumentImage, 1, 1, 1, 4321);
+        TCore core;
+        Connect(core, "", &instrumentImage);
+        TFormDataSheet sheet(core);
+        sheet.selectCategory(1);
+        sheet.show();
+        const ConfigImage before = core.image();
+        TFormCommProgress dialog(core, &sheet);
+
+        // A timer of the window's thread goes on firing while the blocks are read.
+        int ticksWhileTransferring = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (dialog.state() == State::Transferring)
+                ++ticksWhileTransferring;
+        });
+        ticker.start(5);
+        const Outcome out = Play(dialog, Mode::Read);
+        ticker.stop();
+
+        QCOMPARE(out.status, QString("Normal termination of communication"));
+        QCOMPARE(out.maxProgress, 1120);
+        QVERIFY2(ticksWhileTransferring >= 2, qPrintable(QString::number(ticksWhileTransferring)));
+        QVERIFY(out.okEnabled && !out.cancelEnabled && !out.startEnabled);
+        QCOMPARE(Raw(core.image(), 1, 1, 1), 4321);
+        QVERIFY(!(core.image() == before));
+        // The data sheet followed, and the configuration is in no file yet.
+        QVERIFY(sheet.windowTitle().startsWith("(Untitled"));
+        QVERIFY(sheet.isWindowModified());
+    }
+
+    void writeThenReadRoundTripsAndShowsTheCheckFirst()
+    {
+        TCore core;
+        Connect(core);
+        QVERIFY(core.setFromText(1, 1, 1, "1234"));
+        const CheckResult check =
+            RunConfigurationCheck(core.image(), core.definitions(), Language::English);
+        QVERIFY(!check.lines.empty());
+        TFormCommProgress dialog(core);
+
+        QStringList linesWhenReady;
+        const Outcome written = Play(dialog, Mode::Write, [&] {
+            linesWhenReady = dialog.messageLines();
+            QVERIFY(dialog.verifyAfterWrite()); // on unless turned off
+            dialog.verifyBox()->setChecked(false);
+            dialog.startButton()->click();
+        });
+        QStringList expected;
+        for (const std::string& line : check.lines)
+            expected << QString::fromStdString(WithoutTags(line));
+        QCOMPARE(linesWhenReady, expected);
+        QCOMPARE(written.status, QString("Normal termination of communication"));
+        QCOMPARE(written.maxProgress, 1120);
+        QCOMPARE(m_sim->word(2001), uint16_t(1234));
+        QCOMPARE(m_sim->writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
+
+        TCore reader;
+        reader.protocol().setDevicePath(m_sim->devicePath());
+        TFormCommProgress readDialog(reader);
+        const Outcome read = Play(readDialog, Mode::Read);
+        QCOMPARE(read.status, QString("Normal termination of communication"));
+        QCOMPARE(Raw(reader.image(), 1, 1, 1), 1234);
+    }
+
+    void verifyAfterWritingReadsEveryBlockBackAndReportsADifference()
+    {
+        TCore core;
+        Connect(core);
+        TFormCommProgress dialog(core);
+        const Outcome clean = Play(dialog, Mode::Write);
+        QCOMPARE(clean.status, QString("Normal termination of communication"));
+        QCOMPARE(clean.maxProgress, 2240);
+        QCOMPARE(m_sim->writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
+
+        // The identification takes 5 requests, entering the write status 2, the blocks 112 and
+        // their read-backs 112, the release 1.
+        const uint64_t first = m_sim->requestsReceived();
+        QCOMPARE(first, uint64_t(5 + 2 + 112 + 112 + 1));
+        // The read-back of the first block answers a value other than the one written.
+        const uint64_t readBack = first + 5 + 2 + 112 + 1;
+        m_sim->setFaults(*sim::FaultScript::parse("alter " + std::to_string(readBack)));
+        const Outcome differs = Play(dialog, Mode::Write);
+        QCOMPARE(
+            differs.status,
+            QString("COMMUNICATION ERROR. Check connections.\nRepeat read and write operation."));
+        QVERIFY(!differs.lines.isEmpty());
+        QVERIFY2(differs.lines.last().startsWith("Verification after writing found a difference"),
+                 qPrintable(differs.lines.last()));
+        // Left in write status, as a failed write leaves it.
+        QCOMPARE(m_sim->writeStatusHistory(), (std::vector<uint16_t>{1, 0, 1}));
+        QCOMPARE(m_sim->word(sim::kWriteStatusRegister), uint16_t(1));
+    }
+
+    void cancelDuringAWriteReleasesTheWriteStatus()
+    {
+        TCore core;
+        Connect(core);
+        TFormCommProgress dialog(core);
+        const Outcome out = Play(dialog, Mode::Write, {}, [&](int value) {
+            if (value == 200)
+                dialog.cancelButton()->click();
+        });
+        QCOMPARE(out.status, QString("Comm. are canceled. "));
+        QVERIFY(out.maxProgress < 1120);
+        QCOMPARE(m_sim->writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
+        QVERIFY(out.okEnabled && !out.cancelEnabled);
+    }
+
+    void failuresEndWithTheirTextsAndLeaveTheConfiguration()
+    {
+        struct Case {
+            const char* what;
+            Mode mode;
+            const char* faults;
+            const char* device; // instead of the simulator's
+            const char* status;
+            bool refused;       // stopped at the identification
+            const char* detail; // the message list's last line starts so
+        };
+        const char* kError =
+            "COMMUNICATION ERROR. Check connections.\nRepeat read and write operation.";
+        const Case cases[] = {
+            {"silent peer", Mode::Read, "drop 1; drop 2; drop 3", nullptr, "TIMEOUT", true, ""},
+            {"no device", Mode::Write, "", "/dev/nonexistent-vk62", "Can not open commucation port",
+             true, ""},
+            {"write status refused", Mode::Write, "refuse 6", nullptr, kError, false,
+             "VK62 cannot be set to write status."},
+            {"disconnect during a read", Mode::Read, "disconnect 40", nullptr, kError, false, ""},
+            {"disconnect during a write", Mode::Write, "disconnect 40", nullptr, kError, false,
+             "The instrument holds a partly written configuration"},
+        };
+        for (const Case& k : cases) {
+            TCore core;
+            Connect(core, k.faults);
+            if (k.device)
+                core.protocol().setDevicePath(k.device);
+            QVERIFY(core.setFromText(1, 1, 1, "777"));
+            const ConfigImage before = core.image();
+            TFormCommProgress dialog(core);
+            const Outcome out = Play(dialog, k.mode);
+            QVERIFY2(out.status == k.status, k.what);
+            QCOMPARE(out.last, k.refused ? State::Refused : State::Done);
+            QVERIFY2(out.okEnabled && !out.cancelEnabled && !out.startEnabled, k.what);
+            if (*k.detail)
+                QVERIFY2(!out.lines.isEmpty() && out.lines.last().startsWith(k.detail), k.what);
+            QVERIFY2(core.image() == before, k.what);
+        }
+    }
+
+    void cancelAtTheConfirmationReadsNothing()
+    {
+        TCore core;
+        Connect(core);
+        const std::string name = core.currentFileName();
+        QVERIFY(core.setFromText(1, 1, 1, "55"));
+        const ConfigImage before = core.image();
+        TFormCommProgress dialog(core);
+        const Outcome out = Play(dialog, Mode::Read, [&] { dialog.cancelButton()->click(); });
+        QCOMPARE(out.result, int(QDialog::Rejected));
+        QVERIFY(core.image() == before);
+        QCOMPARE(core.currentFileName(), name);
+    }
+
+    void dataSheetReadAndWriteWithTheDemoInstrument()
+    {
+        // The whole way a user takes: the demo instrument chosen, a value written from the data
+        // sheet, the configuration changed on the PC, then read back from the instrument.
+        ProgramSettings().setValue("COMM/PORT", "demo");
+        TApplication app;
+        QVERIFY(app.definitionsLoaded());
+        QVERIFY(app.core().demoInstrumentChosen());
+        app.setup();
+        TFormDataSheet* sheet = app.dataSheet();
+        QVERIFY(sheet->windowTitle().endsWith(" (demo)"));
+        auto* read = sheet->findChild<QAction*>("readAction");
+        auto* write = sheet->findChild<QAction*>("writeAction");
+        QVERIFY(read && write && read->isEnabled() && write->isEnabled());
+
+        QVERIFY(app.core().setFromText(1, 1, 1, "2468"));
+        Outcome out = Play(*app.commProgress(), Mode::Write, [&] {
+            QVERIFY(app.commProgress()->windowTitle().endsWith(" (demo)"));
+            app.commProgress()->verifyBox()->setChecked(false);
+            app.commProgress()->startButton()->click();
+        });
+        QCOMPARE(out.status, QString("Normal termination of communication"));
+
+        QVERIFY(app.core().setFromText(1, 1, 1, "1"));
+        app.core().setModified(false); // no question about saving before the read
+        // From the data sheet's Read command on, the dialog is played by its state changes.
+        TFormCommProgress* dialog = app.commProgress();
+        QObject::connect(dialog, &TFormCommProgress::stateChanged, sheet, [&, dialog](State s) {
+            if (s == State::Ready)
+                dialog->start();
+            if (s == State::Done || s == State::Refused)
+                QTimer::singleShot(0, dialog, [&, dialog] {
+                    out.status = dialog->statusText();
+                    dialog->accept();
+                });
+        });
+        bool shown = false;
+        QVERIFY(
+            WithModal([&] { read->trigger(); }, [&](QWidget* modal) { shown = modal == dialog; }));
+        QVERIFY(shown);
+        QCOMPARE(out.status, QString("Normal termination of communication"));
+        QCOMPARE(Raw(app.core().image(), 1, 1, 1), 2468);
+    }
+};
+
+QTEST_MAIN(CommProgressWindowTest)
+#include "CommProgressWindowTest.moc"
