@@ -15,14 +15,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -84,13 +86,16 @@ int main(int argc, char** argv)
     // end.
     instrument.setFaults(*vk6::sim::FaultScript::parse(
         "disconnect " + std::to_string(instrument.requestsReceived() + 5 + 40)));
-    QElapsedTimer sinceVanished;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
-        if (instrument.disconnected() && !sinceVanished.isValid())
-            sinceVanished.start();
+    // A thread of its own notes the moment the device went (the window's thread is busy with
+    // the dialog).
+    std::atomic<bool> watching{true};
+    std::atomic<int64_t> vanishedAt{0}; // steady-clock nanoseconds
+    std::thread watch([&] {
+        while (watching && !instrument.disconnected())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (instrument.disconnected())
+            vanishedAt = std::chrono::steady_clock::now().time_since_epoch().count();
     });
-    watch.start(1);
     QString end;
     double endedAfter = -1;
     const auto link =
@@ -98,14 +103,19 @@ int main(int argc, char** argv)
             if (s == State::Ready)
                 dialog.start();
             if (s == State::Refused || s == State::Done) {
-                if (sinceVanished.isValid())
-                    endedAfter = sinceVanished.elapsed() / 1000.0;
+                if (const int64_t at = vanishedAt.load())
+                    endedAfter =
+                        static_cast<double>(
+                            std::chrono::steady_clock::now().time_since_epoch().count() - at) /
+                        1e9;
                 end = dialog.statusText();
                 QTimer::singleShot(0, &dialog, [&] { dialog.accept(); });
             }
         });
     dialog.run(vk6::TFormCommProgress::Mode::Read);
     QObject::disconnect(link);
+    watching = false;
+    watch.join();
     const bool reported = end.startsWith("COMMUNICATION ERROR");
     std::printf("vanished device: the read ended %.3f s after the device went (limit 1.6 s), "
                 "with %s: %s\n",
