@@ -64,6 +64,12 @@ std::string TrendLogName(const QDateTime& when)
     return buf;
 }
 
+QDateTime RecordTime(const QDateTime& end, int count, int cycleSeconds, int k)
+{
+    const qint64 cycle = cycleSeconds;
+    return end.addSecs(-count * cycle + (k + 1) * cycle);
+}
+
 std::string TrendTimeText(const QDateTime& when)
 {
     const QLocale locale = QLocale::system();

@@ -23,6 +23,10 @@ std::string TrendLogName(const QDateTime& when);
 // A row's date and time: the system's short date and long time formats.
 std::string TrendTimeText(const QDateTime& when);
 
+// The time stamped on record k (0 the oldest) of `count` records read out at `end` with a cycle
+// of `cycleSeconds`: the records are taken to end at the read-out, so the newest carries `end`.
+QDateTime RecordTime(const QDateTime& end, int count, int cycleSeconds, int k);
+
 class TrendLog {
 public:
     TrendLog();

@@ -155,8 +155,6 @@ void TrendLogSink::linkFailed()
 void TrendLogSink::recordsRead(const TrendChannels& channels, const TrendBuffer& buffer, int count)
 {
     const QDateTime end = now();
-    const qint64 cycle = channels[3].code;
-    const QDateTime start = end.addSecs(-count * cycle);
     if (!m_log.startRecords(m_folder, end, m_lang, channels, count)) {
         m_err << "cannot create the log " << m_log.path() << "\n";
         m_failure = -2;
@@ -166,7 +164,7 @@ void TrendLogSink::recordsRead(const TrendChannels& channels, const TrendBuffer&
     m_rows = 0;
     for (int k = 0; k < count; ++k) {
         const std::size_t at = static_cast<std::size_t>(kTrendBufferSize - count + k);
-        m_log.writeRecord(k, start.addSecs((k + 1) * cycle),
+        m_log.writeRecord(k, RecordTime(end, count, channels[3].code, k),
                           {buffer[0][at], buffer[1][at], buffer[2][at]});
         ++m_rows;
     }
