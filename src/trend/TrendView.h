@@ -64,6 +64,9 @@ public:
     // Both axes about their centres: each end moves by a fifth of the width, inwards (in) or
     // outwards (out).
     void zoom(bool in, const TrendExtent& data);
+    // The user moved the time axis itself (mouse wheel, drag): it stays where it was put, until
+    // undone like a zoom.
+    void setTimeRange(AxisRange range) { m_time = range; }
     // Every zoom, page and go-to undone: the time axis follows the data again.
     void undoZoom();
 

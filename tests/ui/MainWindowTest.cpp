@@ -48,8 +48,7 @@ private slots:
             QCOMPARE(menu.windowTitle(),
                      "TWP-VK6 (" + QString::fromStdString(ProgramVersion()) + ")");
             QVERIFY(menu.bannerText().startsWith("<B><FONT size=\"22\"> TWP-VK6 ("));
-            // The trend window is not there yet; the communication setup is.
-            QVERIFY(!menu.trendAction()->isEnabled());
+            QVERIFY(menu.trendAction()->isEnabled());
             QVERIFY(menu.optionAction()->isEnabled());
         }
         SetDisplayLanguage(Language::English);

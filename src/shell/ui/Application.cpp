@@ -10,6 +10,7 @@
 #include "model/ui/WindowPlacement.h"
 #include "shell/ui/DocumentCommands.h"
 #include "shell/ui/Unitmenu.h"
+#include "trend/ui/Unittrend.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -29,6 +30,7 @@ TApplication::TApplication()
     m_commSetup = std::make_unique<TFormCommSetup>(m_core, m_menu.get());
     m_commProgress = std::make_unique<TFormCommProgress>(m_core, m_dataSheet.get());
     m_graph = std::make_unique<TFormGraph>(m_core);
+    m_trend = std::make_unique<TFormTrend>(m_core);
     // The program ends through the main window: unsaved changes are asked for there too.
     auto* commands = new TDocumentCommands(m_core, m_menu.get());
     m_menu->setClosingCheck([commands] { return commands->keepOrSaveChanges(); });
@@ -65,6 +67,12 @@ void TApplication::wire()
     data->installEventFilter(this);
 
     connect(m_menu.get(), &TFormMenu::setupRequested, this, &TApplication::setup);
+    // The main window hides while the trend window is shown.
+    connect(m_menu.get(), &TFormMenu::trendRequested, this, [this] {
+        m_menu->hide();
+        ShowRestored(m_trend.get());
+    });
+    connect(m_trend.get(), &TFormTrend::closed, m_menu.get(), [this] { m_menu->show(); });
     connect(m_menu.get(), &TFormMenu::optionRequested, this, [this] { m_commSetup->exec(); });
     connect(m_menu.get(), &TFormMenu::versionRequested, this, [this] { m_about->exec(); });
 

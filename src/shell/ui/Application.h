@@ -15,6 +15,7 @@ class TFormDesignSheet;
 class TFormGraph;
 class TFormCommSetup;
 class TFormCommProgress;
+class TFormTrend;
 
 // The running program: the core and every window, created in start-up order (the main window
 // first, so the language is fixed before any other caption), all hidden but the main window,
@@ -37,6 +38,7 @@ public:
     TFormGraph* graph() const { return m_graph.get(); }
     TFormCommSetup* commSetup() const { return m_commSetup.get(); }
     TFormCommProgress* commProgress() const { return m_commProgress.get(); }
+    TFormTrend* trend() const { return m_trend.get(); }
 
     // The Setup command: the main window hides while the data sheet is open.
     void setup();
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<TFormGraph> m_graph;
     std::unique_ptr<TFormCommSetup> m_commSetup;
     std::unique_ptr<TFormCommProgress> m_commProgress;
+    std::unique_ptr<TFormTrend> m_trend;
 };
 
 } // namespace vk6

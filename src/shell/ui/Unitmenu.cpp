@@ -92,8 +92,6 @@ TFormMenu::TFormMenu(QWidget* parent) : QMainWindow(parent), d(new Private)
     d->quit->setShortcut(QKeySequence::Quit);
     d->version = new QAction(Tr({"バージョン(&V)...", "&Version..."}), this);
     d->version->setShortcut(QKeySequence::HelpContents);
-    // The trend window comes with its own work.
-    d->trend->setEnabled(false);
 
     QMenu* file = menuBar()->addMenu(Tr({"ファイル(&F)", "&File"}));
     file->addAction(d->setup);
@@ -125,6 +123,7 @@ TFormMenu::TFormMenu(QWidget* parent) : QMainWindow(parent), d(new Private)
     RestorePlacement(this, "FormMenu");
 
     connect(d->setup, &QAction::triggered, this, &TFormMenu::setupRequested);
+    connect(d->trend, &QAction::triggered, this, &TFormMenu::trendRequested);
     connect(d->option, &QAction::triggered, this, &TFormMenu::optionRequested);
     connect(d->version, &QAction::triggered, this, &TFormMenu::versionRequested);
     // Quit takes the same way as the window's close button.

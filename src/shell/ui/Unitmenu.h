@@ -30,6 +30,7 @@ public:
 
 signals:
     void setupRequested();
+    void trendRequested();
     void optionRequested();
     void versionRequested();
 

@@ -1,0 +1,178 @@
+#include "trend/ui/TrendChart.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace vk6 {
+namespace {
+
+const QColor kTraceColours[TrendChart::kTraces] = {Qt::blue, Qt::red, QColor(0, 160, 0)};
+
+QString SecondsText(double time)
+{
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(time * 1000)).toString("hh:mm:ss");
+}
+
+} // namespace
+
+TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent)
+{
+    setObjectName("chart");
+    setNoAntialiasingOnDrag(true);
+    for (int n = 0; n < kTraces; ++n) {
+        QCPGraph* graph = addGraph();
+        graph->setPen(QPen(kTraceColours[n], 1));
+        graph->setAdaptiveSampling(true);
+        graph->setLineStyle(QCPGraph::lsLine);
+        m_traces[static_cast<std::size_t>(n)] = graph;
+    }
+    m_ticker.reset(new QCPAxisTickerDateTime);
+    m_ticker->setDateTimeFormat("hh:mm:ss");
+    m_ticker->setDateTimeSpec(Qt::LocalTime);
+    xAxis->setTicker(m_ticker);
+    yAxis->setNumberFormat("g");
+    yAxis->setNumberPrecision(6);
+    yAxis->setRange(0, 100);
+    xAxis->grid()->setVisible(true);
+    yAxis->grid()->setVisible(true);
+    // The mouse wheel zooms and a drag pans the time axis only.
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    axisRect()->setRangeDrag(Qt::Horizontal);
+    axisRect()->setRangeZoom(Qt::Horizontal);
+    connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            &TrendChart::userMovedTimeAxis);
+
+    m_cursor = new QCPItemStraightLine(this);
+    m_cursor->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+    m_cursor->setVisible(false);
+    m_cursor->setSelectable(false);
+}
+
+void TrendChart::clearTraces()
+{
+    for (QCPGraph* graph : m_traces)
+        graph->data()->clear();
+    hideCursor();
+}
+
+void TrendChart::addPoint(double time, const std::array<double, kTraces>& values)
+{
+    for (std::size_t n = 0; n < m_traces.size(); ++n)
+        m_traces[n]->addData(time, values[n]);
+}
+
+int TrendChart::pointCount() const
+{
+    return m_traces[0]->data()->size();
+}
+
+TrendExtent TrendChart::extent(double now) const
+{
+    TrendExtent e;
+    e.last = now;
+    const auto& points = *m_traces[0]->data();
+    if (points.isEmpty())
+        return e;
+    e.empty = false;
+    e.first = points.constBegin()->key;
+    e.last = (points.constEnd() - 1)->key;
+    // The value axis follows the shown traces only when it is not fixed.
+    if (!m_view.fixed()) {
+        bool any = false;
+        for (QCPGraph* graph : m_traces) {
+            if (!graph->visible())
+                continue;
+            bool found = false;
+            const QCPRange r = graph->getValueRange(found);
+            if (!found)
+                continue;
+            e.low = any ? std::min(e.low, r.lower) : r.lower;
+            e.high = any ? std::max(e.high, r.upper) : r.upper;
+            any = true;
+        }
+    }
+    return e;
+}
+
+void TrendChart::updateView(double now)
+{
+    const TrendExtent shown = extent(now);
+    const AxisRange time = m_view.timeRange(shown);
+    const AxisRange value = m_view.valueRange(shown);
+    m_ticker->setDateTimeFormat(SpanShowsSeconds(m_view.span()) || !m_view.following() ? "hh:mm:ss"
+                                                                                       : "hh:mm");
+    m_settingRanges = true;
+    xAxis->setRange(time.lower, time.upper);
+    yAxis->setRange(value.lower, value.upper);
+    m_settingRanges = false;
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TrendChart::userMovedTimeAxis(const QCPRange& range)
+{
+    if (!m_settingRanges)
+        m_view.setTimeRange({range.lower, range.upper});
+}
+
+bool TrendChart::valuesAt(double time, std::array<double, kTraces>& values) const
+{
+    for (std::size_t n = 0; n < m_traces.size(); ++n) {
+        const auto& points = *m_traces[n]->data();
+        if (points.isEmpty() || time < points.constBegin()->key)
+            return false;
+        // The first point after `time`, then one back.
+        auto it = points.findEnd(time, false);
+        if (it == points.constBegin())
+            return false;
+        --it;
+        values[n] = it->value;
+    }
+    return true;
+}
+
+void TrendChart::setCursor(double time)
+{
+    std::array<double, kTraces> values{};
+    if (!valuesAt(time, values) || time > (m_traces[0]->data()->constEnd() - 1)->key) {
+        hideCursor();
+        return;
+    }
+    m_cursor->point1->setCoords(time, 0);
+    m_cursor->point2->setCoords(time, 1);
+    m_cursor->setVisible(true);
+    replot(QCustomPlot::rpQueuedReplot);
+    QString text = SecondsText(time);
+    for (int n = 0; n < kTraces; ++n)
+        if (m_traces[static_cast<std::size_t>(n)]->visible())
+            text += QString("   %1: %2%")
+                        .arg(m_traces[static_cast<std::size_t>(n)]->name())
+                        .arg(values[static_cast<std::size_t>(n)], 0, 'f', 1);
+    emit cursorMoved(text);
+}
+
+void TrendChart::hideCursor()
+{
+    if (m_cursor->visible()) {
+        m_cursor->setVisible(false);
+        replot(QCustomPlot::rpQueuedReplot);
+    }
+    emit cursorMoved(QString());
+}
+
+void TrendChart::mouseMoveEvent(QMouseEvent* event)
+{
+    QCustomPlot::mouseMoveEvent(event);
+    if (axisRect()->rect().contains(event->pos()))
+        setCursor(xAxis->pixelToCoord(event->pos().x()));
+    else
+        hideCursor();
+}
+
+void TrendChart::leaveEvent(QEvent* event)
+{
+    QCustomPlot::leaveEvent(event);
+    hideCursor();
+}
+
+} // namespace vk6

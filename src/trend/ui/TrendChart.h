@@ -1,0 +1,65 @@
+#pragma once
+
+#include "trend/TrendView.h"
+
+#include <qcustomplot.h>
+
+#include <array>
+
+class QCPItemStraightLine;
+class QCPItemText;
+
+// The trend chart: three traces (blue, red, green) over a date-time axis, the value axis in
+// percent. What part of the data it shows comes from a TrendView; the mouse wheel zooms and a
+// drag pans the time axis, and a vertical cursor line follows the mouse.
+
+namespace vk6 {
+
+class TrendChart : public QCustomPlot {
+    Q_OBJECT
+public:
+    static constexpr int kTraces = 3;
+    explicit TrendChart(QWidget* parent = nullptr);
+
+    QCPGraph* trace(int n) const { return m_traces[static_cast<std::size_t>(n)]; }
+    TrendView& view() { return m_view; }
+    const TrendView& view() const { return m_view; }
+
+    // Points: x in seconds since the epoch, y in percent.
+    void clearTraces();
+    void addPoint(double time, const std::array<double, kTraces>& values);
+    int pointCount() const;
+    // The data the view is computed from (the shown traces' values); `now` stands for the last
+    // time while there is no point.
+    TrendExtent extent(double now) const;
+    // Sets both axes from the view and the data and redraws (queued, so a burst of samples draws
+    // once).
+    void updateView(double now);
+
+    // The trace values at `time`: the last point at or before it, per trace (nothing before the
+    // first point).
+    bool valuesAt(double time, std::array<double, kTraces>& values) const;
+    // The cursor line at `time` (hidden when out of the data); the read-out goes out as
+    // cursorMoved.
+    void setCursor(double time);
+    void hideCursor();
+
+signals:
+    // The time under the mouse and the three values there; an empty text when it left the chart.
+    void cursorMoved(const QString& text);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void userMovedTimeAxis(const QCPRange& range);
+
+    std::array<QCPGraph*, kTraces> m_traces{};
+    QSharedPointer<QCPAxisTickerDateTime> m_ticker;
+    QCPItemStraightLine* m_cursor = nullptr;
+    TrendView m_view;
+    bool m_settingRanges = false; // the program, not the user, is moving the axes
+};
+
+} // namespace vk6

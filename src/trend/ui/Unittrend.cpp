@@ -1,0 +1,776 @@
+#include "trend/ui/Unittrend.h"
+
+#include "model/ui/DrawnIcon.h"
+#include "model/ui/FileMessages.h"
+#include "model/ui/UiText.h"
+#include "model/ui/WindowPlacement.h"
+#include "shell/UCore.h"
+#include "trend/TrendData.h"
+#include "trend/TrendLog.h"
+#include "trend/TrendLogReader.h"
+#include "trend/TrendMonitor.h"
+#include "trend/ui/TrendChart.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace vk6 {
+namespace {
+
+constexpr BiText kRealtimeCaption{"TWP-VK6 リアルタイムモニタ", "TWP-VK6 Realtime monitor"};
+constexpr BiText kRecordCaption{"TWP-VK6 レコードモニタ", "TWP-VK6 Record monitor"};
+constexpr BiText kTrendActive{"トレンド中は終了できません", "Trend is active"};
+constexpr BiText kGraph{"グラフ%1", "Graph %1"};
+constexpr BiText kFixed{"固定", "Fixed"};
+constexpr BiText kCycle{"周期:", "Cycle:"};
+constexpr BiText kLogNotCreated{"トレンドログを作成できません。\n%1",
+                                "The trend log cannot be created.\n%1"};
+
+struct ToolDef {
+    BiText hint;
+    const char* glyph; // drawn on the button
+};
+constexpr ToolDef kTools[9] = {
+    {{"開始時間", "Start time"}, "|◀"},        {{"-1/2スクロール", "-1/2 scroll"}, "-½"},
+    {{"-1/4スクロール", "-1/4 scroll"}, "-¼"}, {{"+1/4スクロール", "+1/4 scroll"}, "+¼"},
+    {{"+1/2スクロール", "+1/2 scroll"}, "+½"}, {{"最新時間", "Current time"}, "▶|"},
+    {{"ズームアウト", "Zoom out"}, "-"},       {{"アンドゥズーム", "Undo zoom"}, "↶"},
+    {{"ズームイン", "Zoom in"}, "+"},
+};
+
+const QColor kSwatchColours[3] = {Qt::blue, Qt::red, QColor(0, 160, 0)};
+
+double Seconds(const QDateTime& t)
+{
+    return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0;
+}
+
+double NowSeconds()
+{
+    return Seconds(QDateTime::currentDateTime());
+}
+
+// A toolbar glyph: the paging buttons show their fraction, the zoom buttons a magnifier.
+QIcon ToolIcon(int index)
+{
+    return DrawnIcon(24, [index](QPainter& p) {
+        const QColor ink(40, 60, 110);
+        if (index >= 6) {
+            p.setPen(QPen(ink, 2));
+            p.setBrush(QColor(230, 238, 250));
+            p.drawEllipse(QRectF(3, 3, 13, 13));
+            p.drawLine(QPointF(14, 14), QPointF(21, 21));
+        }
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(index >= 6 ? 12 : 13);
+        p.setFont(font);
+        p.setPen(ink);
+        const QRectF box = index >= 6 ? QRectF(3, 2, 13, 14) : QRectF(0, 0, 24, 24);
+        p.drawText(box, Qt::AlignCenter, QString::fromUtf8(kTools[index].glyph));
+    });
+}
+
+QIcon SwatchIcon(const QColor& colour)
+{
+    return DrawnIcon(12, [colour](QPainter& p) {
+        p.setPen(QPen(colour.darker(150), 1));
+        p.setBrush(colour);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 11, 11), 3, 3);
+    });
+}
+
+} // namespace
+
+// The monitors' steps, handed over from their worker thread to the window's and waited for.
+class WindowSink : public TrendSink {
+public:
+    explicit WindowSink(TFormTrend* window) : m_window(window) {}
+
+    void startFailed(int code) override
+    {
+        run([=, this] { m_startFailed(code); });
+    }
+    bool logStarted(const TrendChannels& channels) override
+    {
+        bool ok = false;
+        run([&] { ok = m_logStarted(channels); });
+        return ok;
+    }
+    void sampled(const TrendBuffer& buffer) override
+    {
+        run([&] { m_sampled(buffer); });
+    }
+    void stopped() override
+    {
+        run([this] { m_stopped(); });
+    }
+    void linkFailed() override
+    {
+        run([this] { m_linkFailed(); });
+    }
+    void progress() override
+    {
+        run([this] { m_progress(); });
+    }
+    void recordsRead(const TrendChannels& channels, const TrendBuffer& buffer, int count) override
+    {
+        run([&] { m_recordsRead(channels, buffer, count); });
+    }
+    void recordsFailed(int code) override
+    {
+        run([=, this] { m_recordsFailed(code); });
+    }
+
+    std::function<void(int)> m_startFailed;
+    std::function<bool(const TrendChannels&)> m_logStarted;
+    std::function<void(const TrendBuffer&)> m_sampled;
+    std::function<void()> m_stopped;
+    std::function<void()> m_linkFailed;
+    std::function<void()> m_progress;
+    std::function<void(const TrendChannels&, const TrendBuffer&, int)> m_recordsRead;
+    std::function<void(int)> m_recordsFailed;
+
+private:
+    // On the window's thread, directly; from a worker, handed over and waited for.
+    void run(const std::function<void()>& step)
+    {
+        if (QThread::currentThread() == m_window->thread())
+            step();
+        else
+            QMetaObject::invokeMethod(m_window, step, Qt::BlockingQueuedConnection);
+    }
+
+    TFormTrend* m_window;
+};
+
+struct TFormTrend::Private {
+    TCore& core;
+    TFormTrend* window;
+    WindowSink sink;
+
+    TrendChart* chart = nullptr;
+    QComboBox* span = nullptr;
+    std::array<QGroupBox*, 3> groups{};
+    std::array<QCheckBox*, 3> boxes{};
+    std::array<QToolButton*, 3> swatches{};
+    std::array<QLabel*, 3> values{};
+    QCheckBox* fixed = nullptr;
+    QLabel* time = nullptr;
+    QLabel* cycle = nullptr;
+    QLabel* status = nullptr;
+    QProgressBar* progress = nullptr;
+    QLabel* cursor = nullptr;
+    QAction* quit = nullptr;
+    QAction* openLog = nullptr;
+    QAction* copy = nullptr;
+    QAction* saveGraph = nullptr;
+    QAction* start = nullptr;
+    QAction* stop = nullptr;
+    QAction* read = nullptr;
+
+    bool realtimeActive = false;
+    bool recordBusy = false;
+    QDateTime startTime; // of the current log, the record period or the opened log
+    TTrendRealtimeThread* realtime = nullptr;
+    TTrendThread* records = nullptr;
+    TrendLog log;
+
+    Private(TCore& c, TFormTrend* w) : core(c), window(w), sink(w) {}
+
+    Language lang() const { return DisplayLanguage(); }
+    void resetDisplay();
+    void setTraceNames(const std::array<QString, 3>& names);
+    void setCycle(int seconds);
+    void setRunning(bool running, bool stopToo);
+    void showStatusProgress(bool on);
+    void refreshView() { chart->updateView(NowSeconds()); }
+    void message(const QString& text) const
+    {
+        QMessageBox box(QMessageBox::NoIcon, "TWP-VK6", text, QMessageBox::Ok, window);
+        box.exec();
+    }
+
+    // The monitors' steps on the window's thread.
+    void startFailed(int code);
+    bool logStarted(const TrendChannels& channels);
+    void sampled(const TrendBuffer& buffer);
+    void stopped();
+    void linkFailed();
+    void recordsRead(const TrendChannels& channels, const TrendBuffer& buffer, int count);
+    void recordsFailed(int code);
+};
+
+void TFormTrend::Private::resetDisplay()
+{
+    chart->clearTraces();
+    setTraceNames({});
+    for (QLabel* label : values)
+        label->clear();
+    cycle->clear();
+    time->clear();
+    refreshView();
+}
+
+void TFormTrend::Private::setTraceNames(const std::array<QString, 3>& names)
+{
+    for (int n = 0; n < 3; ++n) {
+        const QString name = names[static_cast<std::size_t>(n)].isEmpty()
+                                 ? Tr(kGraph).arg(n + 1)
+                                 : names[static_cast<std::size_t>(n)];
+        boxes[static_cast<std::size_t>(n)]->setText(name);
+        chart->trace(n)->setName(name.trimmed());
+    }
+}
+
+void TFormTrend::Private::setCycle(int seconds)
+{
+    cycle->setText(Tr(kCycle) + QString::number(static_cast<unsigned>(seconds)) + "s");
+}
+
+void TFormTrend::Private::setRunning(bool running, bool stopToo)
+{
+    read->setEnabled(!running);
+    start->setEnabled(!running);
+    openLog->setEnabled(!running);
+    stop->setEnabled(!running || !stopToo);
+}
+
+void TFormTrend::Private::showStatusProgress(bool on)
+{
+    status->setVisible(!on);
+    progress->setVisible(on);
+    progress->setValue(0);
+}
+
+void TFormTrend::Private::startFailed(int code)
+{
+    showStatusProgress(false);
+    message(QString::fromStdString(TrendStartMessage(code, lang())));
+    realtimeActive = false;
+    setRunning(false, false);
+}
+
+bool TFormTrend::Private::logStarted(const TrendChannels& channels)
+{
+    std::array<QString, 3> names;
+    for (std::size_t n = 0; n < 3; ++n)
+        names[n] = QString::fromStdString(channels[n].name);
+    setTraceNames(names);
+    chart->clearTraces();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!log.startRealtime(TrendLogFolder(), now, lang(), channels)) {
+        message(Tr(kLogNotCreated).arg(QString::fromStdString(log.path())));
+        return false; // the monitor stops
+    }
+    startTime = now;
+    setCycle(channels[3].code);
+    refreshView();
+    return true;
+}
+
+void TFormTrend::Private::sampled(const TrendBuffer& buffer)
+{
+    const QDateTime t = QDateTime::currentDateTime();
+    const std::array<int16_t, 3> raw = {buffer[0][200], buffer[1][200], buffer[2][200]};
+    log.writeSample(t, raw);
+    std::array<double, 3> percent{};
+    for (std::size_t n = 0; n < 3; ++n) {
+        percent[n] = raw[n] * 0.1;
+        values[n]->setText(QString::number(percent[n], 'f', 1) + "%");
+    }
+    chart->addPoint(Seconds(t), percent);
+    refreshView();
+    time->setText(QString::fromStdString(TrendTimeText(t)));
+}
+
+void TFormTrend::Private::stopped()
+{
+    log.close();
+    realtimeActive = false;
+    setRunning(false, false);
+}
+
+void TFormTrend::Private::linkFailed()
+{
+    message(QString::fromStdString(TrendLinkFailureText(lang())));
+    stopped();
+}
+
+void TFormTrend::Private::recordsRead(const TrendChannels& channels, const TrendBuffer& buffer,
+                                      int count)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const int cycleSeconds = channels[3].code;
+    startTime = RecordTime(now, count, cycleSeconds, -1);
+    showStatusProgress(false);
+    const bool logged = log.startRecords(TrendLogFolder(), now, lang(), channels, count);
+    chart->clearTraces();
+    for (int k = 0; k < count; ++k) {
+        const QDateTime t = RecordTime(now, count, cycleSeconds, k);
+        const auto at = static_cast<std::size_t>(kTrendBufferSize - count + k);
+        const std::array<int16_t, 3> raw = {buffer[0][at], buffer[1][at], buffer[2][at]};
+        if (logged)
+            log.writeRecord(k, t, raw);
+        chart->addPoint(Seconds(t), {raw[0] * 0.1, raw[1] * 0.1, raw[2] * 0.1});
+    }
+    std::array<QString, 3> names;
+    for (std::size_t n = 0; n < 3; ++n)
+        names[n] = QString::fromStdString(channels[n].name);
+    setTraceNames(names);
+    for (QLabel* label : values)
+        label->clear();
+    time->setText(QString::fromStdString(TrendTimeText(now)));
+    setCycle(cycleSeconds);
+    log.close();
+    refreshView();
+    recordBusy = false;
+    setRunning(false, false);
+    if (!logged)
+        message(Tr(kLogNotCreated).arg(QString::fromStdString(log.path())));
+}
+
+void TFormTrend::Private::recordsFailed(int code)
+{
+    showStatusProgress(false);
+    message(QString::fromStdString(TrendStartMessage(code, lang())));
+    recordBusy = false;
+    setRunning(false, false);
+}
+
+TFormTrend::TFormTrend(TCore& core, QWidget* parent)
+    : QMainWindow(parent), d(std::make_unique<Private>(core, this))
+{
+    setWindowTitle("TWP-VK6");
+    setWindowModality(Qt::ApplicationModal);
+    setObjectName("FormTrend");
+
+    d->sink.m_startFailed = [this](int code) { d->startFailed(code); };
+    d->sink.m_logStarted = [this](const TrendChannels& c) { return d->logStarted(c); };
+    d->sink.m_sampled = [this](const TrendBuffer& b) { d->sampled(b); };
+    d->sink.m_stopped = [this] { d->stopped(); };
+    d->sink.m_linkFailed = [this] { d->linkFailed(); };
+    d->sink.m_progress = [this] {
+        d->progress->setValue(std::min(d->progress->value() + 3, d->progress->maximum()));
+    };
+    d->sink.m_recordsRead = [this](const TrendChannels& c, const TrendBuffer& b, int count) {
+        d->recordsRead(c, b, count);
+    };
+    d->sink.m_recordsFailed = [this](int code) { d->recordsFailed(code); };
+
+    // Menus.
+    auto action = [this](const BiText& text) { return new QAction(Tr(text), this); };
+    QMenu* file = menuBar()->addMenu(Tr({"ファイル(&F)", "&File"}));
+    d->openLog = action({"ログを開く(&O)...", "&Open log..."});
+    d->openLog->setShortcut(QKeySequence::Open);
+    d->openLog->setObjectName("openLogAction");
+    d->saveGraph = action({"グラフを保存(&S)...", "&Save graph..."});
+    d->saveGraph->setShortcut(QKeySequence::Save);
+    d->quit = action({"終了(&Q)", "&Quit"});
+    d->quit->setShortcut(QKeySequence::Quit);
+    file->addAction(d->openLog);
+    file->addAction(d->saveGraph);
+    file->addSeparator();
+    file->addAction(d->quit);
+    QMenu* edit = menuBar()->addMenu(Tr({"編集(&E)", "&Edit"}));
+    d->copy = action({"クリップボードグラフ出力(&C)", "&Clipboard graph output"});
+    d->copy->setShortcut(QKeySequence::Copy);
+    edit->addAction(d->copy);
+    QMenu* realtime = menuBar()->addMenu(Tr({"リアルタイム(&R)", "&Realtime"}));
+    d->start = action({"開始(&S)", "&Start"});
+    d->start->setObjectName("startAction");
+    d->stop = action({"停止(&T)", "S&top"});
+    d->stop->setObjectName("stopAction");
+    realtime->addAction(d->start);
+    realtime->addAction(d->stop);
+    QMenu* record = menuBar()->addMenu(Tr({"レコード(&C)", "Re&cord"}));
+    d->read = action({"読み出し(&R)", "&Read"});
+    d->read->setObjectName("readAction");
+    record->addAction(d->read);
+
+    // Toolbar: paging, zooming, the time span.
+    QToolBar* tools = addToolBar("tools");
+    tools->setObjectName("toolBar");
+    tools->setMovable(false);
+    tools->setIconSize(QSize(24, 24));
+    const std::function<void()> commands[9] = {
+        [this] { goToStart(); }, [this] { page(0.5); },  [this] { page(0.25); },
+        [this] { page(-0.25); }, [this] { page(-0.5); }, [this] { goToLatest(); },
+        [this] { zoom(false); }, [this] { undoZoom(); }, [this] { zoom(true); },
+    };
+    for (int k = 0; k < 9; ++k) {
+        if (k == 6)
+            tools->addSeparator();
+        QAction* tool = tools->addAction(ToolIcon(k), Tr(kTools[k].hint));
+        tool->setToolTip(Tr(kTools[k].hint));
+        tool->setStatusTip(Tr(kTools[k].hint));
+        connect(tool, &QAction::triggered, this, commands[k]);
+    }
+    tools->addSeparator();
+    d->span = new QComboBox(tools);
+    d->span->setObjectName("spanList");
+    for (std::string_view text : kTrendSpanTexts)
+        d->span->addItem(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    d->span->setFixedWidth(145);
+    tools->addWidget(d->span);
+
+    // The chart and the bottom panel.
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    d->chart = new TrendChart(central);
+    layout->addWidget(d->chart, 1);
+    auto* panel = new QWidget(central);
+    panel->setFixedHeight(73);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(6, 2, 6, 4);
+    for (int n = 0; n < 3; ++n) {
+        const auto k = static_cast<std::size_t>(n);
+        d->groups[k] = new QGroupBox(Tr(kGraph).arg(n + 1), panel);
+        auto* inside = new QHBoxLayout(d->groups[k]);
+        inside->setContentsMargins(6, 2, 6, 2);
+        d->swatches[k] = new QToolButton(d->groups[k]);
+        d->swatches[k]->setAutoRaise(true);
+        d->swatches[k]->setIcon(SwatchIcon(kSwatchColours[n]));
+        d->swatches[k]->setIconSize(QSize(12, 12));
+        d->swatches[k]->setProperty("colour", kSwatchColours[n]);
+        d->boxes[k] = new QCheckBox(d->groups[k]);
+        d->boxes[k]->setChecked(true);
+        d->values[k] = new QLabel(d->groups[k]);
+        d->values[k]->setMinimumWidth(56);
+        d->values[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        inside->addWidget(d->swatches[k]);
+        inside->addWidget(d->boxes[k], 1);
+        inside->addWidget(d->values[k]);
+        row->addWidget(d->groups[k], 1);
+        connect(d->boxes[k], &QCheckBox::toggled, this, [this, n](bool on) {
+            d->chart->trace(n)->setVisible(on);
+            d->refreshView();
+        });
+        connect(d->swatches[k], &QToolButton::clicked, this, [this, n] {
+            const auto i = static_cast<std::size_t>(n);
+            const QColor chosen =
+                QColorDialog::getColor(d->swatches[i]->property("colour").value<QColor>(), this);
+            if (!chosen.isValid())
+                return;
+            d->swatches[i]->setProperty("colour", chosen);
+            d->swatches[i]->setIcon(SwatchIcon(chosen));
+            d->chart->trace(n)->setPen(QPen(chosen, 1));
+            d->chart->replot(QCustomPlot::rpQueuedReplot);
+        });
+    }
+    auto* labels = new QVBoxLayout;
+    d->fixed = new QCheckBox(Tr(kFixed), panel);
+    d->fixed->setChecked(true);
+    d->time = new QLabel(panel);
+    d->time->setObjectName("timeLabel");
+    d->cycle = new QLabel(panel);
+    d->cycle->setObjectName("cycleLabel");
+    labels->addWidget(d->fixed);
+    labels->addWidget(d->time);
+    labels->addWidget(d->cycle);
+    row->addLayout(labels);
+    layout->addWidget(panel);
+    setCentralWidget(central);
+
+    // Status bar: text or the record read-out's progress, then the cursor read-out.
+    d->status = new QLabel(this);
+    d->status->setFixedWidth(100);
+    d->progress = new QProgressBar(this);
+    d->progress->setRange(0, 300);
+    d->progress->setFixedWidth(100);
+    d->progress->setFormat("%p%");
+    d->progress->hide();
+    d->cursor = new QLabel(this);
+    d->cursor->setObjectName("cursorLabel");
+    statusBar()->addWidget(d->status);
+    statusBar()->addWidget(d->progress);
+    statusBar()->addWidget(d->cursor, 1);
+    connect(d->chart, &TrendChart::cursorMoved, d->cursor, &QLabel::setText);
+
+    connect(d->quit, &QAction::triggered, this, &QWidget::close);
+    connect(d->openLog, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, Tr({"ログを開く", "Open log"}), QString::fromStdString(TrendLogFolder()),
+            Tr({"トレンドログ (*.csv)", "Trend log (*.csv)"}));
+        if (!path.isEmpty())
+            openLog(path);
+    });
+    connect(d->saveGraph, &QAction::triggered, this, [this] {
+        QString filter;
+        QString path = QFileDialog::getSaveFileName(this, Tr({"グラフを保存", "Save graph"}),
+                                                    QString::fromStdString(TrendLogFolder()),
+                                                    "PNG (*.png);;PDF (*.pdf)", &filter);
+        if (path.isEmpty())
+            return;
+        const bool pdf = path.endsWith(".pdf", Qt::CaseInsensitive) ||
+                         (!path.endsWith(".png", Qt::CaseInsensitive) && filter.startsWith("PDF"));
+        if (!path.endsWith(".png", Qt::CaseInsensitive) &&
+            !path.endsWith(".pdf", Qt::CaseInsensitive))
+            path += pdf ? ".pdf" : ".png";
+        const bool saved = pdf ? d->chart->savePdf(path) : d->chart->savePng(path);
+        if (!saved)
+            ShowFileError(this);
+    });
+    connect(d->copy, &QAction::triggered, this, &TFormTrend::copyChart);
+    connect(d->start, &QAction::triggered, this, &TFormTrend::startRealtime);
+    connect(d->stop, &QAction::triggered, this, &TFormTrend::stopRealtime);
+    connect(d->read, &QAction::triggered, this, &TFormTrend::readRecords);
+    connect(d->span, &QComboBox::currentIndexChanged, this, [this](int index) {
+        d->chart->view().setSpan(static_cast<TrendSpan>(index));
+        d->refreshView();
+    });
+    connect(d->fixed, &QCheckBox::toggled, this, [this](bool on) {
+        d->chart->view().setFixed(on);
+        d->refreshView();
+    });
+
+    d->setTraceNames({});
+    resize(706, 492 + menuBar()->sizeHint().height() + tools->sizeHint().height() +
+                    statusBar()->sizeHint().height());
+    RestorePlacement(this, "FormTrend");
+    d->refreshView();
+}
+
+TFormTrend::~TFormTrend()
+{
+    // A monitor still running hands its steps to this thread: keep serving them while it ends.
+    if (d->realtime)
+        d->realtime->stop();
+    for (QThread* thread : {static_cast<QThread*>(d->realtime), static_cast<QThread*>(d->records)})
+        if (thread)
+            while (!thread->wait(10))
+                QCoreApplication::processEvents();
+}
+
+bool TFormTrend::realtimeActive() const
+{
+    return d->realtimeActive;
+}
+bool TFormTrend::recordBusy() const
+{
+    return d->recordBusy;
+}
+TrendChart* TFormTrend::chart() const
+{
+    return d->chart;
+}
+QComboBox* TFormTrend::spanList() const
+{
+    return d->span;
+}
+QCheckBox* TFormTrend::traceBox(int n) const
+{
+    return d->boxes.at(static_cast<std::size_t>(n));
+}
+QToolButton* TFormTrend::swatch(int n) const
+{
+    return d->swatches.at(static_cast<std::size_t>(n));
+}
+QLabel* TFormTrend::valueLabel(int n) const
+{
+    return d->values.at(static_cast<std::size_t>(n));
+}
+QCheckBox* TFormTrend::fixedBox() const
+{
+    return d->fixed;
+}
+QLabel* TFormTrend::timeLabel() const
+{
+    return d->time;
+}
+QLabel* TFormTrend::cycleLabel() const
+{
+    return d->cycle;
+}
+QProgressBar* TFormTrend::progressBar() const
+{
+    return d->progress;
+}
+QString TFormTrend::cursorText() const
+{
+    return d->cursor->text();
+}
+QAction* TFormTrend::startAction() const
+{
+    return d->start;
+}
+QAction* TFormTrend::stopAction() const
+{
+    return d->stop;
+}
+QAction* TFormTrend::readAction() const
+{
+    return d->read;
+}
+QAction* TFormTrend::openLogAction() const
+{
+    return d->openLog;
+}
+
+void TFormTrend::startRealtime()
+{
+    if (d->realtimeActive || d->recordBusy)
+        return;
+    setWindowTitle(Tr(kRealtimeCaption));
+    d->resetDisplay();
+    d->setRunning(true, false);
+    d->realtimeActive = true;
+    auto* thread = new TTrendRealtimeThread(d->core.protocol(), d->sink);
+    d->realtime = thread;
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (d->realtime == thread)
+            d->realtime = nullptr;
+        thread->deleteLater();
+    });
+    thread->start();
+}
+
+void TFormTrend::stopRealtime()
+{
+    // Nothing runs: nothing to do. Otherwise the monitor ends after the poll in progress.
+    if (d->realtime)
+        d->realtime->stop();
+}
+
+void TFormTrend::readRecords()
+{
+    if (d->realtimeActive || d->recordBusy)
+        return;
+    setWindowTitle(Tr(kRecordCaption));
+    d->resetDisplay();
+    d->recordBusy = true;
+    d->setRunning(true, true);
+    d->showStatusProgress(true);
+    auto* thread = new TTrendThread(d->core.protocol(), d->sink);
+    d->records = thread;
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (d->records == thread)
+            d->records = nullptr;
+        thread->deleteLater();
+    });
+    thread->start();
+}
+
+void TFormTrend::goToStart()
+{
+    TrendChart* c = d->chart;
+    const double now = NowSeconds();
+    const TrendExtent shown = c->extent(now);
+    const double start = d->startTime.isValid() ? Seconds(d->startTime) : shown.first;
+    c->view().goToStart(shown.empty && !d->startTime.isValid() ? now : start, shown);
+    c->updateView(now);
+}
+
+void TFormTrend::goToLatest()
+{
+    TrendChart* c = d->chart;
+    const double now = NowSeconds();
+    c->view().goToLatest(now, c->extent(now));
+    c->updateView(now);
+}
+
+void TFormTrend::page(double fraction)
+{
+    const double now = NowSeconds();
+    d->chart->view().page(fraction, d->chart->extent(now));
+    d->chart->updateView(now);
+}
+
+void TFormTrend::zoom(bool in)
+{
+    const double now = NowSeconds();
+    d->chart->view().zoom(in, d->chart->extent(now));
+    d->chart->updateView(now);
+}
+
+void TFormTrend::undoZoom()
+{
+    d->chart->view().undoZoom();
+    d->refreshView();
+}
+
+void TFormTrend::copyChart()
+{
+    QApplication::clipboard()->setImage(d->chart->toPixmap().toImage());
+    d->chart->replot();
+}
+
+bool TFormTrend::openLog(const QString& path)
+{
+    if (d->realtimeActive || d->recordBusy)
+        return false;
+    const TrendLogResult result = ReadTrendLog(path.toStdString(), d->lang());
+    if (!result.contents) {
+        d->message(QString::fromStdString(result.error));
+        return false;
+    }
+    const TrendLogContents& log = *result.contents;
+    setWindowTitle((log.realtime ? Tr(kRealtimeCaption) : Tr(kRecordCaption)) + " - " +
+                   QFileInfo(path).fileName());
+    d->chart->clearTraces();
+    for (const TrendLogPoint& point : log.points)
+        d->chart->addPoint(static_cast<double>(point.msecsSinceEpoch) / 1000.0, point.values);
+    std::array<QString, 3> names;
+    for (std::size_t n = 0; n < 3; ++n)
+        names[n] = QString::fromStdString(log.names[n]);
+    d->setTraceNames(names);
+    for (QLabel* label : d->values)
+        label->clear();
+    d->setCycle(log.cycleSeconds);
+    d->startTime = log.points.empty()
+                       ? QDateTime()
+                       : QDateTime::fromMSecsSinceEpoch(log.points.front().msecsSinceEpoch);
+    d->time->setText(log.points.empty()
+                         ? QString()
+                         : QString::fromStdString(TrendTimeText(
+                               QDateTime::fromMSecsSinceEpoch(log.points.back().msecsSinceEpoch))));
+    // A log is reviewed as a whole.
+    d->span->setCurrentIndex(static_cast<int>(TrendSpan::Auto));
+    d->chart->view().undoZoom();
+    d->refreshView();
+    return true;
+}
+
+void TFormTrend::closeEvent(QCloseEvent* event)
+{
+    if (d->realtimeActive || d->recordBusy) {
+        event->ignore();
+        d->message(Tr(kTrendActive));
+        return;
+    }
+    SavePlacement(this, "FormTrend");
+    QMainWindow::closeEvent(event);
+    emit closed();
+}
+
+void TFormTrend::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Minimizing the window minimizes the whole program.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        MinimizeOtherWindows(this);
+}
+
+} // namespace vk6

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+namespace vk6 {
+
+class TCore;
+class TrendChart;
+
+// The trend monitor's window: a chart of three traces with paging and zooming along the time
+// axis, the time-span list, per trace a colour swatch, a check box that shows it and its value,
+// the Fixed value axis; Realtime Start/Stop (the realtime monitor) and Record Read (the record
+// read-out), each running in a worker thread that hands every step over to this window and waits
+// for it; the chart to the clipboard or a file; a log reopened for review. The window cannot be
+// closed while a monitor runs. Created once at start-up and reused.
+class TFormTrend : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormTrend(TCore& core, QWidget* parent = nullptr);
+    ~TFormTrend() override;
+
+    bool realtimeActive() const;
+    bool recordBusy() const;
+
+    TrendChart* chart() const;
+    QComboBox* spanList() const;
+    QCheckBox* traceBox(int n) const; // 0..2
+    QToolButton* swatch(int n) const;
+    QLabel* valueLabel(int n) const;
+    QCheckBox* fixedBox() const;
+    QLabel* timeLabel() const;
+    QLabel* cycleLabel() const;
+    QProgressBar* progressBar() const;
+    QString cursorText() const;
+
+    // The commands, as the menus and the toolbar run them.
+    QAction* startAction() const;
+    QAction* stopAction() const;
+    QAction* readAction() const;
+    QAction* openLogAction() const;
+    void startRealtime();
+    void stopRealtime();
+    void readRecords();
+    void goToStart();
+    void goToLatest();
+    // Shifts the view by a fraction of its width (positive: later times).
+    void page(double fraction);
+    void zoom(bool in);
+    void undoZoom();
+    void copyChart();
+    // Loads a trend log written by this program; false (with a message) when it is refused.
+    bool openLog(const QString& path);
+
+signals:
+    // The window was closed (the main window comes back).
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    friend struct Private;
+};
+
+} // namespace vk6

@@ -1,0 +1,329 @@
+#include "model/DisplayLanguage.h"
+#include "model/ui/WindowPlacement.h"
+#include "shell/UCore.h"
+#include "shell/ui/Application.h"
+#include "shell/ui/Unitmenu.h"
+#include "sim/SimulatedInstrument.h"
+#include "support/ModalDialogs.h"
+#include "trend/TrendLogReader.h"
+#include "trend/ui/TrendChart.h"
+#include "trend/ui/Unittrend.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace vk6;
+
+namespace {
+
+QStringList MenuTexts(const QMainWindow& window)
+{
+    QStringList texts;
+    for (QAction* menu : window.menuBar()->actions()) {
+        texts << menu->text();
+        for (QAction* item : menu->menu()->actions())
+            if (!item->isSeparator())
+                texts << "  " + item->text();
+    }
+    return texts;
+}
+
+struct Enabled {
+    bool read, start, stop;
+    bool operator==(const Enabled&) const = default;
+};
+
+Enabled Commands(const TFormTrend& w)
+{
+    return {w.readAction()->isEnabled(), w.startAction()->isEnabled(), w.stopAction()->isEnabled()};
+}
+
+} // namespace
+
+class TrendWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+    QTemporaryDir m_logs;
+    std::unique_ptr<sim::SimulatedInstrument> m_sim;
+
+    // A simulated instrument with PV1, SP1 and MV assigned at a one-second cycle (`assign`
+    // false: nothing assigned), reached by `core`.
+    void Connect(TCore& core, bool assign = true)
+    {
+        m_sim = std::make_unique<sim::SimulatedInstrument>();
+        if (assign) {
+            m_sim->setWord(sim::kTrendAssignmentRegister + 0, 0x8001);
+            m_sim->setWord(sim::kTrendAssignmentRegister + 1, 0x8000);
+            m_sim->setWord(sim::kTrendAssignmentRegister + 2, 0x8018);
+            m_sim->setWord(sim::kTrendAssignmentRegister + 3, 1);
+        }
+        std::string error;
+        QVERIFY2(m_sim->start({}, &error), error.c_str());
+        core.protocol().setDevicePath(m_sim->devicePath());
+    }
+
+    QStringList Logs() const { return QDir(m_logs.path()).entryList({"log*.csv"}, QDir::Files); }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        qputenv("TWPVK6_LOG_DIR", m_logs.path().toUtf8());
+    }
+
+    void init()
+    {
+        SetDisplayLanguage(Language::English);
+        ProgramSettings().clear();
+        for (const QString& log : Logs())
+            QFile::remove(m_logs.filePath(log));
+    }
+
+    void cleanup() { m_sim.reset(); }
+
+    void captionsInBothLanguages()
+    {
+        {
+            TCore core;
+            TFormTrend w(core);
+            QCOMPARE(w.windowTitle(), QString("TWP-VK6"));
+            QCOMPARE(MenuTexts(w),
+                     QStringList({"&File", "  &Open log...", "  &Save graph...", "  &Quit", "&Edit",
+                                  "  &Clipboard graph output", "&Realtime", "  &Start", "  S&top",
+                                  "Re&cord", "  &Read"}));
+            QStringList hints;
+            for (QAction* a : w.findChild<QToolBar*>("toolBar")->actions())
+                if (!a->isSeparator() && !a->toolTip().isEmpty() &&
+                    !qobject_cast<QWidgetAction*>(a))
+                    hints << a->toolTip();
+            QCOMPARE(hints, QStringList({"Start time", "-1/2 scroll", "-1/4 scroll", "+1/4 scroll",
+                                         "+1/2 scroll", "Current time", "Zoom out", "Undo zoom",
+                                         "Zoom in"}));
+            QStringList spans;
+            for (int k = 0; k < w.spanList()->count(); ++k)
+                spans << w.spanList()->itemText(k);
+            QCOMPARE(spans,
+                     QStringList({"1min", "2min", "10min", "1h", "2h", "12h", "24h", "auto"}));
+            QCOMPARE(w.spanList()->currentText(), QString("1min"));
+            QCOMPARE(w.traceBox(1)->text(), QString("Graph 2"));
+            QCOMPARE(w.fixedBox()->text(), QString("Fixed"));
+            QVERIFY(w.fixedBox()->isChecked() && w.traceBox(0)->isChecked());
+        }
+        SetDisplayLanguage(Language::Japanese);
+        TCore core;
+        TFormTrend w(core);
+        const QStringList ja = MenuTexts(w);
+        for (const char* text : {"  クリップボードグラフ出力(&C)", "  開始(&S)", "  停止(&T)",
+                                 "  読み出し(&R)", "  終了(&Q)"})
+            QVERIFY2(ja.contains(QString::fromUtf8(text)), text);
+        QCOMPARE(w.traceBox(2)->text(), QString("グラフ3"));
+        QCOMPARE(w.fixedBox()->text(), QString("固定"));
+    }
+
+    void realtimeRunsUntilStopAndRefusesToClose()
+    {
+        TCore core;
+        Connect(core);
+        TFormTrend w(core);
+        w.show();
+        QCOMPARE(Commands(w), (Enabled{true, true, true}));
+        w.startRealtime();
+        QCOMPARE(w.windowTitle(), QString("TWP-VK6 Realtime monitor"));
+        QCOMPARE(Commands(w), (Enabled{false, false, true}));
+        QTRY_VERIFY_WITH_TIMEOUT(w.chart()->pointCount() >= 2, 10000);
+        QCOMPARE(w.traceBox(0)->text(), QString("PV1   "));
+        QCOMPARE(w.traceBox(2)->text(), QString("MV    "));
+        QCOMPARE(w.cycleLabel()->text(), QString("Cycle:1s"));
+        QVERIFY(w.valueLabel(0)->text().endsWith("%"));
+        QVERIFY(!w.timeLabel()->text().isEmpty());
+
+        // Closing is refused while it runs.
+        const QString refusal = MessageOf([&] { w.close(); });
+        QCOMPARE(refusal, QString("Trend is active"));
+        QVERIFY(w.isVisible());
+
+        w.stopRealtime();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.realtimeActive(), 5000);
+        QCOMPARE(Commands(w), (Enabled{true, true, true}));
+        const int drawn = w.chart()->pointCount();
+        QTest::qWait(1200);
+        QCOMPARE(w.chart()->pointCount(), drawn); // nothing after Stop
+        w.stopRealtime();                         // nothing runs: nothing happens
+        QVERIFY(!w.realtimeActive());
+
+        // The log holds what was drawn, and reopening it gives the same points.
+        const QStringList logs = Logs();
+        QCOMPARE(logs.size(), 1);
+        const TrendLogResult log =
+            ReadTrendLog(m_logs.filePath(logs[0]).toStdString(), Language::English);
+        QVERIFY(log.contents);
+        QCOMPARE(int(log.contents->points.size()), drawn);
+        std::vector<std::array<double, 3>> before;
+        std::vector<qint64> times;
+        for (int k = 0; k < drawn; ++k) {
+            before.push_back({});
+            for (int n = 0; n < 3; ++n)
+                before.back()[std::size_t(n)] =
+                    (w.chart()->trace(n)->data()->constBegin() + k)->value;
+            times.push_back(qint64((w.chart()->trace(0)->data()->constBegin() + k)->key));
+        }
+        QVERIFY(w.openLog(m_logs.filePath(logs[0])));
+        QCOMPARE(w.chart()->pointCount(), drawn);
+        for (int k = 0; k < drawn; ++k) {
+            for (int n = 0; n < 3; ++n)
+                QCOMPARE((w.chart()->trace(n)->data()->constBegin() + k)->value,
+                         before[std::size_t(k)][std::size_t(n)]);
+            QCOMPARE(qint64((w.chart()->trace(0)->data()->constBegin() + k)->key),
+                     times[std::size_t(k)]);
+        }
+        QCOMPARE(w.traceBox(1)->text(), QString("SP1   "));
+        QVERIFY(w.close());
+    }
+
+    void recordReadOutShowsItsProgressAndDrawsTheHistory()
+    {
+        TCore core;
+        Connect(core);
+        TFormTrend w(core);
+        w.show();
+        QList<int> progress;
+        connect(w.progressBar(), &QProgressBar::valueChanged, this, [&](int v) { progress << v; });
+        w.readRecords();
+        QCOMPARE(w.windowTitle(), QString("TWP-VK6 Record monitor"));
+        QCOMPARE(Commands(w), (Enabled{false, false, false}));
+        QVERIFY(w.progressBar()->isVisible());
+        QCOMPARE(MessageOf([&] { w.close(); }), QString("Trend is active"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.recordBusy(), 10000);
+        QCOMPARE(Commands(w), (Enabled{true, true, true}));
+        QVERIFY(!w.progressBar()->isVisible());
+        // Three per step, well short of the end.
+        QVERIFY(!progress.isEmpty());
+        const int reached = *std::max_element(progress.begin(), progress.end());
+        QVERIFY2(reached > 0 && reached < 300 && reached % 3 == 0,
+                 qPrintable(QString::number(reached)));
+        QCOMPARE(w.chart()->pointCount(), sim::kRecordCapacity);
+        // One second apart, the newest at the read-out.
+        const auto& data = *w.chart()->trace(0)->data();
+        QCOMPARE((data.constEnd() - 1)->key - data.constBegin()->key,
+                 double(sim::kRecordCapacity - 1));
+        QCOMPARE(w.cycleLabel()->text(), QString("Cycle:1s"));
+        QCOMPARE(Logs().size(), 1);
+    }
+
+    void startFailuresSayWhyAndLeaveTheWindowIdle()
+    {
+        TCore core;
+        Connect(core, false);
+        TFormTrend w(core);
+        const QString text = MessageOf([&] {
+            w.startRealtime();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.realtimeActive(), 10000);
+        });
+        QCOMPARE(
+            text,
+            QString("No trend assigned for trend data process.\nTrend data cannot be displayed."));
+        QCOMPARE(Commands(w), (Enabled{true, true, true}));
+        QVERIFY(Logs().isEmpty());
+    }
+
+    void viewCommandsTracesColoursAndFixed()
+    {
+        TCore core;
+        TFormTrend w(core);
+        w.show();
+        // Ten minutes of data, 10:00 to 10:10 today.
+        const QDateTime ten(QDate::currentDate(), QTime(10, 0));
+        const double t0 = double(ten.toSecsSinceEpoch());
+        for (int s = 0; s <= 600; ++s)
+            w.chart()->addPoint(t0 + s, {40, 50, 60});
+        w.spanList()->setCurrentText("10min");
+        QCPAxis* x = w.chart()->xAxis;
+        QCPAxis* y = w.chart()->yAxis;
+        QCOMPARE(x->range().lower, t0);
+        QCOMPARE(x->range().upper, t0 + 600);
+
+        w.page(0.5); // "-1/2 scroll": to later times
+        QCOMPARE(x->range().lower, t0 + 300);
+        QCOMPARE(x->range().upper, t0 + 900);
+        w.undoZoom();
+        w.zoom(true);
+        QCOMPARE(y->range().lower, 20.0);
+        QCOMPARE(y->range().upper, 80.0);
+        QCOMPARE(x->range().lower, t0 + 120);
+        w.undoZoom();
+        QCOMPARE(y->range().lower, 0.0);
+        QCOMPARE(x->range().upper, t0 + 600);
+
+        // The value axis follows the data unless fixed.
+        w.fixedBox()->setChecked(false);
+        QCOMPARE(y->range().lower, 40.0);
+        QCOMPARE(y->range().upper, 60.0);
+        w.traceBox(2)->setChecked(false); // the green trace only
+        QVERIFY(!w.chart()->trace(2)->visible());
+        QVERIFY(w.chart()->trace(0)->visible() && w.chart()->trace(1)->visible());
+        QCOMPARE(y->range().upper, 50.0);
+        w.fixedBox()->setChecked(true);
+        QCOMPARE(y->range().lower, 0.0);
+        QCOMPARE(y->range().upper, 100.0);
+
+        // The green swatch recolours the green trace only.
+        const QColor red = w.chart()->trace(1)->pen().color();
+        QVERIFY(WithModal([&] { w.swatch(2)->click(); },
+                          [](QWidget* modal) {
+                              auto* dialog = qobject_cast<QColorDialog*>(modal);
+                              QVERIFY(dialog);
+                              dialog->setCurrentColor(QColor(255, 128, 0));
+                              dialog->accept();
+                          }));
+        QCOMPARE(w.chart()->trace(2)->pen().color(), QColor(255, 128, 0));
+        QCOMPARE(w.chart()->trace(1)->pen().color(), red);
+
+        // The cursor read-out: the time and the values at the mouse.
+        w.chart()->setCursor(t0 + 30.5);
+        QVERIFY2(w.cursorText().startsWith("10:00:30"), qPrintable(w.cursorText()));
+        QVERIFY(w.cursorText().contains("40.0%"));
+    }
+
+    void openLogRefusesWhatIsNotALog()
+    {
+        TCore core;
+        TFormTrend w(core);
+        QTemporaryDir dir;
+        QFile foreign(dir.filePath("other.csv"));
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write("a,b,c\n1,2,3\n");
+        foreign.close();
+        const QString text = MessageOf([&] { QVERIFY(!w.openLog(foreign.fileName())); });
+        QVERIFY(!text.isEmpty());
+        QCOMPARE(w.windowTitle(), QString("TWP-VK6"));
+    }
+
+    void mainWindowTrendCommandHidesItWhileTheWindowIsShown()
+    {
+        TApplication app;
+        QVERIFY(app.definitionsLoaded());
+        app.menu()->show();
+        QVERIFY(app.menu()->trendAction()->isEnabled());
+        app.menu()->trendAction()->trigger();
+        QVERIFY(app.trend()->isVisible());
+        QVERIFY(!app.menu()->isVisible());
+        QVERIFY(app.trend()->isModal());
+        QVERIFY(app.trend()->close());
+        QVERIFY(app.menu()->isVisible());
+    }
+};
+
+QTEST_MAIN(TrendWindowTest)
+#include "TrendWindowTest.moc"
