@@ -270,10 +270,11 @@ private slots:
         w.fixedBox()->setChecked(false);
         QCOMPARE(y->range().lower, 40.0);
         QCOMPARE(y->range().upper, 60.0);
-        w.traceBox(2)->setChecked(false); // the green trace only
-        QVERIFY(!w.chart()->trace(2)->visible());
-        QVERIFY(w.chart()->trace(0)->visible() && w.chart()->trace(1)->visible());
-        QCOMPARE(y->range().upper, 50.0);
+        w.traceBox(1)->setChecked(false); // the red trace only
+        QVERIFY(!w.chart()->trace(1)->visible());
+        QVERIFY(w.chart()->trace(0)->visible() && w.chart()->trace(2)->visible());
+        w.traceBox(2)->setChecked(false); // the value axis follows the traces shown
+        QCOMPARE(y->range().upper, 40.0 + 1);
         w.fixedBox()->setChecked(true);
         QCOMPARE(y->range().lower, 0.0);
         QCOMPARE(y->range().upper, 100.0);
