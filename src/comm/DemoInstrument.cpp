@@ -10,8 +10,8 @@
 namespace vk6 {
 namespace {
 
-// Instrument codes of the signals the demo trends: PV1, SP1 and MV.
-constexpr uint16_t kDemoTrends[3] = {0x8001, 0x8000, 0x8018};
+// Instrument codes of the signals the demo trends (PV1, SP1 and MV), and its cycle in seconds.
+constexpr uint16_t kDemoTrends[4] = {0x8001, 0x8000, 0x8018, 1};
 
 struct Demo {
     std::mutex mutex;
@@ -33,12 +33,12 @@ std::string DemoInstrumentDevice(std::string* error)
     if (demo.instrument && demo.instrument->serving())
         return demo.instrument->devicePath();
     if (!demo.instrument) {
-        // A freshly configured instrument, its three trends assigned.
+        // A freshly configured instrument, its three trends assigned at a one-second cycle.
         ConfigImage image;
         image.clear();
         ApplyStartupDefaults(image);
         demo.instrument = std::make_unique<sim::SimulatedInstrument>(image);
-        for (uint16_t k = 0; k < 3; ++k)
+        for (uint16_t k = 0; k < 4; ++k)
             demo.instrument->setWord(static_cast<uint16_t>(sim::kTrendAssignmentRegister + k),
                                      kDemoTrends[k]);
     }

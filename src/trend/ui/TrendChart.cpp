@@ -19,6 +19,7 @@ QString SecondsText(double time)
 TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent)
 {
     setObjectName("chart");
+    setMouseTracking(true); // the cursor line follows the mouse without a button held
     setNoAntialiasingOnDrag(true);
     for (int n = 0; n < kTraces; ++n) {
         QCPGraph* graph = addGraph();

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -721,7 +722,24 @@ bool TFormTrend::openLog(const QString& path)
 {
     if (d->realtimeActive || d->recordBusy)
         return false;
-    const TrendLogResult result = ReadTrendLog(path.toStdString(), d->lang());
+    // A day's log takes a moment to read: the window goes on painting meanwhile.
+    TrendLogResult result;
+    {
+        const std::string file = path.toStdString();
+        const Language lang = d->lang();
+        QThread* reader =
+            QThread::create([&result, file, lang] { result = ReadTrendLog(file, lang); });
+        QEventLoop loop;
+        connect(reader, &QThread::finished, &loop, &QEventLoop::quit);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        setEnabled(false);
+        reader->start();
+        loop.exec();
+        reader->wait();
+        delete reader;
+        setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
     if (!result.contents) {
         d->message(QString::fromStdString(result.error));
         return false;
