@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -181,6 +182,7 @@ private slots:
         }
         QVERIFY(w.openLog(m_logs.filePath(logs[0])));
         QCOMPARE(w.chart()->pointCount(), drawn);
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
         for (int k = 0; k < drawn; ++k) {
             for (int n = 0; n < 3; ++n)
                 QCOMPARE((w.chart()->trace(n)->data()->constBegin() + k)->value,
@@ -189,6 +191,17 @@ private slots:
                      times[std::size_t(k)]);
         }
         QCOMPARE(w.traceBox(1)->text(), QString("SP1   "));
+
+        // A log cut in its last row loads the rows before it.
+        QFile file(m_logs.filePath(logs[0]));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray text = file.readAll();
+        const qsizetype lastRow = text.lastIndexOf('\n', text.size() - 2) + 1;
+        QVERIFY(file.resize(lastRow + (text.size() - lastRow) / 2));
+        file.close();
+        QVERIFY(w.openLog(file.fileName()));
+        QCOMPARE(w.chart()->pointCount(), drawn - 1);
+        QVERIFY(w.statusBar()->currentMessage().startsWith("The log is cut short"));
         QVERIFY(w.close());
     }
 

@@ -44,6 +44,8 @@ constexpr BiText kTrendActive{"トレンド中は終了できません", "Trend 
 constexpr BiText kGraph{"グラフ%1", "Graph %1"};
 constexpr BiText kFixed{"固定", "Fixed"};
 constexpr BiText kCycle{"周期:", "Cycle:"};
+constexpr BiText kLogCutShort{"ログは途中で切れています。最後の完全な行まで読み込みました。",
+                              "The log is cut short: it was loaded up to its last whole row."};
 constexpr BiText kLogNotCreated{"トレンドログを作成できません。\n%1",
                                 "The trend log cannot be created.\n%1"};
 
@@ -768,6 +770,10 @@ bool TFormTrend::openLog(const QString& path)
     d->span->setCurrentIndex(static_cast<int>(TrendSpan::Auto));
     d->chart->view().undoZoom();
     d->refreshView();
+    if (log.cutShort)
+        statusBar()->showMessage(Tr(kLogCutShort), 15000);
+    else
+        statusBar()->clearMessage();
     return true;
 }
 
