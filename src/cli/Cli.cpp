@@ -15,9 +15,9 @@
 #include "trend/TrendMonitor.h"
 #include "units/ConfigurationCheck.h"
 #include "units/SignalCatalogue.h"
-#include "units/TerminalFormat.h"
 #include "units/UnitEditor.h"
 #include "units/UnitRecord.h"
+#include "units/UnitTexts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -197,16 +197,9 @@ int CommandUnitsLine(const ConfigImage& image, const ComputationDefinitionTable&
     const UnitFormulas formulas = UnitFormulasOf(image);
     const UnitView u(image, n);
     out << n << '\t' << u.position() << '\t' << FormulaLabel(definitions, u.formula());
-    for (int t = 0; t < kTerminalCount; ++t) {
-        const int16_t source = u.source(t);
-        const std::string label = SignalLabel(source, formulas, definitions);
-        out << '\t' << (label.empty() ? "-----" : label) << '\t';
-        if (source == kFixedData)
-            out << FixedText(ResolvedFormatCode(definitions, u.formula(), t, u.fixed(P2)),
-                             u.fixed(t));
-        else
-            out << "-----";
-    }
+    for (int t = 0; t < kTerminalCount; ++t)
+        out << '\t' << SourceText(u, t, formulas, definitions) << '\t'
+            << FixedValueText(u, t, definitions);
     out << "\n";
     return CliDone;
 }
