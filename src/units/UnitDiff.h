@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/ConfigImage.h"
+#include "model/Language.h"
+#include "model/ParameterDiff.h"
+#include "units/ComputationDefinition.h"
+
+#include <string>
+#include <vector>
+
+// The differences between two configurations: the data-sheet parameters and the unit program.
+
+namespace vk6 {
+
+// One field of unit `unit` (1..50) that differs. The fields, in this order per unit:
+//   formula    "formula"     / "演算式"            the formula label (" 1:ADD")
+//   position   "position"    / "表示位置"          the display position
+//   per terminal T of H1, H2, P1, P2:
+//              "T source"    / "T 設定データ"      the signal label, as the unit editor shows it
+//              "T fixed"     / "T 固定データ"      the fixed value, when the terminal takes it
+// A unit registered on one side only shows "-----" in every field of the other side, so its
+// formula line tells which side has it, followed by the fields that are set on that side. A unit
+// registered on neither side has no fields. The stored values are compared, not the texts: a
+// source's label names the formula of the unit it comes from, whose change is that unit's own
+// formula line. What the program derives from the units (order, reference counts, slots, data
+// formats, the design sheet's wiring and drawing) never differs.
+struct UnitDifference {
+    int unit = 0;
+    std::string field;
+    std::string ours;
+    std::string theirs;
+};
+
+std::vector<UnitDifference> CompareUnits(const ConfigImage& ours, const ConfigImage& theirs,
+                                         const ComputationDefinitionTable& definitions,
+                                         Language lang);
+
+struct ConfigurationDiff {
+    std::vector<ParameterDifference> parameters;
+    std::vector<UnitDifference> units;
+
+    bool empty() const { return parameters.empty() && units.empty(); }
+};
+
+// The parameters (CompareParameters), then the units. The file header is no part of either.
+ConfigurationDiff CompareConfigurations(const ConfigImage& ours, const ConfigImage& theirs,
+                                        const ComputationDefinitionTable& definitions,
+                                        Language lang);
+
+// One tab-separated line per difference, parameters first:
+//   CAT <TAB> INST <TAB> ITEM <TAB> CODE <TAB> NAME <TAB> OURS <TAB> THEIRS
+//   UNIT <TAB> N <TAB> FIELD <TAB> OURS <TAB> THEIRS
+// A parameter line starts with its category number, a unit line with the word UNIT (in either
+// language). The code keeps its leading blanks, as the data sheet writes it.
+std::vector<std::string> DiffLines(const ConfigurationDiff& diff);
+
+} // namespace vk6
