@@ -15,6 +15,7 @@
 #include "trend/TrendMonitor.h"
 #include "units/ConfigurationCheck.h"
 #include "units/SignalCatalogue.h"
+#include "units/UnitDiff.h"
 #include "units/UnitEditor.h"
 #include "units/UnitRecord.h"
 #include "units/UnitTexts.h"
@@ -41,6 +42,11 @@ constexpr const char* kUsage =
     "  vk6 units FILE                   the unit program, one registered unit a line\n"
     "  vk6 check FILE                   the configuration check (exit 1 when it finds errors)\n"
     "  vk6 budget FILE                  the remaining computation time\n"
+    "  vk6 diff FILE OTHER.VK6|--defaults|--instrument [--port N | --device PATH]\n"
+    "                                   the parameters and unit fields in which FILE differs from\n"
+    "                                   another file, the start-up configuration or the\n"
+    "                                   instrument, a tab-separated line each (exit 1 when there\n"
+    "                                   are any, 2 when the two cannot be compared)\n"
     "  vk6 identify [--port N | --device PATH]    identify the connected instrument\n"
     "  vk6 read OUT.VK6 [--port N | --device PATH] read the configuration of the instrument\n"
     "  vk6 write FILE [--verify] [--port N | --device PATH]\n"
@@ -463,16 +469,16 @@ int CommandIdentify(const std::vector<std::string>& args, TCore& core, std::ostr
     return Identify(transfer, true, DisplayLanguage(), out, err) ? CliDone : CliNo;
 }
 
-int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream& out,
-                std::ostream& err)
+// Reads the instrument's configuration into `working` as the read command does: the
+// identification (its text to `info` when the read may start, else to `err`), then the transfer
+// with its progress on `err`. True when `working` holds a valid configuration; otherwise the
+// reason is on `err`.
+bool ReadInstrument(TCore& core, ConfigImage& working, Language lang, std::ostream& info,
+                    std::ostream& err)
 {
-    if (args.empty() || !PortOptions(args, 1, core))
-        return Usage(err, "read takes OUT.VK6 and --port N or --device PATH");
-    const Language lang = DisplayLanguage();
-    ConfigImage working = core.image();
     ConfigurationTransfer transfer = core.transfer(working, lang);
-    if (!Identify(transfer, false, lang, out, err))
-        return CliNo;
+    if (!Identify(transfer, false, lang, info, err))
+        return false;
     CliTransferObserver observer(err, lang);
     const ReadResult result = transfer.ReadConfiguration(observer);
     observer.finish();
@@ -480,18 +486,65 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream&
         err << (observer.cancelled() ? commtext::kCancelled : commtext::kCommunicationError)
                    .in(lang)
             << "\n";
-        return CliNo;
+        return false;
     }
     if (transfer.transferStatus() == TransferStatus::ReadDataInvalid) {
         err << ConfigurationTransfer::TransferStatusText(TransferStatus::ReadDataInvalid, lang)
             << "\n";
-        return CliNo;
+        return false;
     }
+    return true;
+}
+
+int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                std::ostream& err)
+{
+    if (args.empty() || !PortOptions(args, 1, core))
+        return Usage(err, "read takes OUT.VK6 and --port N or --device PATH");
+    const Language lang = DisplayLanguage();
+    ConfigImage working = core.image();
+    if (!ReadInstrument(core, working, lang, out, err))
+        return CliNo;
     core.takeReadConfiguration(working);
     if (!core.save(args[0]))
         return FileError(err);
     out << commtext::kNormalEnd.in(lang) << "\n";
     return CliDone;
+}
+
+// diff FILE OTHER | diff FILE --defaults | diff FILE --instrument [--port N | --device PATH].
+// The output holds the differences alone: with --instrument the identification and the end of
+// the read go to the error stream with the progress. A comparison that cannot be made (a file
+// that cannot be read, a read that fails) is no answer: exit 2, not 1.
+int CommandDiff(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                std::ostream& err)
+{
+    const bool instrument = args.size() >= 2 && args[1] == "--instrument";
+    if (instrument ? !PortOptions(args, 2, core) : args.size() != 2)
+        return Usage(err, "diff takes FILE and OTHER.VK6, --defaults or --instrument with "
+                          "--port N or --device PATH");
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    const ConfigImage ours = core.image();
+    const Language lang = DisplayLanguage();
+
+    ConfigImage theirs;
+    MakeStartupImage(theirs);
+    if (instrument) {
+        // Into the start-up configuration, as the read command reads into a new document.
+        if (!ReadInstrument(core, theirs, lang, err, err))
+            return CliCannotRun;
+        err << commtext::kNormalEnd.in(lang) << "\n";
+    } else if (args[1] != "--defaults") {
+        if (!LoadInto(core, args[1], err))
+            return CliCannotRun;
+        theirs = core.image();
+    }
+
+    const ConfigurationDiff diff = CompareConfigurations(ours, theirs, core.definitions(), lang);
+    for (const std::string& line : DiffLines(diff))
+        out << line << "\n";
+    return diff.empty() ? CliDone : CliNo;
 }
 
 int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream& out,
@@ -657,6 +710,8 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return CommandRead(rest, core, out, err);
     if (command == "write")
         return CommandWrite(rest, core, out, err);
+    if (command == "diff")
+        return CommandDiff(rest, core, out, err);
     return Usage(err, "unknown command '" + command + "'");
 }
 

@@ -202,6 +202,12 @@ TEST_F(CliTest, UsageErrors)
              {"sheet", file, "x"},
              {"--lang", "de", "sheet", file},
              {"sheet", file, "--lang"},
+             {"diff"},
+             {"diff", file},
+             {"diff", file, file, file},
+             {"diff", file, "--defaults", file},
+             {"diff", file, "--instrument", "--port", "0"},
+             {"diff", file, "--instrument", "--device"},
          }) {
         const CliRun r = Vk6(args);
         EXPECT_EQ(r.status, 2);
@@ -294,6 +300,46 @@ TEST_F(CliTest, MissingDefinitionFileEndsEveryCommand)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "ERROR: ENZAN.SYS FILE OPEN ERROR\n");
     EXPECT_TRUE(r.out.empty());
+}
+
+TEST_F(CliTest, DiffPrintsADifferenceALineAndAnswersByItsStatus)
+{
+    const std::string fresh = path("fresh.VK6");
+    ASSERT_EQ(Vk6({"new", fresh}).status, 0);
+    const std::string program = SaveProgram(path("p.VK6"));
+
+    const CliRun same = Vk6({"diff", fresh, fresh});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+    // `new` writes the start-up configuration.
+    EXPECT_EQ(Vk6({"diff", fresh, "--defaults"}).status, 0);
+
+    ASSERT_EQ(Vk6({"set", program, "1", "1", "1", "12"}).status, 0);
+    const std::string lines = "1\t1\t1\tC01\tADMINISTRATION NO.\t0\t12\n"
+                              "2\t1\t1\tIN01\tINPUT\t0: not used\t1: used\n"
+                              "18\t1\t1\tAO1\tANALOG OUTPUT1\t0: CANCEL CONNECTION\t2: UNIT2\n"
+                              "UNIT\t2\tformula\t-----\t 1:ADD\n";
+    const CliRun differs = Vk6({"--lang", "en", "diff", fresh, program});
+    EXPECT_EQ(differs.status, 1) << differs.err;
+    EXPECT_EQ(differs.out.substr(0, lines.size()), lines);
+    EXPECT_EQ(std::count(differs.out.begin(), differs.out.end(), '\n'), 3 + 14);
+    EXPECT_EQ(differs.err, "");
+    const CliRun reversed = Vk6({"--lang", "en", "diff", program, "--defaults"});
+    EXPECT_EQ(reversed.status, 1);
+    EXPECT_EQ(reversed.out, Vk6({"--lang", "en", "diff", program, fresh}).out);
+    EXPECT_NE(Vk6({"--lang", "ja", "diff", fresh, program})
+                  .out.find("\n2\t1\t1\tIN01\t入力使用\t0: 使用しない\t1: 使用する\n"),
+              std::string::npos);
+
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--lang", "en", "diff", fresh, path("missing.VK6")},
+             {"--lang", "en", "diff", path("missing.VK6"), "--defaults"},
+         }) {
+        const CliRun bad = Vk6(args);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.err, "FILE ERROR.\n");
+        EXPECT_EQ(bad.out, "");
+    }
 }
 
 TEST_F(CliTest, UnitBuildsAProgramByTheEditorsRules)

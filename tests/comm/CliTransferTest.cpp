@@ -5,6 +5,7 @@
 #include "units/UnitRecord.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,45 @@ TEST_F(CliTransferTest, FailuresEndWithTheirTexts)
 
     EXPECT_EQ(Vk6({"read", out, "--port", "0"}).status, 2);
     EXPECT_EQ(Vk6({"write", file, "--speed", "9"}).status, 2);
+}
+
+TEST_F(CliTransferTest, DiffWithTheInstrument)
+{
+    const std::string file = path("d.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    ASSERT_EQ(Vk6({"unit", file, "4", "--formula", "1", "--source", "H1=9111"}).status, 0);
+    const std::string device = instrument.devicePath();
+    ASSERT_EQ(Vk6({"write", file, "--device", device}).status, 0);
+
+    const CliRun same = Vk6({"--lang", "en", "diff", file, "--instrument", "--device", device});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+
+    ASSERT_EQ(Vk6({"set", file, "1", "1", "1", "77"}).status, 0);
+    QFile before(QString::fromStdString(file));
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+
+    const CliRun one = Vk6({"--lang", "en", "diff", file, "--instrument", "--device", device});
+    EXPECT_EQ(one.status, 1) << one.err;
+    EXPECT_EQ(one.out, "1\t1\t1\tC01\tADMINISTRATION NO.\t77\t0\n");
+    // The identification, the progress and the end of the read are kept off the output.
+    EXPECT_NE(one.err.find("Read configuration data?\n"), std::string::npos) << one.err;
+    EXPECT_NE(one.err.find("[112/112] "), std::string::npos);
+    EXPECT_NE(one.err.find("Normal termination of communication"), std::string::npos);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), bytes); // the file is left as it was
+
+    // A read that fails compares nothing: the answer is neither "same" nor "different".
+    const auto next = static_cast<int64_t>(instrument.requestsReceived()) + 20;
+    std::string error;
+    instrument.setFaults(*sim::FaultScript::parse("disconnect " + std::to_string(next), &error));
+    const CliRun failed = Vk6({"--lang", "en", "diff", file, "--instrument", "--device", device});
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find("COMMUNICATION ERROR. Check connections."), std::string::npos)
+        << failed.err;
 }
 
 TEST_F(CliTransferTest, TrendAndRecordLogs)
