@@ -2,14 +2,18 @@
 
 #include "comm/CommMessages.h"
 #include "comm/Transfer.h"
+#include "datasheet/DataSheetExport.h"
+#include "datasheet/DataSheetPdf.h"
 #include "datasheet/DataSheetTable.h"
 #include "designsheet/DefinitionFile.h"
+#include "designsheet/DesignSheetPdf.h"
 #include "designsheet/PictureFile.h"
 #include "model/DisplayLanguage.h"
 #include "model/Messages.h"
 #include "model/NumberText.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
+#include "model/PrintedPage.h"
 #include "shell/UCore.h"
 #include "shell/Version.h"
 #include "trend/TrendMonitor.h"
@@ -39,6 +43,8 @@ constexpr const char* kUsage =
     "  vk6 hint FILE CAT INST ITEM      the status-bar hint of a data-sheet cell\n"
     "  vk6 sheet FILE [CAT]             the data sheet (category 1..18, or all), tab-separated\n"
     "  vk6 export csv|html FILE OUT     the data sheet as a CSV file or an HTML page\n"
+    "  vk6 export pdf FILE OUT.pdf [--category N]\n"
+    "                                   the data sheet (category 1..18, or all) as A4 pages\n"
     "  vk6 units FILE                   the unit program, one registered unit a line\n"
     "  vk6 check FILE                   the configuration check (exit 1 when it finds errors)\n"
     "  vk6 budget FILE                  the remaining computation time\n"
@@ -58,6 +64,8 @@ constexpr const char* kUsage =
     "  vk6 records [--port N | --device PATH]     read out the record data into a log\n"
     "  vk6 render FILE OUT.bmp|OUT.png [--bypass N]\n"
     "                                   the design sheet as a 1-bit bitmap or a PNG picture\n"
+    "  vk6 render FILE OUT.pdf [--page A3|A4] [--bypass N]\n"
+    "                                   the design sheet on one landscape page (A4 unless told)\n"
     "  vk6 unit FILE U [--formula N] [--position P] [--source T=CODE] [--fixed T=VALUE]\n"
     "                                   edit unit U (T: H1, H2, P1, P2) as the unit editor does,\n"
     "                                   then OK; the file is saved only when OK accepts\n"
@@ -394,6 +402,65 @@ int CommandRender(const std::vector<std::string>& args, TCore& core, std::ostrea
     return CliDone;
 }
 
+// ---- The PDF documents
+// ---------------------------------------------------------------------------
+
+// `export pdf ...` and `render FILE OUT.pdf ...`: the commands that lay out text.
+bool IsPdfCommand(const std::string& command, const std::vector<std::string>& rest)
+{
+    return (command == "export" && !rest.empty() && rest[0] == "pdf") ||
+           (command == "render" && rest.size() >= 2 && EndsWith(rest[1], ".pdf"));
+}
+
+int CommandPdf(const std::string& command, const std::vector<std::string>& args, TCore& core,
+               std::ostream& err)
+{
+    const bool dataSheet = command == "export";
+    const std::size_t first = dataSheet ? 1 : 0; // FILE
+    int category = 0;
+    int bypass = -1;
+    QPageSize::PageSizeId page = QPageSize::A4;
+    if (args.size() < first + 2 || (args.size() - first) % 2 != 0)
+        return Usage(err, dataSheet ? "export pdf takes FILE, OUT.pdf and optionally --category N"
+                                    : "render takes FILE, OUT.pdf, and optionally --page A3|A4 "
+                                      "and --bypass N");
+    for (std::size_t k = first + 2; k < args.size(); k += 2) {
+        const std::string& option = args[k];
+        const std::string& value = args[k + 1];
+        if (dataSheet && option == "--category") {
+            if (!ParseInt(value, category) || category < 1 || category > kCategoryCount)
+                return Usage(err, "the category is a number from 1 to 18");
+        } else if (!dataSheet && option == "--page") {
+            if (value != "A3" && value != "A4")
+                return Usage(err, "--page takes A3 or A4");
+            page = value == "A3" ? QPageSize::A3 : QPageSize::A4;
+        } else if (!dataSheet && option == "--bypass") {
+            if (!ParseInt(value, bypass) || bypass < 0 || bypass > 5)
+                return Usage(err, "--bypass takes 0..5");
+        } else {
+            return Usage(err, "unknown option " + option);
+        }
+    }
+    if (!CanPaintText()) {
+        err << "vk6: no fonts to lay out the text with (a QGuiApplication is needed)\n";
+        return CliCannotRun;
+    }
+    if (!LoadInto(core, args[first], err))
+        return CliCannotRun;
+    const std::string& outPath = args[first + 1];
+    bool written = false;
+    if (dataSheet) {
+        written = ExportDataSheetPdf(core.image(), DisplayLanguage(), outPath, ShortDateToday(),
+                                     core.currentFileName(), category);
+    } else {
+        if (bypass >= 0)
+            core.rewireForBypass(bypass);
+        written = ExportDesignSheetPdf(core.image(), core.definitions(), outPath, page,
+                                       ShortDateToday(), core.currentFileName());
+    }
+    return written ? CliDone : FileError(err);
+}
+
 // ---- The instrument
 // ------------------------------------------------------------------------------
 
@@ -642,6 +709,19 @@ int CommandRecords(const std::vector<std::string>& args, TCore& core, std::ostre
 
 } // namespace
 
+bool CliNeedsGui(const std::vector<std::string>& args)
+{
+    std::vector<std::string> words; // without the global option
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        if (args[k] == "--lang")
+            ++k;
+        else
+            words.push_back(args[k]);
+    }
+    return !words.empty() &&
+           IsPdfCommand(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
+}
+
 int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err)
 {
     DecideDisplayLanguage();
@@ -680,6 +760,8 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return CliCannotRun;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (IsPdfCommand(command, rest))
+        return CommandPdf(command, rest, core, err);
     if (command == "new")
         return CommandNew(rest, core, err);
     if (command == "sheet")

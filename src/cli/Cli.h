@@ -11,6 +11,11 @@ namespace vk6 {
 // Exit status of a command.
 enum CliStatus { CliDone = 0, CliNo = 1, CliCannotRun = 2 };
 
+// Whether a command line (without the program name) lays out text, as the PDF documents do: it
+// needs a QGuiApplication for the fonts then, where every other command does with a
+// QCoreApplication.
+bool CliNeedsGui(const std::vector<std::string>& args);
+
 // Runs one command line (without the program name) and returns its exit status.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -56,7 +56,8 @@ std::string DataSheetCsv(const ConfigImage& image, Language lang, const std::str
     return out;
 }
 
-std::string DataSheetHtml(const ConfigImage& image, Language lang, const std::string& date)
+std::string DataSheetHtml(const ConfigImage& image, Language lang, const std::string& date,
+                          int category)
 {
     const bool ja = lang == Language::Japanese;
     std::string out = "<HTML><HEAD>";
@@ -65,7 +66,8 @@ std::string DataSheetHtml(const ConfigImage& image, Language lang, const std::st
     out += "<TITLE>XLVK62 Parameter</TITLE></HEAD><BODY TEXT=\"#000000\" BGCOLOR=\"#FFFFFF\">";
     out += TitleText(lang) + date + "<br>";
 
-    for (int r = 1; r < kCategoryRowCount; ++r) {
+    const bool one = category >= 1 && category <= kCategoryCount;
+    for (int r = one ? category : 1; r <= (one ? category : kCategoryCount); ++r) {
         const DataSheetCategory sheet = BuildDataSheetCategory(image, r, lang);
         const int n = static_cast<int>(sheet.titles.size());
         out += "\r\n";

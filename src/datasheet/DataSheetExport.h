@@ -10,9 +10,11 @@
 
 namespace vk6 {
 
-// The document texts in UTF-8 with CR LF line ends; `date` is printed after the title.
+// The document texts in UTF-8 with CR LF line ends; `date` is printed after the title. The HTML
+// page holds every category, or with `category` 1..18 only that one.
 std::string DataSheetCsv(const ConfigImage& image, Language lang, const std::string& date);
-std::string DataSheetHtml(const ConfigImage& image, Language lang, const std::string& date);
+std::string DataSheetHtml(const ConfigImage& image, Language lang, const std::string& date,
+                          int category = 0);
 
 // Writes the export to `path`, replacing an existing file without asking. A file that cannot be
 // written gives false and leaves no partial file (an existing one stays as it was).

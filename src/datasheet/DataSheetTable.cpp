@@ -9,7 +9,7 @@ std::string ValueColumnTitle(int category, int columns, int k, Language lang)
 {
     if (columns == 1)
         return lang == Language::Japanese ? "設定値" : "DATA";
-    return std::to_string(category == 4 ? k - 1 : k);
+    return std::to_string(ColumnNumber(category, k));
 }
 
 DataSheetCategory BuildDataSheetCategory(const ConfigImage& image, int row, Language lang)

@@ -25,7 +25,7 @@ struct DataSheetCategory {
 };
 
 // The title of value column k (1-based) of a category with `columns` instances: "DATA" / "設定値"
-// for a single column, else k, except PID PARAMETERS whose groups are numbered from 0.
+// for a single column, else its ColumnNumber.
 std::string ValueColumnTitle(int category, int columns, int k, Language lang);
 
 // Category table row 0..18 (row 0, the root, has no columns and no rows).

@@ -22,6 +22,14 @@ void Put32(std::string& out, uint32_t v)
 
 } // namespace
 
+QImage PictureImage(const MonoPicture& picture)
+{
+    QImage image(picture.bits.data(), kPictureWidth, kPictureHeight, MonoPicture::kStride,
+                 QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    return image;
+}
+
 std::string MonoBmpBytes(const MonoPicture& picture)
 {
     constexpr uint32_t kRowBytes = (kPictureWidth / 8 + 3) / 4 * 4;
@@ -58,9 +66,7 @@ bool WritePicture(const MonoPicture& picture, const std::string& path, bool png)
 {
     std::string bytes;
     if (png) {
-        QImage image(picture.bits.data(), kPictureWidth, kPictureHeight, MonoPicture::kStride,
-                     QImage::Format_Mono);
-        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        const QImage image = PictureImage(picture);
         QByteArray encoded;
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);

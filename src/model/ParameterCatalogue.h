@@ -23,6 +23,13 @@ std::span<const ParameterDef> Catalogue();
 // Row 0..18 of the category table; row 0 is the root. Out-of-range rows give nullptr.
 const CategoryDef* CategoryRow(int row);
 
+// The number the data sheet gives column `instance` (from 1) of a category: PID PARAMETERS number
+// their groups from 0, every other category its columns from 1.
+constexpr int ColumnNumber(int category, int instance)
+{
+    return category == 4 ? instance - 1 : instance;
+}
+
 // Calls fn(const ParameterDef&) for every entry in catalogue order.
 template <typename Fn> void ForEach(Fn&& fn)
 {

@@ -1,5 +1,7 @@
 #include "model/ui/MonospacedFont.h"
 
+#include "model/FontFamilies.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QStringList>
@@ -10,8 +12,7 @@ QFont MonospacedFont()
 {
     static const QString family = [] {
         const QStringList installed = QFontDatabase::families();
-        for (const char* preferred :
-             {"IPAGothic", "Noto Sans Mono CJK JP", "VL Gothic", "TakaoGothic"}) {
+        for (const char* preferred : kMonospacedFamilies) {
             if (installed.contains(QLatin1String(preferred)))
                 return QString::fromLatin1(preferred);
         }
