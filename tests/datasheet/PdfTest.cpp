@@ -26,7 +26,6 @@ protected:
     {
         if (!HavePdfTools())
             GTEST_SKIP() << kNoPdfTools;
-        EnsureGuiApplication();
     }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
     bool exists(const std::string& file) const

@@ -23,7 +23,6 @@ protected:
     {
         if (!HavePdfTools())
             GTEST_SKIP() << kNoPdfTools;
-        EnsureGuiApplication();
     }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
 
