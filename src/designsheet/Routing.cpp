@@ -412,19 +412,34 @@ PlanePoint BoxAnchor(int position, int t)
     return {origin.x + kOffsets[t].x, origin.y + kOffsets[t].y};
 }
 
+namespace {
+// The boxes' grid in pixels: five rows of ten columns.
+constexpr int kBoxLeft = 75, kBoxPitchX = 150, kBoxWidth = 75;
+constexpr int kBoxTop = 200, kBoxPitchY = 200, kBoxHeight = 70;
+} // namespace
+
+PixelBox BoxPixels(int position)
+{
+    if (!OnSheet(position))
+        return {};
+    return {kBoxLeft + kBoxPitchX * ((position - 1) / 5),
+            kBoxTop + kBoxPitchY * ((position - 1) % 5), kBoxWidth, kBoxHeight};
+}
+
 int HitPosition(double x, double y, double scaleX, double scaleY)
 {
     if (!(scaleX > 0) || !(scaleY > 0) || !std::isfinite(x) || !std::isfinite(y))
         return 0;
-    const double left = 75 * scaleX;
-    const double pitchX = 150 * scaleX;
-    const double top = 200 * scaleY;
-    const double pitchY = 200 * scaleY;
+    const double left = kBoxLeft * scaleX;
+    const double pitchX = kBoxPitchX * scaleX;
+    const double top = kBoxTop * scaleY;
+    const double pitchY = kBoxPitchY * scaleY;
     const double col = std::trunc((x - left) / pitchX);
     const double fx = std::fmod(x - left, pitchX);
     const double row = std::trunc((y - top) / pitchY);
     const double fy = std::fmod(y - top, pitchY);
-    if (fx > 0 && fx <= 75 * scaleX && fy > 0 && fy <= 70 * scaleY && col < 10 && row < 5)
+    if (fx > 0 && fx <= kBoxWidth * scaleX && fy > 0 && fy <= kBoxHeight * scaleY && col < 10 &&
+        row < 5)
         return static_cast<int>(row) + 5 * static_cast<int>(col) + 1;
     return 0;
 }

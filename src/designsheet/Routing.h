@@ -57,6 +57,11 @@ PlanePoint InputAnchor(int code);
 PlanePoint OutputAnchor(int k);
 // The point of the cell-lane a route code names.
 PlanePoint RouteCellPoint(uint16_t code);
+// The box at display position p (1..50) in pixels of the picture at its natural size.
+struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+PixelBox BoxPixels(int position);
 // The display position (1..50) whose box holds the point (x, y) of the picture drawn at scaleX by
 // scaleY times its natural size in pixels; 0 for a point outside every box (the right and bottom
 // edges belong to a box, the left and top ones do not).

@@ -275,6 +275,21 @@ ValueRange Range(const ConfigImage& image, const ParameterDef& def)
     }
 }
 
+namespace {
+
+// What follows a stored value: input 1's range derived again, or the caller told to wire the
+// unit program again for an AO/DO source.
+EditResult AfterStore(ConfigImage& image, const ParameterDef& def)
+{
+    switch (def.afterEdit) {
+    case AfterEditInput1Range: DeriveInput1Range(image); return EditResult::Stored;
+    case AfterEditUnitProgram: return EditResult::StoredSource;
+    default: return EditResult::Stored;
+    }
+}
+
+} // namespace
+
 EditResult SetFromText(ConfigImage& image, int category, int instance, int item,
                        std::string_view text)
 {
@@ -327,11 +342,16 @@ EditResult SetFromText(ConfigImage& image, int category, int instance, int item,
         StoreRaw(image, def, stored);
     }
 
-    switch (def.afterEdit) {
-    case AfterEditInput1Range: DeriveInput1Range(image); return EditResult::Stored;
-    case AfterEditUnitProgram: return EditResult::StoredSource;
-    default: return EditResult::Stored;
-    }
+    return AfterStore(image, def);
+}
+
+EditResult TakeStoredValue(ConfigImage& image, const ConfigImage& from, const ParameterDef& def)
+{
+    if (def.storageType == StorageFloat)
+        StoreFloat(image, def, StoredFloat(from, def));
+    else
+        StoreRaw(image, def, RawValue(from, def));
+    return AfterStore(image, def);
 }
 
 std::string HintText(const ConfigImage& image, int category, int instance, int item, Language lang)

@@ -54,6 +54,10 @@ enum class EditResult {
     StoredSource, // stored an AO/DO source: the unit connections must be recomputed by the caller
 };
 
+// The value `def` has in `from` stored into `image` as it is there (a float as a float), followed
+// by what follows a typed edit of the entry. For taking a value over from another configuration.
+EditResult TakeStoredValue(ConfigImage& image, const ConfigImage& from, const ParameterDef& def);
+
 // Parses typed text for (category, instance, item) and stores it when it passes the length and
 // character checks, parses, and lies in the range. Numbers use the point as decimal separator
 // whatever the locale. Does not look at applicability: callers decide who may edit what.

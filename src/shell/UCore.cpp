@@ -17,6 +17,8 @@
 #include "units/UnitEditor.h"
 #include "units/UnitProgramClear.h"
 
+#include <algorithm>
+
 namespace vk6 {
 
 namespace {
@@ -53,7 +55,15 @@ TCore::TCore(QObject* parent) : QObject(parent), m_definitions(BuiltInDefinition
     Index(); // builds the catalogue lookup index
     MakeStartupImage(m_image);
     m_fileName = kUntitledText.in(DisplayLanguage());
+    // A comparison follows every change; connected first, so it is up to date before any view
+    // hears of the change.
+    connect(this, &TCore::imageChanged, this, [this] {
+        if (m_comparison)
+            recompare();
+    });
 }
+
+TCore::~TCore() = default;
 
 void TCore::setModified(bool on)
 {
@@ -76,6 +86,7 @@ bool TCore::open(const std::string& path)
     // A file that cannot be read leaves the image, and so the name, as they were.
     if (!LoadProject(m_image, path))
         return false;
+    endComparison();
     m_filePath = path;
     setFileName(FileNameOf(path));
     setModified(false);
@@ -108,6 +119,7 @@ void TCore::newConfiguration(NewChoice choice)
         DeriveAndWire(m_image, m_definitions, false);
         break;
     }
+    endComparison();
     m_filePath.clear();
     setFileName(kUntitledText.in(DisplayLanguage()));
     setModified(true);
@@ -119,6 +131,12 @@ bool TCore::setFromText(int category, int instance, int item, std::string_view t
     const EditResult result = SetFromText(m_image, category, instance, item, text);
     if (result == EditResult::Rejected)
         return false;
+    afterValueStored(result, category);
+    return true;
+}
+
+void TCore::afterValueStored(EditResult result, int category)
+{
     if (result == EditResult::StoredSource)
         DeriveAndWire(m_image, m_definitions, true);
     setModified(true);
@@ -126,7 +144,6 @@ bool TCore::setFromText(int category, int instance, int item, std::string_view t
         emit imageChanged(ImageChange::UnitProgram, 0);
     else
         emit imageChanged(ImageChange::Values, category);
-    return true;
 }
 
 ValueMenu TCore::valueMenu(int category, int instance, int item) const
@@ -194,6 +211,44 @@ void TCore::takeReadConfiguration(const ConfigImage& image)
     setFileName(kUntitledText.in(DisplayLanguage()));
     setModified(true);
     emit imageChanged(ImageChange::Everything, 0);
+}
+
+void TCore::compareWith(const ConfigImage& other, std::string label)
+{
+    m_comparison = std::make_unique<Comparison>();
+    m_comparison->other = other;
+    m_comparison->label = std::move(label);
+    recompare();
+}
+
+void TCore::endComparison()
+{
+    if (!m_comparison)
+        return;
+    m_comparison.reset();
+    emit comparisonChanged();
+}
+
+void TCore::recompare()
+{
+    m_comparison->diff =
+        CompareConfigurations(m_image, m_comparison->other, m_definitions, DisplayLanguage());
+    emit comparisonChanged();
+}
+
+bool TCore::takeOtherValue(int category, int instance, int item)
+{
+    const ParameterDef* def = Find(category, instance, item);
+    if (!m_comparison || !def)
+        return false;
+    const auto& differences = m_comparison->diff.parameters;
+    const bool differs = std::any_of(differences.begin(), differences.end(), [&](const auto& p) {
+        return p.category == category && p.instance == instance && p.item == item;
+    });
+    if (!differs)
+        return false;
+    afterValueStored(TakeStoredValue(m_image, m_comparison->other, *def), category);
+    return true;
 }
 
 UnitMenuInfos TCore::unitMenuInfos() const

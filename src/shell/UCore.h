@@ -2,11 +2,16 @@
 
 #include "comm/Transfer.h"
 #include "model/ConfigImage.h"
+#include "model/ParameterValues.h"
 #include "model/TypeSetting.h"
 #include "model/ValueMenu.h"
 #include "units/ComputationDefinition.h"
+#include "units/UnitDiff.h"
 
 #include <QObject>
+
+#include <memory>
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -42,6 +47,7 @@ public:
     // parameter at its default with input 1's range derived, the design sheet's bypass count at
     // its start-up value, and the file name "Untitled"/"無題".
     explicit TCore(QObject* parent = nullptr);
+    ~TCore() override;
 
     const ConfigImage& image() const { return m_image; }
     // The current file name (without folder) that titles show.
@@ -90,6 +96,28 @@ public:
     // the name becomes "Untitled" (a Save asks where to put it) and the modified flag is set.
     void takeReadConfiguration(const ConfigImage& image);
 
+    // ---- Comparison with another configuration ---------------------------------------------
+
+    struct Comparison {
+        ConfigImage other;      // what the image is compared with
+        std::string label;      // its name for titles and lists: a file name, "instrument", ...
+        ConfigurationDiff diff; // the image against `other`, always up to date
+    };
+    // Starts (or replaces) a comparison of the image with `other`. It is worked out again after
+    // every change of the image, and ends with endComparison(), Open and New.
+    void compareWith(const ConfigImage& other, std::string label);
+    void endComparison();
+    // The comparison shown now, or nullptr.
+    const Comparison* comparison() const { return m_comparison.get(); }
+    // The value a cell has in the configuration compared with, taken into the image as an edit
+    // (with its follow-ups). False when nothing is compared or the cell does not differ.
+    bool takeOtherValue(int category, int instance, int item);
+
+    // The instrument's configuration as last read from it or written to it in this run, if any:
+    // what a write would change is the image against it.
+    const std::optional<ConfigImage>& instrumentConfiguration() const { return m_instrument; }
+    void rememberInstrumentConfiguration(const ConfigImage& image) { m_instrument = image; }
+
     // ---- Views of the image ----------------------------------------------------------------
 
     // The value menu of a cell for the current image.
@@ -130,11 +158,20 @@ signals:
     void fileNameChanged();
     void modifiedChanged(bool modified);
     void portChanged();
+    // A comparison started, ended, or its differences changed with the image.
+    void comparisonChanged();
 
 private:
     void setFileName(const std::string& name);
 
+    void recompare();
+    // The follow-ups of a stored value: the unit program wired again for an AO/DO source, the
+    // modified flag, the change announced.
+    void afterValueStored(EditResult result, int category);
+
     TProtocol m_protocol;
+    std::unique_ptr<Comparison> m_comparison;
+    std::optional<ConfigImage> m_instrument;
     ConfigImage m_image;
     ComputationDefinitionTable m_definitions;
     std::string m_fileName;

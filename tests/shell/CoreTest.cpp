@@ -259,3 +259,44 @@ TEST(Core, UserEditsFollowTheCellsEditingRules)
     EXPECT_EQ(RawValue(core.image(), *Find(17, 1, 2)), 9003);
     EXPECT_EQ(RawValue(core.image(), *Find(17, 1, 4)), 60);
 }
+
+TEST(Core, AComparisonFollowsTheImageUntilEndedOpenedOrNewed)
+{
+    SetDisplayLanguage(Language::English);
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("plant.VK6").toStdString();
+    TCore core;
+    ASSERT_TRUE(core.save(file));
+    const ConfigImage saved = core.image();
+    int announced = 0;
+    QObject::connect(&core, &TCore::comparisonChanged, [&] { ++announced; });
+
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "12"));
+    ASSERT_TRUE(core.setFromText(1, 1, 7, "50.0"));
+    core.compareWith(saved, "plant.VK6");
+    ASSERT_NE(core.comparison(), nullptr);
+    EXPECT_EQ(core.comparison()->label, "plant.VK6");
+    ASSERT_EQ(core.comparison()->diff.parameters.size(), 2u);
+    EXPECT_EQ(announced, 1);
+
+    // An edit is compared again at once; taking the other value removes the difference.
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "0"));
+    EXPECT_EQ(core.comparison()->diff.parameters.size(), 1u);
+    EXPECT_EQ(announced, 2);
+    EXPECT_FALSE(core.takeOtherValue(1, 1, 1)); // no longer differs
+    EXPECT_TRUE(core.takeOtherValue(1, 1, 7));
+    EXPECT_TRUE(core.comparison()->diff.empty());
+    EXPECT_TRUE(core.modified());
+
+    const std::function<void(TCore&)> enders[] = {
+        [](TCore& c) { c.endComparison(); },
+        [&](TCore& c) { ASSERT_TRUE(c.open(file)); },
+        [](TCore& c) { c.newConfiguration(TCore::NewChoice::Both); },
+    };
+    for (const auto& end : enders) {
+        core.compareWith(saved, "plant.VK6");
+        end(core);
+        EXPECT_EQ(core.comparison(), nullptr);
+    }
+    EXPECT_FALSE(core.takeOtherValue(1, 1, 7)); // nothing compared
+}

@@ -761,28 +761,33 @@ private slots:
     {
         Sheet s;
         const QList<QAction*> bar = s.window.menuBar()->actions();
-        QCOMPARE(bar.size(), 5);
+        QCOMPARE(bar.size(), 6);
         QCOMPARE(bar[0]->text(), QString("&File"));
         QCOMPARE(bar[1]->text(), QString("&Display"));
         QCOMPARE(bar[2]->text(), QString("&Communication"));
-        QCOMPARE(bar[3]->text(), QString("&Option"));
-        QCOMPARE(bar[4]->text(), QString("Desi&gn sheet"));
+        QCOMPARE(bar[3]->text(), QString("Co&mpare"));
+        QCOMPARE(bar[4]->text(), QString("&Option"));
+        QCOMPARE(bar[5]->text(), QString("Desi&gn sheet"));
         QStringList file = TopLevelCaptions(bar[0]->menu());
         file.removeAll(QString());
-        QCOMPARE(file,
-                 QStringList({"&New...", "&Open...", "&Save", "Save &as...", "&Recent files",
-                              "Data sheet output(CSV)...", "Data sheet output(HTML)...", "&Quit"}));
+        QCOMPARE(file, QStringList({"&New...", "&Open...", "&Save", "Save &as...", "&Recent files",
+                                    "Data sheet output(CSV)...", "Data sheet output(HTML)...",
+                                    "Export PDF...", "&Print...", "&Quit"}));
         QCOMPARE(TopLevelCaptions(bar[1]->menu()), QStringList({"Breakpoint graph"}));
         QCOMPARE(TopLevelCaptions(bar[2]->menu()),
                  QStringList({"&Read(XLVK62->TWP)...", "&Write(TWP->XLVK62)..."}));
         for (QAction* transfer : bar[2]->menu()->actions())
             QVERIFY(transfer->isEnabled());
-        QCOMPARE(TopLevelCaptions(bar[3]->menu()), QStringList({"&Type setting..."}));
+        QCOMPARE(TopLevelCaptions(bar[3]->menu()),
+                 QStringList({"Compare with file...", "Compare with instrument...",
+                              "Compare with defaults", "", "Next difference", "Previous difference",
+                              "Take the other value", "End comparison"}));
+        QCOMPARE(TopLevelCaptions(bar[4]->menu()), QStringList({"&Type setting..."}));
 
         const QToolBar* tools = s.window.findChild<QToolBar*>("toolBar");
         QVERIFY(tools);
         const QList<QAction*> buttons = tools->actions();
-        QCOMPARE(buttons.size(), 8);
+        QCOMPARE(buttons.size(), 10); // then the search field
         QCOMPARE(buttons[0]->text(), QString("&New..."));
         QCOMPARE(buttons[1]->text(), QString("&Open..."));
         QCOMPARE(buttons[2]->text(), QString("&Save"));
@@ -805,7 +810,7 @@ private slots:
 
         QSignalSpy design(&s.window, &TFormDataSheet::showDesignSheetRequested);
         QSignalSpy graph(&s.window, &TFormDataSheet::showGraphRequested);
-        bar[4]->trigger();
+        bar[5]->trigger();
         QCOMPARE(design.count(), 1);
         s.menuAction("Breakpoint graph")->trigger();
         QCOMPARE(graph.count(), 1);

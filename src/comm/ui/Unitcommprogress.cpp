@@ -8,6 +8,7 @@
 #include "model/ui/WindowPlacement.h"
 #include "shell/UCore.h"
 #include "units/ConfigurationCheck.h"
+#include "units/UnitDiff.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -38,6 +40,13 @@ constexpr BiText kStart{"開始", "Start"};
 constexpr BiText kCancel{"キャンセル", "Cancel"};
 constexpr BiText kOk{"OK", "OK"};
 constexpr BiText kVerifyOption{"書込み後に照合", "Verify after writing"};
+constexpr BiText kCompareCaption{"比較", "Compare"};
+constexpr BiText kInstrumentLabel{"機器", "instrument"};
+constexpr BiText kShowDifferences{"相違を表示", "Show differences"};
+constexpr BiText kDifferencesHeader{
+    "書込みで変わるもの（この実行で機器と読み書きした構成との相違）：%1件",
+    "What the write changes (against the instrument's configuration "
+    "as last read or written in this run): %1"};
 // A read whose data failed the check is not taken: the configuration on the PC stays.
 constexpr BiText kReadDataKept{
     "読出したデータ中に不正なデータがあるため、\nデータシートは変更していません。",
@@ -144,6 +153,7 @@ struct TFormCommProgress::Private {
     QPushButton* start = nullptr;
     QPushButton* ok = nullptr;
     QCheckBox* verify = nullptr;
+    QPushButton* differences = nullptr;
     QListWidget* list = nullptr;
 
     // Set by Cancel; read by the worker after each block.
@@ -207,6 +217,8 @@ void TFormCommProgress::Private::activate()
     ok->setEnabled(false);
     start->setEnabled(false);
     verify->setEnabled(true);
+    differences->setVisible(mode == Mode::Write && core.instrumentConfiguration().has_value());
+    differences->setEnabled(true);
     bar->setValue(0);
     bar->hide();
     setState(State::Connecting);
@@ -255,10 +267,10 @@ void TFormCommProgress::Private::reportStep(int step, const QString& caption)
 
 void TFormCommProgress::Private::finished()
 {
-    if (mode == Mode::Read)
-        finishRead();
-    else
+    if (mode == Mode::Write)
         finishWrite();
+    else
+        finishRead();
     ok->setEnabled(true);
     cancel->setEnabled(false);
     ok->setFocus();
@@ -278,7 +290,11 @@ void TFormCommProgress::Private::finishRead()
         addLine(AlertLine(kReadDataKept.in(lang())));
         return;
     }
-    core.takeReadConfiguration(working); // every window follows
+    core.rememberInstrumentConfiguration(working);
+    if (mode == Mode::Compare)
+        core.compareWith(working, Tr(kInstrumentLabel).toStdString());
+    else
+        core.takeReadConfiguration(working); // every window follows
     setStatus(Text(commtext::kNormalEnd));
 }
 
@@ -289,6 +305,7 @@ void TFormCommProgress::Private::finishWrite()
     case WriteResult::Done:
         // Written, but the release of the write status was not confirmed: not a normal end.
         setStatus(detail.empty() ? Text(commtext::kNormalEnd) : Text(detail));
+        core.rememberInstrumentConfiguration(working);
         break;
     case WriteResult::Cancelled: setStatus(Text(commtext::kCancelled)); break;
     case WriteResult::Failed:
@@ -332,8 +349,10 @@ TFormCommProgress::TFormCommProgress(TCore& core, QWidget* parent)
     d->start = new QPushButton(Tr(kStart), this);
     d->ok = new QPushButton(Tr(kOk), this);
     d->verify = new QCheckBox(Tr(kVerifyOption), this);
+    d->differences = new QPushButton(Tr(kShowDifferences), this);
+    d->differences->setObjectName("showDifferences");
     d->verify->setChecked(ProgramSettings().value(kVerifyKey, true).toBool());
-    for (QPushButton* button : {d->cancel, d->start, d->ok}) {
+    for (QPushButton* button : {d->cancel, d->start, d->ok, d->differences}) {
         button->setAutoDefault(false);
         button->setMinimumWidth(75);
     }
@@ -345,6 +364,7 @@ TFormCommProgress::TFormCommProgress(TCore& core, QWidget* parent)
     buttons->addSpacing(21);
     buttons->addWidget(d->ok);
     buttons->addStretch(1);
+    buttons->addWidget(d->differences);
     buttons->addWidget(d->verify);
     layout->addLayout(buttons);
 
@@ -359,6 +379,7 @@ TFormCommProgress::TFormCommProgress(TCore& core, QWidget* parent)
     connect(d->cancel, &QPushButton::clicked, this, &TFormCommProgress::reject);
     connect(d->start, &QPushButton::clicked, this, &TFormCommProgress::start);
     connect(d->ok, &QPushButton::clicked, this, &TFormCommProgress::accept);
+    connect(d->differences, &QPushButton::clicked, this, &TFormCommProgress::showDifferences);
     connect(d->verify, &QCheckBox::toggled, this,
             [](bool on) { ProgramSettings().setValue(kVerifyKey, on); });
 
@@ -374,7 +395,9 @@ TFormCommProgress::~TFormCommProgress()
 int TFormCommProgress::run(Mode mode, QWidget* over)
 {
     d->mode = mode;
-    d->group->setTitle(Tr(mode == Mode::Read ? kReadCaption : kWriteCaption));
+    d->group->setTitle(Tr(mode == Mode::Read    ? kReadCaption
+                          : mode == Mode::Write ? kWriteCaption
+                                                : kCompareCaption));
     d->verify->setVisible(mode == Mode::Write);
     QString title = Tr(kCaption);
     if (d->core.demoInstrumentChosen())
@@ -444,6 +467,27 @@ QCheckBox* TFormCommProgress::verifyBox() const
 {
     return d->verify;
 }
+QPushButton* TFormCommProgress::differencesButton() const
+{
+    return d->differences;
+}
+
+void TFormCommProgress::showDifferences()
+{
+    const auto& instrument = d->core.instrumentConfiguration();
+    if (!instrument)
+        return;
+    const ConfigurationDiff diff =
+        CompareConfigurations(d->core.image(), *instrument, d->core.definitions(), d->lang());
+    const std::vector<std::string> lines = DiffLines(diff);
+    d->addLine(AlertLine(Tr(kDifferencesHeader).arg(lines.size()).toStdString()));
+    for (std::string line : lines) {
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        d->addLine(QString::fromStdString(line).toHtmlEscaped().toStdString());
+    }
+    d->differences->setEnabled(false); // listed once per showing
+    d->list->scrollToBottom();
+}
 
 void TFormCommProgress::start()
 {
@@ -459,15 +503,16 @@ void TFormCommProgress::start()
     auto observer = std::make_shared<ProgressObserver>(
         this, [this](int step, const QString& caption) { d->reportStep(step, caption); },
         d->cancelRequested);
-    if (d->mode == Mode::Read)
-        d->runInWorker(
-            [this, observer] { d->readResult = d->transfer->ReadConfiguration(*observer); },
-            [this] { d->finished(); });
-    else
+    // Only a write sends the configuration; a read and a compare read it.
+    if (d->mode == Mode::Write)
         d->runInWorker(
             [this, observer, verify] {
                 d->writeResult = d->transfer->WriteConfiguration(*observer, verify);
             },
+            [this] { d->finished(); });
+    else
+        d->runInWorker(
+            [this, observer] { d->readResult = d->transfer->ReadConfiguration(*observer); },
             [this] { d->finished(); });
 }
 

@@ -24,7 +24,9 @@ class TCore;
 class TFormCommProgress : public QDialog {
     Q_OBJECT
 public:
-    enum class Mode { Read = 0, Write = 1 };
+    // Compare reads the instrument into a second configuration for the comparison; the
+    // configuration on the PC stays.
+    enum class Mode { Read = 0, Write = 1, Compare = 2 };
     enum class State {
         Connecting,   // identifying; Cancel closes when the identification is over
         Ready,        // identified: Start or Cancel
@@ -55,6 +57,10 @@ public:
     QPushButton* okButton() const;
     QListWidget* messageList() const;
     QCheckBox* verifyBox() const;
+    // Before a write, when the instrument's configuration is known from this run: lists in the
+    // message list what the write will change.
+    QPushButton* differencesButton() const;
+    void showDifferences();
 
     // Start: runs the transfer (in the Ready state only).
     void start();

@@ -67,11 +67,18 @@ QVariant DataSheetModel::data(const QModelIndex& index, int role) const
         if (static_cast<std::size_t>(column - 2) < row.values.size())
             return QString::fromStdString(row.values[static_cast<std::size_t>(column - 2)]);
         return QString();
-    case Qt::ToolTipRole: return data(index, Qt::DisplayRole); // texts wider than the column
+    case Qt::ToolTipRole:
+        // Texts wider than the column; a differing cell also shows the other value.
+        if (const ParameterDifference* difference = differenceAt(index))
+            return data(index, Qt::DisplayRole).toString() + "\n≠ " +
+                   QString::fromStdString(difference->theirs);
+        return data(index, Qt::DisplayRole);
     case Qt::EditRole: return editText(index);
     case Qt::BackgroundRole:
         if (column < 2)
             return QApplication::palette().brush(QPalette::Button);
+        if (differenceAt(index))
+            return QColor(255, 224, 130); // differs from the configuration compared with
         return {};
     case Qt::ForegroundRole:
         // The code and name columns are not selectable, yet read like normal text.
@@ -102,6 +109,19 @@ QVariant DataSheetModel::headerData(int section, Qt::Orientation orientation, in
     if (static_cast<std::size_t>(section - 2) < m_sheet.titles.size())
         return QString::fromStdString(m_sheet.titles[static_cast<std::size_t>(section - 2)]);
     return {};
+}
+
+const ParameterDifference* DataSheetModel::differenceAt(const QModelIndex& index) const
+{
+    const TCore::Comparison* comparison = m_core.comparison();
+    if (!comparison || index.column() < 2)
+        return nullptr;
+    const int instance = index.column() - 1;
+    const int item = index.row() + 1;
+    for (const ParameterDifference& p : comparison->diff.parameters)
+        if (p.category == m_sheet.category && p.instance == instance && p.item == item)
+            return &p;
+    return nullptr;
 }
 
 Qt::ItemFlags DataSheetModel::flags(const QModelIndex& index) const

@@ -2,6 +2,7 @@
 
 #include "datasheet/DataSheetTable.h"
 #include "model/ParameterDef.h"
+#include "model/ParameterDiff.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -39,6 +40,10 @@ public:
 
     // The parameter of a value cell, or nullptr.
     const ParameterDef* definition(const QModelIndex& index) const;
+    // How a value cell differs from the configuration compared with, or nullptr.
+    const ParameterDifference* differenceAt(const QModelIndex& index) const;
+    // Repaints every cell (the comparison changed).
+    void refreshAll() { emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
 
 private:
     // The text an editor starts with: the value, without the name of a coded value.

@@ -1,10 +1,14 @@
 #include "datasheet/ui/Unitdatasheet.h"
 
 #include "comm/CommSetup.h"
+#include "datasheet/DataSheetExport.h"
+#include "datasheet/DataSheetPdf.h"
 #include "datasheet/DataSheetTable.h"
 #include "datasheet/ui/CellDelegate.h"
+#include "datasheet/ui/DataSheetComparison.h"
 #include "datasheet/ui/DataSheetGrid.h"
 #include "datasheet/ui/DataSheetModel.h"
+#include "datasheet/ui/ParameterFinder.h"
 #include "datasheet/ui/ToolIcons.h"
 #include "model/DisplayLanguage.h"
 #include "model/Messages.h"
@@ -24,11 +28,14 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -37,6 +44,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <optional>
 
 namespace vk6 {
 namespace {
@@ -74,6 +82,8 @@ struct TFormDataSheet::Private : public QObject {
     DataSheetModel* model = nullptr;
     CellKeyFilter* keyFilter = nullptr;
     QLabel* hint = nullptr;
+    DataSheetComparison* comparison = nullptr;
+    ParameterFinder* finder = nullptr;
     QPointer<QMenu> valueMenu;
     // The cell the value menu was built for: a click on one of its entries sets this cell.
     int menuCategory = 0;
@@ -85,6 +95,8 @@ struct TFormDataSheet::Private : public QObject {
     TDocumentCommands* commands = nullptr;
     QAction* csvAction = nullptr;
     QAction* htmlAction = nullptr;
+    QAction* pdfAction = nullptr;
+    QAction* printAction = nullptr;
     QAction* quitAction = nullptr;
     QAction* graphAction = nullptr;
     QAction* readAction = nullptr;
@@ -102,6 +114,7 @@ struct TFormDataSheet::Private : public QObject {
     void commitCell(int category, int instance, int item, const QString& text);
     void refreshCell();
     void refreshTitle();
+    void markOutline();
     void imageChanged(TCore::ImageChange what);
     void outlineChanged(QTreeWidgetItem* current);
     void focusChanged(QWidget* now);
@@ -109,6 +122,10 @@ struct TFormDataSheet::Private : public QObject {
     void setGridFocused(bool focused);
     void showContextMenu(const QPoint& pos);
     void exportDataSheet(bool html);
+    // What to print: 0 every category, else the current one; nothing when the user cancels.
+    std::optional<int> askScope(const QString& title);
+    void exportPdf();
+    void print();
     void typeSetting();
 
 protected:
@@ -203,6 +220,9 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
                               {"CSV保存", "Data sheet output(CSV)"});
     d->htmlAction = makeAction({"データシート出力(HTML)...", "Data sheet output(HTML)..."},
                                {"データシート出力(HTML)", "Data sheet output(HTML)"});
+    d->pdfAction = makeAction({"PDF出力...", "Export PDF..."}, {"PDF出力", "Export PDF"});
+    d->printAction = makeAction({"印刷(&P)...", "&Print..."}, {"印刷", "Print"});
+    d->printAction->setShortcut(QKeySequence::Print);
     d->quitAction = makeAction({"終了(&Q)", "&Quit"}, {"終了", "Quit"});
     d->graphAction =
         makeAction({"折線グラフ", "Breakpoint graph"}, {"折線グラフ", "Breakpoint graph"});
@@ -229,6 +249,8 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->fileMenu->addSeparator();
     d->fileMenu->addAction(d->csvAction);
     d->fileMenu->addAction(d->htmlAction);
+    d->fileMenu->addAction(d->pdfAction);
+    d->fileMenu->addAction(d->printAction);
     d->fileMenu->addSeparator();
     d->fileMenu->addAction(d->quitAction);
     QMenu* display = menuBar()->addMenu(Tr({"表示(&D)", "&Display"}));
@@ -236,6 +258,10 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     QMenu* communication = menuBar()->addMenu(Tr({"通信(&C)", "&Communication"}));
     communication->addAction(d->readAction);
     communication->addAction(d->writeAction);
+    d->comparison = new DataSheetComparison(core, this);
+    menuBar()->addMenu(d->comparison->menu());
+    connect(d->comparison, &DataSheetComparison::compareInstrumentRequested, this,
+            &TFormDataSheet::compareInstrumentRequested);
     QMenu* option = menuBar()->addMenu(Tr({"オプション(&O)", "&Option"}));
     option->addAction(d->typeAction);
     d->designAction = menuBar()->addAction(Tr({"デザインシート切り替え(&G)", "Desi&gn sheet"}));
@@ -254,9 +280,19 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->toolBar->addAction(d->writeAction);
     d->toolBar->addSeparator();
     d->toolBar->addAction(d->typeAction);
+    d->toolBar->addSeparator();
+    d->finder = new ParameterFinder(this);
+    d->toolBar->addWidget(d->finder);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, d->finder, [this] {
+        d->finder->setFocus(Qt::ShortcutFocusReason);
+        d->finder->selectAll();
+    });
 
     connect(d->csvAction, &QAction::triggered, d, [this] { d->exportDataSheet(false); });
     connect(d->htmlAction, &QAction::triggered, d, [this] { d->exportDataSheet(true); });
+    connect(d->pdfAction, &QAction::triggered, d, [this] { d->exportPdf(); });
+    connect(d->printAction, &QAction::triggered, d, [this] { d->print(); });
     connect(d->quitAction, &QAction::triggered, this, &QWidget::close);
     connect(d->graphAction, &QAction::triggered, this, &TFormDataSheet::showGraphRequested);
     connect(d->typeAction, &QAction::triggered, d, [this] { d->typeSetting(); });
@@ -282,6 +318,11 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
             [this](TCore::ImageChange what) { d->imageChanged(what); });
     connect(&core, &TCore::fileNameChanged, d, [this] { d->refreshTitle(); });
     connect(&core, &TCore::portChanged, d, [this] { d->refreshTitle(); });
+    // The differing cells are highlighted and their categories marked in the outline.
+    connect(&core, &TCore::comparisonChanged, d, [this] {
+        d->markOutline();
+        d->model->refreshAll();
+    });
     connect(&core, &TCore::modifiedChanged, this, &QWidget::setWindowModified);
     setWindowModified(core.modified());
 
@@ -332,6 +373,41 @@ void TFormDataSheet::moveToFirstValue()
         d->grid->setCurrentIndex(first); // refreshes the cell through currentChanged
     }
     d->grid->scrollTo(first);
+}
+
+void TFormDataSheet::goToCell(int category, int instance, int item)
+{
+    selectCategory(category);
+    const QModelIndex cell = d->model->index(item - 1, instance + 1);
+    if (!cell.isValid())
+        return;
+    d->grid->setCurrentIndex(cell); // refreshes the hint and the menu
+    d->grid->scrollTo(cell);
+    d->refreshCell();
+    d->grid->setFocus();
+}
+
+bool TFormDataSheet::currentCell(int& category, int& instance, int& item) const
+{
+    const QModelIndex cell = d->grid->currentIndex();
+    category = currentCategory();
+    if (!cell.isValid() || category == 0 || cell.column() < 2) {
+        instance = item = 0;
+        return false;
+    }
+    instance = cell.column() - 1;
+    item = cell.row() + 1;
+    return true;
+}
+
+DataSheetComparison* TFormDataSheet::comparison() const
+{
+    return d->comparison;
+}
+
+ParameterFinder* TFormDataSheet::finder() const
+{
+    return d->finder;
 }
 
 QString TFormDataSheet::hintText() const
@@ -392,6 +468,23 @@ void TFormDataSheet::Private::imageChanged(TCore::ImageChange what)
         window->moveToFirstValue();
     else
         refreshCell(); // the hint's range and the menu may follow the new values
+}
+
+void TFormDataSheet::Private::markOutline()
+{
+    const TCore::Comparison* compared = core.comparison();
+    QTreeWidgetItem* root = outline->topLevelItem(0);
+    for (int category = 1; category <= root->childCount(); ++category) {
+        bool marked = false;
+        if (compared)
+            for (const ParameterDifference& p : compared->diff.parameters)
+                marked = marked || p.category == category;
+        QTreeWidgetItem* item = root->child(category - 1);
+        QFont font = item->font(0);
+        font.setBold(marked);
+        item->setFont(0, font);
+        item->setBackground(0, marked ? QBrush(QColor(255, 224, 130)) : QBrush());
+    }
 }
 
 void TFormDataSheet::Private::refreshTitle()
@@ -485,6 +578,11 @@ void TFormDataSheet::Private::showContextMenu(const QPoint& pos)
     } else {
         refreshCell();
     }
+    // A cell that differs from the configuration compared with offers the other value.
+    if (valueMenu && comparison->differs(menuCategory, menuInstance, menuItem)) {
+        valueMenu->addSeparator();
+        valueMenu->addAction(comparison->takeOtherAction());
+    }
     if (valueMenu && !valueMenu->isEmpty())
         valueMenu->popup(grid->viewport()->mapToGlobal(pos));
 }
@@ -536,6 +634,55 @@ void TFormDataSheet::Private::exportDataSheet(bool html)
     const std::string file = QFile::encodeName(path).toStdString();
     const bool written = html ? core.exportHtml(file) : core.exportCsv(file);
     if (!written)
+        ShowFileError(window);
+}
+
+std::optional<int> TFormDataSheet::Private::askScope(const QString& title)
+{
+    const int current = window->currentCategory();
+    QStringList scopes{Tr({"全カテゴリ", "All categories"})};
+    if (current > 0)
+        scopes << Tr({"表示中のカテゴリ: ", "Current category: "}) +
+                      QString::fromStdString(CategoryRow(current)->outlineName(DisplayLanguage()));
+    QInputDialog dialog(window);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(Tr({"出力する範囲:", "Categories:"}));
+    dialog.setComboBoxItems(scopes);
+    dialog.setComboBoxEditable(false);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return scopes.indexOf(dialog.textValue()) == 1 ? current : 0;
+}
+
+void TFormDataSheet::Private::exportPdf()
+{
+    const QString title = Tr({"PDF出力", "Export PDF"});
+    const std::optional<int> scope = askScope(title);
+    if (!scope)
+        return;
+    const QString path =
+        AskExportFile(window, title, Tr({"PDFファイル (*.pdf)", "PDF file (*.pdf)"}), "pdf");
+    if (path.isEmpty())
+        return;
+    if (!ExportDataSheetPdf(core.image(), DisplayLanguage(), QFile::encodeName(path).toStdString(),
+                            ShortDateToday(), core.currentFileName(), *scope))
+        ShowFileError(window);
+}
+
+void TFormDataSheet::Private::print()
+{
+    const std::optional<int> scope = askScope(Tr({"印刷", "Print"}));
+    if (!scope)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setDocName(QString::fromStdString(core.currentFileName()));
+    QPrintDialog dialog(&printer, window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!PrintDataSheet(core.image(), DisplayLanguage(), ShortDateToday(), core.currentFileName(),
+                        *scope, printer))
         ShowFileError(window);
 }
 

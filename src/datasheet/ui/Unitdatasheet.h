@@ -7,6 +7,8 @@ class QAction;
 namespace vk6 {
 
 class TCore;
+class DataSheetComparison;
+class ParameterFinder;
 
 // The data sheet: the 18 categories as an outline and the selected one as a grid of value cells,
 // edited by typing or from the right-click value menu; File (New/Open/Save from the design sheet,
@@ -28,6 +30,14 @@ public:
     void moveToFirstValue();
     // The status-bar hint of the current cell.
     QString hintText() const;
+    // Puts the cursor on a value cell, its category selected.
+    void goToCell(int category, int instance, int item);
+    // The value cell the cursor is on; false when it is on none.
+    bool currentCell(int& category, int& instance, int& item) const;
+    // The comparison commands and their panel.
+    DataSheetComparison* comparison() const;
+    // The search field (Ctrl+F).
+    ParameterFinder* finder() const;
 
 signals:
     void showDesignSheetRequested();
@@ -37,6 +47,8 @@ signals:
     // saved or given up.
     void readRequested();
     void writeRequested();
+    // Compare with the instrument: read it into a second configuration.
+    void compareInstrumentRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

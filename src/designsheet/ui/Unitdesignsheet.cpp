@@ -1,5 +1,7 @@
 #include "designsheet/ui/Unitdesignsheet.h"
 
+#include "datasheet/DataSheetExport.h"
+#include "designsheet/DesignSheetPdf.h"
 #include "designsheet/DesignSheetRenderer.h"
 #include "designsheet/Glyphs.h"
 #include "designsheet/PictureFile.h"
@@ -14,6 +16,7 @@
 #include "shell/UCore.h"
 #include "shell/ui/DocumentCommands.h"
 #include "units/ComputationBudget.h"
+#include "units/UnitRecord.h"
 #include "units/ui/Unitregistration.h"
 
 #include <QAction>
@@ -24,6 +27,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -32,6 +36,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -42,6 +48,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace vk6 {
 namespace {
@@ -207,6 +214,8 @@ struct TFormDesignSheet::Private {
 
     TDocumentCommands* commands = nullptr;
     QAction* saveBitmap = nullptr;
+    QAction* exportPdf = nullptr;
+    QAction* print = nullptr;
     QAction* reduct = nullptr;
     QAction* dataSheet = nullptr;
     QAction* unitEdit = nullptr;
@@ -244,6 +253,10 @@ struct TFormDesignSheet::Private {
     bool hookEvent(QObject* watched, QEvent* event);
 
     void runSaveBitmap();
+    // The page size for the sheet on paper: A3 or A4 landscape; nothing when cancelled.
+    std::optional<QPageSize::PageSizeId> askPageSize(const QString& title);
+    void runExportPdf();
+    void runPrint();
 };
 
 void TFormDesignSheet::Private::buildActions()
@@ -253,6 +266,13 @@ void TFormDesignSheet::Private::buildActions()
     saveBitmap->setObjectName(QStringLiteral("saveBitmapAction"));
 
     QObject::connect(saveBitmap, &QAction::triggered, window, [this] { runSaveBitmap(); });
+    exportPdf = new QAction(Tr({"PDF出力...", "Export PDF..."}), window);
+    exportPdf->setObjectName(QStringLiteral("exportPdfAction"));
+    QObject::connect(exportPdf, &QAction::triggered, window, [this] { runExportPdf(); });
+    print = new QAction(Tr({"印刷(&P)...", "&Print..."}), window);
+    print->setObjectName(QStringLiteral("printAction"));
+    print->setShortcut(QKeySequence::Print);
+    QObject::connect(print, &QAction::triggered, window, [this] { runPrint(); });
 
     // One choice of six, drawn as radio items; the group may also have none checked (a file's
     // count outside 0..5).
@@ -299,6 +319,8 @@ void TFormDesignSheet::Private::buildMenus()
     QMenu* file = bar->addMenu(Tr(kFileMenu));
     file->addAction(commands->newAction());
     file->addAction(saveBitmap);
+    file->addAction(exportPdf);
+    file->addAction(print);
 
     QMenu* display = bar->addMenu(Tr(kDisplayMenu));
     QMenu* bypassMenu = display->addMenu(Tr(kBypassMenu));
@@ -468,6 +490,57 @@ void TFormDesignSheet::Private::runSaveBitmap()
     window->savePicture(path, png);
 }
 
+std::optional<QPageSize::PageSizeId> TFormDesignSheet::Private::askPageSize(const QString& title)
+{
+    const QStringList sizes{"A3", "A4"};
+    QInputDialog dialog(window);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(Tr({"用紙（横）:", "Paper (landscape):"}));
+    dialog.setComboBoxItems(sizes);
+    dialog.setComboBoxEditable(false);
+    dialog.setTextValue(ProgramSettings().value("FormDesignSheet/Paper", "A3").toString());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    ProgramSettings().setValue("FormDesignSheet/Paper", dialog.textValue());
+    return dialog.textValue() == "A4" ? QPageSize::A4 : QPageSize::A3;
+}
+
+void TFormDesignSheet::Private::runExportPdf()
+{
+    const QString title = Tr({"PDF出力", "Export PDF"});
+    const auto size = askPageSize(title);
+    if (!size)
+        return;
+    QFileDialog dialog(window, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(Tr({"PDFファイル (*.pdf)", "PDF file (*.pdf)"}));
+    dialog.setDefaultSuffix("pdf");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    if (!ExportDesignSheetPdf(core.image(), core.definitions(),
+                              QFile::encodeName(dialog.selectedFiles().first()).toStdString(),
+                              *size, ShortDateToday(), core.currentFileName()))
+        ShowFileError(window);
+}
+
+void TFormDesignSheet::Private::runPrint()
+{
+    const auto size = askPageSize(Tr({"印刷", "Print"}));
+    if (!size)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(*size));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(QString::fromStdString(core.currentFileName()));
+    QPrintDialog dialog(&printer, window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!PrintDesignSheet(core.image(), core.definitions(), printer, ShortDateToday(),
+                          core.currentFileName()))
+        ShowFileError(window);
+}
+
 TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
     : QMainWindow(parent), d(new Private{core})
 {
@@ -533,6 +606,8 @@ TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
             checkBypassItem(d->core.image().bypassCount());
         refreshDesignSheet();
     });
+    // Units that differ from the configuration compared with are framed while it is compared.
+    connect(&core, &TCore::comparisonChanged, this, &TFormDesignSheet::refreshDesignSheet);
     checkBypassItem(core.image().bypassCount());
     refreshDesignSheet();
 }
@@ -555,7 +630,24 @@ QAction* TFormDesignSheet::saveAction() const
 void TFormDesignSheet::refreshDesignSheet()
 {
     d->shown = RenderDesignSheet(d->core.image(), d->core.definitions());
-    d->picture->setPicture(ToImage(d->shown));
+    QImage picture = ToImage(d->shown);
+    if (const TCore::Comparison* comparison = d->core.comparison();
+        comparison && !comparison->diff.units.empty()) {
+        // A thick frame on the window's picture only; exports show the sheet as it is.
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&picture);
+        painter.setPen(QPen(QColor(230, 110, 0), 4));
+        painter.setBrush(Qt::NoBrush);
+        for (const UnitDifference& difference : comparison->diff.units) {
+            int position = UnitView(d->core.image(), difference.unit).position();
+            if (!BoxPixels(position).width)
+                position = UnitView(comparison->other, difference.unit).position();
+            const PixelBox box = BoxPixels(position);
+            if (box.width)
+                painter.drawRect(QRect(box.x - 4, box.y - 4, box.width + 8, box.height + 8));
+        }
+    }
+    d->picture->setPicture(picture);
     showRemainingTime();
 }
 

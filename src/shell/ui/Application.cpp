@@ -86,6 +86,8 @@ void TApplication::wire()
     connect(data, &TFormDataSheet::showGraphRequested, graph, [graph] { ShowRestored(graph); });
     connect(data, &TFormDataSheet::readRequested, this,
             [this, data] { m_commProgress->run(TFormCommProgress::Mode::Read, data); });
+    connect(data, &TFormDataSheet::compareInstrumentRequested, this,
+            [this, data] { m_commProgress->run(TFormCommProgress::Mode::Compare, data); });
     connect(data, &TFormDataSheet::writeRequested, this,
             [this, data] { m_commProgress->run(TFormCommProgress::Mode::Write, data); });
     connect(design, &TFormDesignSheet::showDataSheetRequested, data,

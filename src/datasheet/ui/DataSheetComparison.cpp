@@ -1,0 +1,197 @@
+#include "datasheet/ui/DataSheetComparison.h"
+
+#include "datasheet/ui/Unitdatasheet.h"
+#include "model/ProjectFile.h"
+#include "model/ui/FileMessages.h"
+#include "model/ui/UiText.h"
+#include "shell/UCore.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace vk6 {
+namespace {
+
+constexpr BiText kMenu{"比較(&M)", "Co&mpare"};
+constexpr BiText kFile{"ファイルと比較...", "Compare with file..."};
+constexpr BiText kInstrument{"機器と比較...", "Compare with instrument..."};
+constexpr BiText kDefaults{"初期値と比較", "Compare with defaults"};
+constexpr BiText kNext{"次の相違", "Next difference"};
+constexpr BiText kPrevious{"前の相違", "Previous difference"};
+constexpr BiText kTake{"相手の値を採用", "Take the other value"};
+constexpr BiText kEnd{"比較を終了", "End comparison"};
+constexpr BiText kPanel{"相違", "Differences"};
+constexpr BiText kPanelTitle{"相違: %1 (%2件)", "Differences from %1 (%2)"};
+constexpr BiText kDefaultsLabel{"初期値", "defaults"};
+constexpr BiText kUnit{"ユニット %1 %2", "Unit %1 %2"};
+constexpr BiText kNone{"相違はありません", "No differences"};
+
+// Roles of a list row: the cell it goes to (category 0 for a unit difference).
+constexpr int kCategoryRole = Qt::UserRole;
+constexpr int kInstanceRole = Qt::UserRole + 1;
+constexpr int kItemRole = Qt::UserRole + 2;
+
+} // namespace
+
+DataSheetComparison::DataSheetComparison(TCore& core, TFormDataSheet* window)
+    : QObject(window), m_core(core), m_window(window)
+{
+    m_menu = new QMenu(Tr(kMenu), window);
+    m_menu->setObjectName("compareMenu");
+    m_file = m_menu->addAction(Tr(kFile));
+    m_instrument = m_menu->addAction(Tr(kInstrument));
+    m_defaults = m_menu->addAction(Tr(kDefaults));
+    m_menu->addSeparator();
+    m_next = m_menu->addAction(Tr(kNext));
+    m_next->setShortcut(Qt::Key_F8);
+    m_previous = m_menu->addAction(Tr(kPrevious));
+    m_previous->setShortcut(Qt::SHIFT | Qt::Key_F8);
+    m_take = m_menu->addAction(Tr(kTake));
+    m_end = m_menu->addAction(Tr(kEnd));
+
+    m_panel = new QDockWidget(Tr(kPanel), window);
+    m_panel->setObjectName("differencesPanel");
+    m_panel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    m_list = new QListWidget(m_panel);
+    m_list->setObjectName("differences");
+    m_panel->setWidget(m_list);
+    window->addDockWidget(Qt::BottomDockWidgetArea, m_panel);
+    m_panel->hide();
+
+    connect(m_file, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            m_window, Tr(kFile).remove("..."),
+            QFileInfo(QString::fromStdString(m_core.currentFilePath())).absolutePath(),
+            Tr({"VK6ファイル (*.VK6 *.vk6)", "VK6 files (*.VK6 *.vk6)"}));
+        if (!path.isEmpty())
+            compareWithFile(path);
+    });
+    connect(m_instrument, &QAction::triggered, this,
+            &DataSheetComparison::compareInstrumentRequested);
+    connect(m_defaults, &QAction::triggered, this, &DataSheetComparison::compareWithDefaults);
+    connect(m_next, &QAction::triggered, this, [this] { step(true); });
+    connect(m_previous, &QAction::triggered, this, [this] { step(false); });
+    connect(m_take, &QAction::triggered, this, [this] {
+        int category = 0, instance = 0, item = 0;
+        if (m_window->currentCell(category, instance, item))
+            m_core.takeOtherValue(category, instance, item);
+    });
+    connect(m_end, &QAction::triggered, this, [this] { m_core.endComparison(); });
+    connect(m_list, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* row) { goToRow(m_list->row(row)); });
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* row) { goToRow(m_list->row(row)); });
+    connect(&core, &TCore::comparisonChanged, this, &DataSheetComparison::refresh);
+    refresh();
+}
+
+bool DataSheetComparison::compareWithFile(const QString& path)
+{
+    ConfigImage other;
+    if (!LoadProject(other, path.toStdString())) {
+        ShowFileError(m_window);
+        return false;
+    }
+    m_core.compareWith(other, QFileInfo(path).fileName().toStdString());
+    return true;
+}
+
+void DataSheetComparison::compareWithDefaults()
+{
+    ConfigImage defaults;
+    MakeStartupImage(defaults);
+    m_core.compareWith(defaults, Tr(kDefaultsLabel).toStdString());
+}
+
+bool DataSheetComparison::differs(int category, int instance, int item) const
+{
+    const TCore::Comparison* comparison = m_core.comparison();
+    if (!comparison)
+        return false;
+    for (const ParameterDifference& p : comparison->diff.parameters)
+        if (p.category == category && p.instance == instance && p.item == item)
+            return true;
+    return false;
+}
+
+bool DataSheetComparison::step(bool forward)
+{
+    const TCore::Comparison* comparison = m_core.comparison();
+    if (!comparison || comparison->diff.parameters.empty())
+        return false;
+    // The cells in the order the data sheet reads them: category, row (item), column (instance).
+    std::vector<std::tuple<int, int, int>> cells;
+    for (const ParameterDifference& p : comparison->diff.parameters)
+        cells.emplace_back(p.category, p.item, p.instance);
+    std::sort(cells.begin(), cells.end());
+    int category = 0, instance = 0, item = 0;
+    m_window->currentCell(category, instance, item);
+    const std::tuple here(category, item, instance);
+    auto it = forward ? std::upper_bound(cells.begin(), cells.end(), here)
+                      : std::lower_bound(cells.begin(), cells.end(), here);
+    if (forward && it == cells.end())
+        it = cells.begin(); // around from the last to the first
+    if (!forward)
+        it = it == cells.begin() ? cells.end() - 1 : it - 1;
+    const auto [c, n, i] = *it;
+    m_window->goToCell(c, i, n);
+    return true;
+}
+
+void DataSheetComparison::refresh()
+{
+    const TCore::Comparison* comparison = m_core.comparison();
+    m_list->clear();
+    for (QAction* action : {m_next, m_previous, m_take, m_end})
+        action->setEnabled(comparison != nullptr);
+    if (!comparison) {
+        m_panel->hide();
+        return;
+    }
+    const ConfigurationDiff& diff = comparison->diff;
+    for (const ParameterDifference& p : diff.parameters) {
+        auto* row = new QListWidgetItem(
+            QString::fromStdString(p.code + "  " + p.name + "  [" + std::to_string(p.instance) +
+                                   "]:  " + p.ours + "  →  " + p.theirs),
+            m_list);
+        row->setData(kCategoryRole, p.category);
+        row->setData(kInstanceRole, p.instance);
+        row->setData(kItemRole, p.item);
+    }
+    for (const UnitDifference& u : diff.units) {
+        auto* row = new QListWidgetItem(Tr(kUnit).arg(u.unit).arg(QString::fromStdString(u.field)) +
+                                            ":  " + QString::fromStdString(u.ours) + "  →  " +
+                                            QString::fromStdString(u.theirs),
+                                        m_list);
+        row->setData(kCategoryRole, 0);
+    }
+    if (m_list->count() == 0)
+        new QListWidgetItem(Tr(kNone), m_list);
+    const int count = static_cast<int>(diff.parameters.size() + diff.units.size());
+    m_panel->setWindowTitle(
+        Tr(kPanelTitle).arg(QString::fromStdString(comparison->label)).arg(count));
+    m_panel->show();
+}
+
+void DataSheetComparison::goToRow(int index)
+{
+    const QListWidgetItem* row = m_list->item(index);
+    if (!row || !row->data(kCategoryRole).isValid())
+        return;
+    const int category = row->data(kCategoryRole).toInt();
+    if (category == 0) {
+        emit m_window->showDesignSheetRequested(); // a unit: the design sheet frames it
+        return;
+    }
+    m_window->goToCell(category, row->data(kInstanceRole).toInt(), row->data(kItemRole).toInt());
+}
+
+} // namespace vk6

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QDockWidget;
+class QListWidget;
+class QMenu;
+
+namespace vk6 {
+
+class TCore;
+class TFormDataSheet;
+
+// The data sheet's comparison commands: compare the configuration with a file, with the
+// instrument or with the start-up configuration; the panel listing the differences (a click goes
+// to the cell); the next and previous difference; the other value taken into a cell; the end of
+// the comparison. What is compared lives in the core, which keeps the differences up to date; the
+// grid highlights the differing cells and the outline marks their categories.
+class DataSheetComparison : public QObject {
+    Q_OBJECT
+public:
+    DataSheetComparison(TCore& core, TFormDataSheet* window);
+
+    QMenu* menu() const { return m_menu; }
+    QDockWidget* panel() const { return m_panel; }
+    QListWidget* list() const { return m_list; }
+    QAction* compareFileAction() const { return m_file; }
+    QAction* compareInstrumentAction() const { return m_instrument; }
+    QAction* compareDefaultsAction() const { return m_defaults; }
+    QAction* nextAction() const { return m_next; }
+    QAction* previousAction() const { return m_previous; }
+    QAction* takeOtherAction() const { return m_take; }
+    QAction* endAction() const { return m_end; }
+
+    // Compares with the project file at `path`; false (with the file error) when it cannot be
+    // read.
+    bool compareWithFile(const QString& path);
+    void compareWithDefaults();
+    // Moves to the next (or previous) differing cell after (before) the current one, wrapping
+    // around; false when no cell differs.
+    bool step(bool forward);
+    // Whether the cell differs in the comparison shown.
+    bool differs(int category, int instance, int item) const;
+
+signals:
+    // The user asked to compare with the instrument (read through the progress dialog).
+    void compareInstrumentRequested();
+
+private:
+    void refresh();
+    void goToRow(int row);
+
+    TCore& m_core;
+    TFormDataSheet* m_window;
+    QMenu* m_menu = nullptr;
+    QDockWidget* m_panel = nullptr;
+    QListWidget* m_list = nullptr;
+    QAction* m_file = nullptr;
+    QAction* m_instrument = nullptr;
+    QAction* m_defaults = nullptr;
+    QAction* m_next = nullptr;
+    QAction* m_previous = nullptr;
+    QAction* m_take = nullptr;
+    QAction* m_end = nullptr;
+};
+
+} // namespace vk6
