@@ -183,7 +183,7 @@ private slots:
         QVERIFY(finder->hasFocus());
         QTest::keyClicks(finder, "in14");
         QVERIFY(!finder->matchTexts().isEmpty());
-        QVERIFY2(finder->matchTexts().first().startsWith("IN14"),
+        QVERIFY2(finder->matchTexts().first().startsWith("IN14 [1]"),
                  qPrintable(finder->matchTexts().first()));
         // The drop-down is open; closed, Enter goes to the first match.
         if (QWidget* popup = QApplication::activePopupWidget())

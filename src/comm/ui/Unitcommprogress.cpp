@@ -353,7 +353,8 @@ TFormCommProgress::TFormCommProgress(TCore& core, QWidget* parent)
     d->differences->setObjectName("showDifferences");
     d->verify->setChecked(ProgramSettings().value(kVerifyKey, true).toBool());
     for (QPushButton* button : {d->cancel, d->start, d->ok, d->differences}) {
-        button->setAutoDefault(false);
+        // Enter presses Start or OK when it has the focus (they take it in turn), never Cancel.
+        button->setAutoDefault(button == d->start || button == d->ok);
         button->setMinimumWidth(75);
     }
     auto* buttons = new QHBoxLayout;

@@ -23,6 +23,7 @@ ParameterFinder::ParameterFinder(TFormDataSheet* window) : QLineEdit(window), m_
     // The list is the search's own: shown as it is, not filtered again by the completer.
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setMaxVisibleItems(12);
+    m_completer->popup()->setMinimumWidth(520);
     m_completer->setWidget(this);
     connect(this, &QLineEdit::textEdited, this, &ParameterFinder::search);
     connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
@@ -36,12 +37,14 @@ void ParameterFinder::search(const QString& text)
     m_matches = FindParameters(text.toStdString(), DisplayLanguage());
     QStringList rows;
     for (const ParameterMatch& match : m_matches) {
+        // "IN14 [2]  DIGITAL FILTER  — INPUT PROCESSING DATA": the column as the sheet numbers it.
         const CategoryDef* category = CategoryRow(match.category);
-        rows << QString::fromStdString(match.code + "  " + match.name) +
-                    (category
-                         ? "  — " + QString::fromStdString(category->outlineName(DisplayLanguage()))
-                         : QString()) +
-                    QString("  [%1]").arg(match.instance);
+        QString row = QString::fromStdString(match.code) +
+                      QString(" [%1]  ").arg(ColumnNumber(match.category, match.instance)) +
+                      QString::fromStdString(match.name);
+        if (category)
+            row += "  — " + QString::fromStdString(category->outlineName(DisplayLanguage()));
+        rows << row;
     }
     m_model->setStringList(rows);
     if (rows.isEmpty())
