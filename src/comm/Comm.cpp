@@ -53,6 +53,7 @@ std::string TComm::DeviceForPort(int port)
 
 int TComm::OpenPort()
 {
+    m_lastDevice.clear();
     const bool demo = m_portNumber == kDemoPort && m_devicePath.empty();
     if ((!demo && (m_portNumber < 1 || m_portNumber > kPortCount)) || m_mode < 1 || m_mode > 4)
         return 1;
@@ -62,6 +63,7 @@ int TComm::OpenPort()
         path = DemoInstrumentDevice();
     else if (path.empty())
         path = DeviceForPort(m_portNumber);
+    m_lastDevice = path;
     if (path.empty())
         return 3;
     const QString device = QString::fromStdString(path);

@@ -37,6 +37,8 @@ public:
     // 0 success; 1 port number or mode out of range; 3 the device could not be opened;
     // 5 purging failed; 7 the line settings could not be read; 8 they were refused.
     virtual int OpenPort();
+    // The device the last OpenPort tried (empty when the port number was out of range).
+    const std::string& lastDevice() const { return m_lastDevice; }
     // 0 success; 1 the port was not open.
     virtual int ClosePort();
     virtual bool isOpen() const;
@@ -64,6 +66,7 @@ private:
     int m_portNumber = 1;
     int m_mode = 1;
     std::string m_devicePath;
+    std::string m_lastDevice;
 };
 
 // The port open for the length of a scope: opened on construction, closed again on every way out.

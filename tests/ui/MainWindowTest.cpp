@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vk6;
@@ -77,6 +78,34 @@ private slots:
         program.dataSheet()->close();                // nothing modified: no question
         QVERIFY(!program.dataSheet()->isVisible());
         QVERIFY(!program.designSheet()->isVisible());
+        QVERIFY(program.menu()->isVisible());
+    }
+
+    void aFileGivenOnTheCommandLineOpensWithTheDataSheet()
+    {
+        SetDisplayLanguage(Language::English);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("plant.VK6");
+        {
+            TCore core;
+            QVERIFY(core.setFromText(1, 1, 1, "321"));
+            QVERIFY(core.save(file.toStdString()));
+        }
+        {
+            TApplication program;
+            program.menu()->show();
+            QVERIFY(program.openFromCommandLine(file));
+            QCOMPARE(program.core().currentFileName(), std::string("plant.VK6"));
+            QVERIFY(program.dataSheet()->isVisible());
+            QVERIFY(!program.menu()->isVisible());
+            QVERIFY(program.dataSheet()->windowTitle().startsWith("(plant.VK6"));
+        }
+        TApplication program;
+        program.menu()->show();
+        const QString missing = dir.filePath("missing.VK6");
+        QCOMPARE(MessageOf([&] { QVERIFY(!program.openFromCommandLine(missing)); }),
+                 QString("FILE ERROR."));
+        QVERIFY(!program.dataSheet()->isVisible());
         QVERIFY(program.menu()->isVisible());
     }
 

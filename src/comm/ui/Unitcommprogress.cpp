@@ -2,6 +2,7 @@
 
 #include "comm/CommMessages.h"
 #include "comm/CommSetup.h"
+#include "comm/PortAccess.h"
 #include "comm/Transfer.h"
 #include "model/ui/MonospacedFont.h"
 #include "model/ui/UiText.h"
@@ -243,6 +244,12 @@ void TFormCommProgress::Private::identified()
     const commtext::Identification id =
         commtext::IdentificationText(identification, mode == Mode::Write, lang());
     setStatus(Text(id.text));
+    // A port that could not be opened: what is wrong with its device and how to mend it.
+    if (identification != identification::kNoReply &&
+        (identification & identification::kPortNotOpened))
+        if (const std::string why = OpenFailureText(core.protocol().lastDevice(), lang());
+            !why.empty())
+            addLine(AlertLine(why));
     if (!id.mayStart) {
         cancel->setEnabled(false);
         ok->setEnabled(true);

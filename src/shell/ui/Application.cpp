@@ -32,8 +32,8 @@ TApplication::TApplication()
     m_graph = std::make_unique<TFormGraph>(m_core);
     m_trend = std::make_unique<TFormTrend>(m_core);
     // The program ends through the main window: unsaved changes are asked for there too.
-    auto* commands = new TDocumentCommands(m_core, m_menu.get());
-    m_menu->setClosingCheck([commands] { return commands->keepOrSaveChanges(); });
+    m_menuCommands = new TDocumentCommands(m_core, m_menu.get());
+    m_menu->setClosingCheck([this] { return m_menuCommands->keepOrSaveChanges(); });
     TDocumentCommands::SetMainWindow(m_menu.get());
     wire();
 }
@@ -44,6 +44,14 @@ void TApplication::setup()
 {
     m_menu->hide();
     ShowRestored(m_dataSheet.get());
+}
+
+bool TApplication::openFromCommandLine(const QString& path)
+{
+    if (!m_menuCommands || !m_menuCommands->openFile(path))
+        return false; // "FILE ERROR." over the main window
+    setup();
+    return true;
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event)

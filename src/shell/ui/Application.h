@@ -16,6 +16,7 @@ class TFormGraph;
 class TFormCommSetup;
 class TFormCommProgress;
 class TFormTrend;
+class TDocumentCommands;
 
 // The running program: the core and every window, created in start-up order (the main window
 // first, so the language is fixed before any other caption), all hidden but the main window,
@@ -42,6 +43,9 @@ public:
 
     // The Setup command: the main window hides while the data sheet is open.
     void setup();
+    // A project file given on the command line (or by the file manager): opened, and the data
+    // sheet shown; "FILE ERROR." over the main window when it cannot be read.
+    bool openFromCommandLine(const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<TFormCommSetup> m_commSetup;
     std::unique_ptr<TFormCommProgress> m_commProgress;
     std::unique_ptr<TFormTrend> m_trend;
+    TDocumentCommands* m_menuCommands = nullptr; // the File commands of the main window
 };
 
 } // namespace vk6

@@ -31,5 +31,9 @@ int main(int argc, char** argv)
         return 1;
     }
     program.menu()->show();
+    // A project file to open: twpvk6 FILE.VK6, also how a file manager starts the program.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1)
+        program.openFromCommandLine(arguments.at(1));
     return QApplication::exec();
 }

@@ -1,0 +1,78 @@
+#include "comm/PortAccess.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace vk6 {
+namespace {
+
+constexpr BiText kMissing{
+    "デバイス %1$s がありません。ローダケーブルの接続を確認するか、別のポートを選んでください。",
+    "The device %1$s does not exist. Check that the loader cable is plugged in, or choose another "
+    "port."};
+constexpr BiText kJoinGroup{"%1$s を開く権限がありません。ユーザーをグループ '%2$s' に追加し"
+                            "（sudo adduser $USER %2$s）、ログインし直してください。",
+                            "Permission denied for %1$s. Add your user to the group '%2$s' (sudo "
+                            "adduser $USER %2$s) and log in again."};
+constexpr BiText kOwnerOnly{
+    "%1$s を開く権限がありません。開けるのは所有者 '%2$s' だけです。管理者に、グループ '%3$s' "
+    "に読み書きを許可してもらってください（udev の規則など）。",
+    "Permission denied for %1$s: only its owner '%2$s' may open it. Ask the administrator to let "
+    "the group '%3$s' read and write it (e.g. with a udev rule)."};
+constexpr BiText kInUse{"%1$s を開けません。他のプログラムが使用中の可能性があります。",
+                        "%1$s could not be opened: another program may be using it."};
+
+std::string Format(const char* format, const std::string& a, const std::string& b = {},
+                   const std::string& c = {})
+{
+    const int size = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str());
+    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, a.c_str(), b.c_str(), c.c_str());
+    return text;
+}
+
+} // namespace
+
+DeviceAccess ExamineDevice(const std::string& path)
+{
+    DeviceAccess access;
+    access.path = path;
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0)
+        return access;
+    access.exists = true;
+    access.readWrite = ::access(path.c_str(), R_OK | W_OK) == 0;
+    if (const passwd* user = getpwuid(info.st_uid))
+        access.owner = user->pw_name;
+    else
+        access.owner = std::to_string(info.st_uid);
+    if (const group* owners = getgrgid(info.st_gid))
+        access.group = owners->gr_name;
+    else
+        access.group = std::to_string(info.st_gid);
+    access.groupReadWrite = (info.st_mode & S_IRGRP) && (info.st_mode & S_IWGRP);
+    return access;
+}
+
+std::string PortAccessMessage(const DeviceAccess& access, Language lang)
+{
+    if (!access.exists)
+        return Format(kMissing.in(lang), access.path);
+    if (access.readWrite)
+        return Format(kInUse.in(lang), access.path);
+    // The group that may open it is the way in, unless only root's group may.
+    if (access.groupReadWrite && access.group != "root")
+        return Format(kJoinGroup.in(lang), access.path, access.group);
+    return Format(kOwnerOnly.in(lang), access.path, access.owner, access.group);
+}
+
+std::string OpenFailureText(const std::string& device, Language lang)
+{
+    return device.empty() ? std::string() : PortAccessMessage(ExamineDevice(device), lang);
+}
+
+} // namespace vk6

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/Language.h"
+
+#include <string>
+
+// Why a serial device could not be opened, told so that the user can mend it: a device that is
+// not there, one the user may not open (and which group would let them), one in use.
+
+namespace vk6 {
+
+// What the system says about a device for the user running the program.
+struct DeviceAccess {
+    std::string path;
+    bool exists = false;
+    bool readWrite = false;      // the user may open it for reading and writing
+    std::string owner;           // user owning the device
+    std::string group;           // group owning the device
+    bool groupReadWrite = false; // the group may read and write it
+};
+
+DeviceAccess ExamineDevice(const std::string& path);
+
+// The message for a device that could not be opened, in `lang`.
+std::string PortAccessMessage(const DeviceAccess& access, Language lang);
+// The same for `device` as it is now; empty for no device.
+std::string OpenFailureText(const std::string& device, Language lang);
+
+} // namespace vk6
