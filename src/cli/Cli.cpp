@@ -290,7 +290,7 @@ void PrintRoff(std::ostream& out)
                     return std::string(o) == option.option;
                 }) != command.options.end())
                 takers += (takers.empty() ? "" : ", ") + std::string(command.name);
-        out << (takers.empty() ? std::string("(every command)") : "(" + takers + ")") << "\n";
+        out << ".br\nCommands: " << (takers.empty() ? std::string("all") : takers) << ".\n";
     }
 }
 

@@ -530,3 +530,21 @@ TEST_F(CliTest, HelpAndUsageErrorsShowTheSameUsage)
     EXPECT_TRUE(unknown.out.empty());
     EXPECT_EQ(unknown.err.rfind("vk6: unknown command 'nosuch'\n", 0), 0u) << unknown.err;
 }
+
+// The manual's COMMANDS and OPTIONS sections are what `vk6 help --roff` makes of the same table.
+TEST_F(CliTest, TheManualHoldsTheGeneratedSections)
+{
+    std::ifstream in(VK6_SOURCE_DIR "/man/vk6.1", std::ios::binary);
+    ASSERT_TRUE(in) << "man/vk6.1";
+    const std::string manual((std::istreambuf_iterator<char>(in)), {});
+    const std::string begin = ".\\\" BEGIN vk6 help --roff\n";
+    const std::string end = ".\\\" END vk6 help --roff\n";
+    const std::size_t from = manual.find(begin);
+    const std::size_t to = manual.find(end);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const CliRun roff = Vk6({"help", "--roff"});
+    ASSERT_EQ(roff.status, 0);
+    EXPECT_EQ(manual.substr(from + begin.size(), to - from - begin.size()), roff.out)
+        << "put the output of `vk6 help --roff` between the BEGIN and END lines of man/vk6.1";
+}
