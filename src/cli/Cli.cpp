@@ -30,53 +30,300 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 namespace vk6 {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vk6 [--lang ja|en] COMMAND ...\n"
-    "  vk6 new OUT.VK6                  write the start-up configuration\n"
-    "  vk6 get FILE CAT INST ITEM       the value text as the data sheet shows it\n"
-    "  vk6 set FILE CAT INST ITEM TEXT  edit a value as in the data sheet; saves only if accepted\n"
-    "  vk6 hint FILE CAT INST ITEM      the status-bar hint of a data-sheet cell\n"
-    "  vk6 sheet FILE [CAT]             the data sheet (category 1..18, or all), tab-separated\n"
-    "  vk6 export csv|html FILE OUT     the data sheet as a CSV file or an HTML page\n"
-    "  vk6 export pdf FILE OUT.pdf [--category N]\n"
-    "                                   the data sheet (category 1..18, or all) as A4 pages\n"
-    "  vk6 units FILE                   the unit program, one registered unit a line\n"
-    "  vk6 check FILE                   the configuration check (exit 1 when it finds errors)\n"
-    "  vk6 budget FILE                  the remaining computation time\n"
-    "  vk6 diff FILE OTHER.VK6|--defaults|--instrument [--port N | --device PATH]\n"
-    "                                   the parameters and unit fields in which FILE differs from\n"
-    "                                   another file, the start-up configuration or the\n"
-    "                                   instrument, a tab-separated line each (exit 1 when there\n"
-    "                                   are any, 2 when the two cannot be compared)\n"
-    "  vk6 identify [--port N | --device PATH]    identify the connected instrument\n"
-    "  vk6 read OUT.VK6 [--port N | --device PATH] read the configuration of the instrument\n"
-    "  vk6 write FILE [--verify] [--port N | --device PATH]\n"
-    "                                   write a configuration to the instrument; --verify reads\n"
-    "                                   every block back and compares it before the instrument\n"
-    "                                   leaves its write status\n"
-    "  vk6 trend [--samples N] [--port N | --device PATH]\n"
-    "                                   poll the three trend signals and log them (Ctrl-C stops)\n"
-    "  vk6 records [--port N | --device PATH]     read out the record data into a log\n"
-    "  vk6 render FILE OUT.bmp|OUT.png [--bypass N]\n"
-    "                                   the design sheet as a 1-bit bitmap or a PNG picture\n"
-    "  vk6 render FILE OUT.pdf [--page A3|A4] [--bypass N]\n"
-    "                                   the design sheet on one landscape page (A4 unless told)\n"
-    "  vk6 unit FILE U [--formula N] [--position P] [--source T=CODE] [--fixed T=VALUE]\n"
-    "                                   edit unit U (T: H1, H2, P1, P2) as the unit editor does,\n"
-    "                                   then OK; the file is saved only when OK accepts\n"
-    "  vk6 version                      the program version\n";
+// ---- The usage
+// -------------------------------------------------------------------------------------------
+// One table of the commands makes the whole usage, `help COMMAND`, each command's usage errors and
+// the manual's COMMANDS and OPTIONS sections (`help --roff`).
 
-int Usage(std::ostream& err, const std::string& problem)
+// One way of calling a command: the arguments after its name and what it does, in the lines of
+// the usage text.
+struct UsageForm {
+    const char* arguments;
+    std::vector<const char*> lines;
+};
+
+struct CommandUsage {
+    const char* name;
+    std::vector<UsageForm> forms;
+    std::vector<const char*> options; // as named in OptionUsages()
+};
+
+struct OptionUsage {
+    const char* option; // with its argument
+    std::vector<const char*> lines;
+};
+
+constexpr const char* kPortOption = "--port N";
+constexpr const char* kDeviceOption = "--device PATH";
+constexpr const char* kLangOption = "--lang ja|en";
+
+const std::vector<CommandUsage>& CommandUsages()
+{
+    static const std::vector<CommandUsage> commands = {
+        {"new", {{"OUT.VK6", {"write the start-up configuration"}}}, {}},
+        {"get", {{"FILE CAT INST ITEM", {"the value text as the data sheet shows it"}}}, {}},
+        {"set",
+         {{"FILE CAT INST ITEM TEXT",
+           {"edit a value as in the data sheet; saves only if accepted"}}},
+         {}},
+        {"hint", {{"FILE CAT INST ITEM", {"the status-bar hint of a data-sheet cell"}}}, {}},
+        {"sheet", {{"FILE [CAT]", {"the data sheet (category 1..18, or all), tab-separated"}}}, {}},
+        {"export",
+         {{"csv|html FILE OUT", {"the data sheet as a CSV file or an HTML page"}},
+          {"pdf FILE OUT.pdf [--category N]",
+           {"the data sheet (category 1..18, or all) as A4 pages"}}},
+         {"--category N"}},
+        {"units", {{"FILE", {"the unit program, one registered unit a line"}}}, {}},
+        {"check", {{"FILE", {"the configuration check (exit 1 when it finds errors)"}}}, {}},
+        {"budget", {{"FILE", {"the remaining computation time"}}}, {}},
+        {"diff",
+         {{"FILE OTHER.VK6|--defaults|--instrument [--port N | --device PATH]",
+           {"the parameters and unit fields in which FILE differs from",
+            "another file, the start-up configuration or the",
+            "instrument, a tab-separated line each (exit 1 when there",
+            "are any, 2 when the two cannot be compared)"}}},
+         {"--defaults", "--instrument", kPortOption, kDeviceOption}},
+        {"identify",
+         {{"[--port N | --device PATH]", {"identify the connected instrument"}}},
+         {kPortOption, kDeviceOption}},
+        {"read",
+         {{"OUT.VK6 [--port N | --device PATH]", {"read the configuration of the instrument"}}},
+         {kPortOption, kDeviceOption}},
+        {"write",
+         {{"FILE [--verify] [--port N | --device PATH]",
+           {"write a configuration to the instrument; --verify reads",
+            "every block back and compares it before the instrument", "leaves its write status"}}},
+         {"--verify", kPortOption, kDeviceOption}},
+        {"trend",
+         {{"[--samples N] [--port N | --device PATH]",
+           {"poll the three trend signals and log them (Ctrl-C stops)"}}},
+         {"--samples N", kPortOption, kDeviceOption}},
+        {"records",
+         {{"[--port N | --device PATH]", {"read out the record data into a log"}}},
+         {kPortOption, kDeviceOption}},
+        {"render",
+         {{"FILE OUT.bmp|OUT.png [--bypass N]",
+           {"the design sheet as a 1-bit bitmap or a PNG picture"}},
+          {"FILE OUT.pdf [--page A3|A4] [--bypass N]",
+           {"the design sheet on one landscape page (A4 unless told)"}}},
+         {"--page A3|A4", "--bypass N"}},
+        {"unit",
+         {{"FILE U [--formula N] [--position P] [--source T=CODE] [--fixed T=VALUE]",
+           {"edit unit U (T: H1, H2, P1, P2) as the unit editor does,",
+            "then OK; the file is saved only when OK accepts"}}},
+         {"--formula N", "--position P", "--source T=CODE", "--fixed T=VALUE"}},
+        {"help", {{"[COMMAND]", {"this usage, or the usage of one command with its options"}}}, {}},
+        {"version", {{"", {"the program version"}}}, {}},
+    };
+    return commands;
+}
+
+const std::vector<OptionUsage>& OptionUsages()
+{
+    static const std::vector<OptionUsage> options = {
+        {kLangOption,
+         {"the language of the output (else TWPVK6_LANG or the locale);",
+          "it may stand anywhere on the line"}},
+        {"--category N", {"only category N (1..18) of the data sheet"}},
+        {"--defaults", {"compare with the start-up configuration"}},
+        {"--instrument",
+         {"compare with the configuration read from the instrument", "(FILE is not changed)"}},
+        {kPortOption,
+         {"the serial port 1..16: the device /dev/ttyUSB<N-1> unless the",
+          "setting COMM/DEVICE<N> names another; TWPVK6_SERIAL_DEVICE", "overrides every port"}},
+        {kDeviceOption, {"the serial device, e.g. the pseudo-terminal of vk62sim"}},
+        {"--verify",
+         {"read every block back and compare it before the instrument", "leaves its write status"}},
+        {"--samples N", {"stop after N samples"}},
+        {"--page A3|A4", {"the paper of the PDF page (A4 unless told)"}},
+        {"--bypass N", {"wire with N bypass lines (0..5), for the picture only"}},
+        {"--formula N", {"give the unit formula N"}},
+        {"--position P", {"show the unit at the free display position P"}},
+        {"--source T=CODE", {"feed terminal T from the signal numbered CODE (e.g. 9111)"}},
+        {"--fixed T=VALUE", {"the fixed data of terminal T, as the unit editor takes it"}},
+    };
+    return options;
+}
+
+const CommandUsage* FindCommandUsage(const std::string& name)
+{
+    for (const CommandUsage& c : CommandUsages())
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+const OptionUsage& FindOptionUsage(const std::string& option)
+{
+    for (const OptionUsage& o : OptionUsages())
+        if (option == o.option)
+            return o;
+    std::abort(); // the table names an option it does not describe
+}
+
+// "  TERM  text" with the text from column 35, or from the next line when TERM is too long.
+void PrintUsageEntry(std::ostream& out, const std::string& term,
+                     const std::vector<const char*>& lines)
+{
+    constexpr std::size_t kTextColumn = 35;
+    std::string first = "  " + term;
+    if (first.size() + 1 > kTextColumn) {
+        out << first << "\n";
+        first.clear();
+    }
+    for (const char* line : lines) {
+        first.resize(kTextColumn, ' ');
+        out << first << line << "\n";
+        first.clear();
+    }
+}
+
+std::string Synopsis(const CommandUsage& command, const UsageForm& form)
+{
+    std::string text = std::string("vk6 ") + command.name;
+    if (*form.arguments != '\0')
+        text += std::string(" ") + form.arguments;
+    return text;
+}
+
+void PrintForms(std::ostream& out, const CommandUsage& command)
+{
+    for (const UsageForm& form : command.forms)
+        PrintUsageEntry(out, Synopsis(command, form), form.lines);
+}
+
+// The whole usage: every command.
+void PrintUsage(std::ostream& out)
+{
+    out << "usage: vk6 [" << kLangOption << "] COMMAND ...\n";
+    for (const CommandUsage& command : CommandUsages())
+        PrintForms(out, command);
+}
+
+// The usage of one command: its forms and its options, then the option every command takes.
+void PrintCommandUsage(std::ostream& out, const CommandUsage& command)
+{
+    out << "usage: vk6 [" << kLangOption << "] " << command.name << " ...\n";
+    PrintForms(out, command);
+    out << "options:\n";
+    for (const char* option : command.options)
+        PrintUsageEntry(out, option, FindOptionUsage(option).lines);
+    PrintUsageEntry(out, kLangOption, FindOptionUsage(kLangOption).lines);
+}
+
+// Text for roff: backslashes escaped, the dashes of options as minus signs, and no line that
+// roff would take for a request.
+std::string RoffText(const std::string& text)
+{
+    std::string out;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-' && (k == 0 || std::string(" [|-").find(text[k - 1]) != std::string::npos))
+            out += "\\-";
+        else
+            out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\''))
+        out.insert(0, "\\&");
+    return out;
+}
+
+// A synopsis for roff: what is typed as it stands in bold, what stands for a value in italics.
+std::string RoffSynopsis(const std::string& text)
+{
+    std::string out;
+    std::string word;
+    auto flush = [&]() {
+        if (word.empty())
+            return;
+        const bool literal =
+            word.rfind("--", 0) == 0 || (word.size() == 2 && word[0] == 'A' && isdigit(word[1])) ||
+            std::none_of(word.begin(), word.end(), [](unsigned char c) { return isupper(c); });
+        out += (literal ? "\\fB" : "\\fI") + RoffText(word) + "\\fR";
+        word.clear();
+    };
+    for (const char c : text) {
+        if (c == ' ' || c == '[' || c == ']' || c == '|') {
+            flush();
+            out += c;
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+std::string JoinedLines(const std::vector<const char*>& lines)
+{
+    std::string text;
+    for (const char* line : lines)
+        text += (text.empty() ? "" : " ") + std::string(line);
+    return text;
+}
+
+// The manual's COMMANDS and OPTIONS sections, from the same table.
+void PrintRoff(std::ostream& out)
+{
+    out << ".SH COMMANDS\n";
+    for (const CommandUsage& command : CommandUsages()) {
+        for (const UsageForm& form : command.forms) {
+            out << ".TP\n" << RoffSynopsis(Synopsis(command, form)) << "\n";
+            out << RoffText(JoinedLines(form.lines)) << "\n";
+        }
+    }
+    out << ".SH OPTIONS\n";
+    for (const OptionUsage& option : OptionUsages()) {
+        out << ".TP\n" << RoffSynopsis(option.option) << "\n";
+        out << RoffText(JoinedLines(option.lines)) << "\n";
+        std::string takers;
+        for (const CommandUsage& command : CommandUsages())
+            if (std::find_if(command.options.begin(), command.options.end(), [&](const char* o) {
+                    return std::string(o) == option.option;
+                }) != command.options.end())
+                takers += (takers.empty() ? "" : ", ") + std::string(command.name);
+        out << ".br\nCommands: " << (takers.empty() ? std::string("all") : takers) << ".\n";
+    }
+}
+
+// A usage error: the problem, then the usage of the command or, without one, the whole usage.
+int Usage(std::ostream& err, const std::string& problem, const char* command = nullptr)
 {
     if (!problem.empty())
         err << "vk6: " << problem << "\n";
-    err << kUsage;
+    if (const CommandUsage* usage = command ? FindCommandUsage(command) : nullptr)
+        PrintCommandUsage(err, *usage);
+    else
+        PrintUsage(err);
     return CliCannotRun;
+}
+
+// help [COMMAND], and the manual's sections with --roff.
+int CommandHelp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty()) {
+        PrintUsage(out);
+        return CliDone;
+    }
+    if (args.size() > 1)
+        return Usage(err, "help takes one command", "help");
+    if (args[0] == "--roff") {
+        PrintRoff(out);
+        return CliDone;
+    }
+    const CommandUsage* command = FindCommandUsage(args[0]);
+    if (!command)
+        return Usage(err, "unknown command '" + args[0] + "'");
+    PrintCommandUsage(out, *command);
+    return CliDone;
 }
 
 int FileError(std::ostream& err)
@@ -113,7 +360,7 @@ bool ParseCell(const std::vector<std::string>& args, std::size_t first, int cell
 int CommandNew(const std::vector<std::string>& args, TCore& core, std::ostream& err)
 {
     if (args.size() != 1)
-        return Usage(err, "new takes one file name");
+        return Usage(err, "new takes one file name", "new");
     if (!core.save(args[0]))
         return FileError(err);
     return CliDone;
@@ -123,10 +370,10 @@ int CommandSheet(const std::vector<std::string>& args, TCore& core, std::ostream
                  std::ostream& err)
 {
     if (args.empty() || args.size() > 2)
-        return Usage(err, "sheet takes a file name and an optional category");
+        return Usage(err, "sheet takes a file name and an optional category", "sheet");
     int only = 0;
     if (args.size() == 2 && (!ParseInt(args[1], only) || only < 1 || only > kCategoryCount))
-        return Usage(err, "the category is a number from 1 to 18");
+        return Usage(err, "the category is a number from 1 to 18", "sheet");
 
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
@@ -158,9 +405,10 @@ int CommandCell(const std::vector<std::string>& args, bool hint, TCore& core, st
 {
     int cell[3];
     if (args.size() != 4)
-        return Usage(err, "give FILE CAT INST ITEM");
+        return Usage(err, "give FILE CAT INST ITEM", hint ? "hint" : "get");
     if (!ParseCell(args, 1, cell))
-        return Usage(err, "no data-sheet parameter at " + args[1] + " " + args[2] + " " + args[3]);
+        return Usage(err, "no data-sheet parameter at " + args[1] + " " + args[2] + " " + args[3],
+                     hint ? "hint" : "get");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     const Language lang = DisplayLanguage();
@@ -176,9 +424,10 @@ int CommandSet(const std::vector<std::string>& args, TCore& core, std::ostream& 
 {
     int cell[3];
     if (args.size() != 5)
-        return Usage(err, "set takes FILE CAT INST ITEM TEXT");
+        return Usage(err, "set takes FILE CAT INST ITEM TEXT", "set");
     if (!ParseCell(args, 1, cell))
-        return Usage(err, "no data-sheet parameter at " + args[1] + " " + args[2] + " " + args[3]);
+        return Usage(err, "no data-sheet parameter at " + args[1] + " " + args[2] + " " + args[3],
+                     "set");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     const Language lang = DisplayLanguage();
@@ -196,7 +445,7 @@ int CommandSet(const std::vector<std::string>& args, TCore& core, std::ostream& 
 int CommandExport(const std::vector<std::string>& args, TCore& core, std::ostream& err)
 {
     if (args.size() != 3 || (args[0] != "csv" && args[0] != "html"))
-        return Usage(err, "export takes csv or html, FILE and OUT");
+        return Usage(err, "export takes csv or html, FILE and OUT", "export");
     if (!LoadInto(core, args[1], err))
         return CliCannotRun;
     const bool written = args[0] == "csv" ? core.exportCsv(args[2]) : core.exportHtml(args[2]);
@@ -222,7 +471,7 @@ int CommandUnits(const std::vector<std::string>& args, TCore& core, std::ostream
                  std::ostream& err)
 {
     if (args.size() != 1)
-        return Usage(err, "units takes one file name");
+        return Usage(err, "units takes one file name", "units");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     for (int n = 1; n <= static_cast<int>(kUnitCount); ++n)
@@ -235,7 +484,7 @@ int CommandCheck(const std::vector<std::string>& args, TCore& core, std::ostream
                  std::ostream& err)
 {
     if (args.size() != 1)
-        return Usage(err, "check takes one file name");
+        return Usage(err, "check takes one file name", "check");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     const CheckResult result =
@@ -249,7 +498,7 @@ int CommandBudget(const std::vector<std::string>& args, TCore& core, std::ostrea
                   std::ostream& err)
 {
     if (args.size() != 1)
-        return Usage(err, "budget takes one file name");
+        return Usage(err, "budget takes one file name", "budget");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     out << core.remainingTime() << "\n";
@@ -293,14 +542,16 @@ int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream&
 {
     int unit = 0;
     if (args.size() < 2 || !ParseInt(args[1], unit) || unit < 1 || unit > 50)
-        return Usage(err, "unit takes FILE and a unit number 1..50");
+        return Usage(err, "unit takes FILE and a unit number 1..50", "unit");
     // Check the whole line before anything is done.
     for (std::size_t k = 2; k < args.size(); k += 2) {
         const std::string& opt = args[k];
         if (k + 1 >= args.size() ||
             (opt != "--formula" && opt != "--position" && opt != "--source" && opt != "--fixed"))
-            return Usage(err, "unit options are --formula N, --position P, --source T=CODE and "
-                              "--fixed T=VALUE");
+            return Usage(err,
+                         "unit options are --formula N, --position P, --source T=CODE and "
+                         "--fixed T=VALUE",
+                         "unit");
     }
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
@@ -320,7 +571,7 @@ int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream&
             const auto& list = editor.formulaList();
             if (!ParseInt(value, f) || std::find(list.begin(), list.end(),
                                                  FormulaLabel(core.definitions(), f)) == list.end())
-                return Usage(err, "no formula " + value);
+                return Usage(err, "no formula " + value, "unit");
             if (!editor.applyFormula(unit, FormulaLabel(core.definitions(), f), prompts))
                 return CliNo;
         } else if (opt == "--position") {
@@ -337,7 +588,7 @@ int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream&
             int t = 0;
             std::string text;
             if (!SplitTerminal(value, t, text))
-                return Usage(err, "a terminal is H1, H2, P1 or P2: T=VALUE");
+                return Usage(err, "a terminal is H1, H2, P1 or P2: T=VALUE", "unit");
             if (opt == "--source") {
                 editor.clickTerminalCell(t, 2);
                 const auto code = ParseInteger(text);
@@ -385,14 +636,15 @@ int CommandRender(const std::vector<std::string>& args, TCore& core, std::ostrea
     int bypass = -1;
     if (args.size() == 4) {
         if (args[2] != "--bypass" || !ParseInt(args[3], bypass) || bypass < 0 || bypass > 5)
-            return Usage(err, "--bypass takes 0..5");
+            return Usage(err, "--bypass takes 0..5", "render");
     } else if (args.size() != 2) {
-        return Usage(err, "render takes FILE, OUT.bmp or OUT.png, and optionally --bypass N");
+        return Usage(err, "render takes FILE, OUT.bmp or OUT.png, and optionally --bypass N",
+                     "render");
     }
     const std::string& outPath = args[1];
     const bool png = EndsWith(outPath, ".png");
     if (!png && !EndsWith(outPath, ".bmp"))
-        return Usage(err, "the picture is written as .bmp or .png");
+        return Usage(err, "the picture is written as .bmp or .png", "render");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     if (bypass >= 0)
@@ -416,29 +668,32 @@ int CommandPdf(const std::string& command, const std::vector<std::string>& args,
                std::ostream& err)
 {
     const bool dataSheet = command == "export";
+    const char* name = dataSheet ? "export" : "render";
     const std::size_t first = dataSheet ? 1 : 0; // FILE
     int category = 0;
     int bypass = -1;
     QPageSize::PageSizeId page = QPageSize::A4;
     if (args.size() < first + 2 || (args.size() - first) % 2 != 0)
-        return Usage(err, dataSheet ? "export pdf takes FILE, OUT.pdf and optionally --category N"
-                                    : "render takes FILE, OUT.pdf, and optionally --page A3|A4 "
-                                      "and --bypass N");
+        return Usage(err,
+                     dataSheet ? "export pdf takes FILE, OUT.pdf and optionally --category N"
+                               : "render takes FILE, OUT.pdf, and optionally --page A3|A4 "
+                                 "and --bypass N",
+                     name);
     for (std::size_t k = first + 2; k < args.size(); k += 2) {
         const std::string& option = args[k];
         const std::string& value = args[k + 1];
         if (dataSheet && option == "--category") {
             if (!ParseInt(value, category) || category < 1 || category > kCategoryCount)
-                return Usage(err, "the category is a number from 1 to 18");
+                return Usage(err, "the category is a number from 1 to 18", name);
         } else if (!dataSheet && option == "--page") {
             if (value != "A3" && value != "A4")
-                return Usage(err, "--page takes A3 or A4");
+                return Usage(err, "--page takes A3 or A4", name);
             page = value == "A3" ? QPageSize::A3 : QPageSize::A4;
         } else if (!dataSheet && option == "--bypass") {
             if (!ParseInt(value, bypass) || bypass < 0 || bypass > 5)
-                return Usage(err, "--bypass takes 0..5");
+                return Usage(err, "--bypass takes 0..5", name);
         } else {
-            return Usage(err, "unknown option " + option);
+            return Usage(err, "unknown option " + option, name);
         }
     }
     if (!CanPaintText()) {
@@ -530,7 +785,7 @@ int CommandIdentify(const std::vector<std::string>& args, TCore& core, std::ostr
                     std::ostream& err)
 {
     if (!PortOptions(args, 0, core))
-        return Usage(err, "identify takes --port N or --device PATH");
+        return Usage(err, "identify takes --port N or --device PATH", "identify");
     ConfigImage working = core.image();
     ConfigurationTransfer transfer = core.transfer(working, DisplayLanguage());
     return Identify(transfer, true, DisplayLanguage(), out, err) ? CliDone : CliNo;
@@ -567,7 +822,7 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream&
                 std::ostream& err)
 {
     if (args.empty() || !PortOptions(args, 1, core))
-        return Usage(err, "read takes OUT.VK6 and --port N or --device PATH");
+        return Usage(err, "read takes OUT.VK6 and --port N or --device PATH", "read");
     const Language lang = DisplayLanguage();
     ConfigImage working = core.image();
     if (!ReadInstrument(core, working, lang, out, err))
@@ -588,8 +843,10 @@ int CommandDiff(const std::vector<std::string>& args, TCore& core, std::ostream&
 {
     const bool instrument = args.size() >= 2 && args[1] == "--instrument";
     if (instrument ? !PortOptions(args, 2, core) : args.size() != 2)
-        return Usage(err, "diff takes FILE and OTHER.VK6, --defaults or --instrument with "
-                          "--port N or --device PATH");
+        return Usage(err,
+                     "diff takes FILE and OTHER.VK6, --defaults or --instrument with "
+                     "--port N or --device PATH",
+                     "diff");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     const ConfigImage ours = core.image();
@@ -630,7 +887,7 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream
             portArgs.push_back(args[++k]);
     }
     if (args.empty() || !PortOptions(portArgs, 0, core))
-        return Usage(err, "write takes FILE, --verify and --port N or --device PATH");
+        return Usage(err, "write takes FILE, --verify and --port N or --device PATH", "write");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     const Language lang = DisplayLanguage();
@@ -679,14 +936,14 @@ int CommandTrend(const std::vector<std::string>& argsIn, TCore& core, std::ostre
     for (std::size_t k = 0; k + 1 < args.size(); ++k) {
         if (args[k] == "--samples") {
             if (!ParseInt(args[k + 1], samples) || samples < 1)
-                return Usage(err, "--samples takes a positive number");
+                return Usage(err, "--samples takes a positive number", "trend");
             args.erase(args.begin() + static_cast<long>(k),
                        args.begin() + static_cast<long>(k) + 2);
             break;
         }
     }
     if (!PortOptions(args, 0, core))
-        return Usage(err, "trend takes --samples N and --port N or --device PATH");
+        return Usage(err, "trend takes --samples N and --port N or --device PATH", "trend");
     const Language lang = DisplayLanguage();
     g_trendActive = true;
     TrendLogSink sink(TrendLogFolder(), lang, out, err, &g_trendActive, samples);
@@ -701,7 +958,7 @@ int CommandRecords(const std::vector<std::string>& args, TCore& core, std::ostre
                    std::ostream& err)
 {
     if (!PortOptions(args, 0, core))
-        return Usage(err, "records takes --port N or --device PATH");
+        return Usage(err, "records takes --port N or --device PATH", "records");
     TrendLogSink sink(TrendLogFolder(), DisplayLanguage(), out, err);
     RunRecordReadout(core.protocol(), sink);
     return sink.failure() == 0 ? CliDone : CliNo;
@@ -748,10 +1005,8 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         out << ProgramVersion() << "\n";
         return CliDone;
     }
-    if (command == "help" || command == "--help" || command == "-h") {
-        out << kUsage;
-        return CliDone;
-    }
+    if (command == "help" || command == "--help" || command == "-h")
+        return CommandHelp(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
 
     // Like the program, every command starts with the computation definitions.
     TCore core;

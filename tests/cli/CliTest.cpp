@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -424,4 +425,126 @@ TEST_F(CliTest, RenderWritesTheDesignSheet)
     EXPECT_EQ(Vk6({"render", file, path("r.gif")}).status, 2);
     EXPECT_EQ(Vk6({"render", file, path("r.bmp"), "--bypass", "6"}).status, 2);
     EXPECT_EQ(Vk6({"--lang", "en", "render", file, path("no/r.bmp")}).err, "FILE ERROR.\n");
+}
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool Has(const std::string& text, const std::string& piece)
+{
+    return text.find(piece) != std::string::npos;
+}
+
+} // namespace
+
+// The whole usage, `help COMMAND` and the usage errors come from one table: a command's usage is
+// its lines of the whole usage plus its options, and a usage error prints that.
+TEST_F(CliTest, HelpAndUsageErrorsShowTheSameUsage)
+{
+    const CliRun full = Vk6({"help"});
+    ASSERT_EQ(full.status, 0);
+    EXPECT_EQ(full.out.rfind("usage: vk6 [--lang ja|en] COMMAND ...\n", 0), 0u);
+    EXPECT_EQ(Vk6({"--help"}).out, full.out);
+    EXPECT_EQ(Vk6({"-h"}).out, full.out);
+    EXPECT_EQ(Vk6({}).err, full.out);
+
+    const std::string file = path("h.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    const std::vector<std::vector<std::string>> mistakes = {
+        {"new"},
+        {"get", file},
+        {"set", file, "1", "1", "7"},
+        {"hint", file, "0", "0", "0"},
+        {"sheet", file, "19"},
+        {"export", "xml", file, "x"},
+        {"export", "pdf", file, "x.pdf", "--page", "A3"},
+        {"units"},
+        {"check", file, file},
+        {"budget"},
+        {"diff", file},
+        {"identify", "--port", "17"},
+        {"read"},
+        {"write"},
+        {"trend", "--samples", "0"},
+        {"records", "--device"},
+        {"render", file, "x.pdf", "--page", "B5"},
+        {"unit", file, "1", "--colour", "red"},
+        {"help", "new", "set"},
+    };
+    std::set<std::string> named;
+    for (const std::vector<std::string>& args : mistakes) {
+        SCOPED_TRACE(args.front());
+        named.insert(args.front());
+        const CliRun help = Vk6({"help", args.front()});
+        ASSERT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("usage: vk6 [--lang ja|en] " + args.front() + " ...\n", 0), 0u);
+        const CliRun r = Vk6(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(r.err.rfind("vk6: ", 0), 0u) << r.err;
+        ASSERT_GE(r.err.size(), help.out.size());
+        EXPECT_EQ(r.err.substr(r.err.size() - help.out.size()), help.out) << r.err;
+
+        // The command's lines are those of the whole usage; each option it shows is explained.
+        const std::vector<std::string> lines = Lines(help.out);
+        const auto options = std::find(lines.begin(), lines.end(), "options:");
+        ASSERT_NE(options, lines.end());
+        std::string explained;
+        for (auto k = options + 1; k != lines.end(); ++k)
+            explained += *k + "\n";
+        for (auto k = lines.begin() + 1; k != options; ++k) {
+            EXPECT_TRUE(Has(full.out, *k + "\n")) << *k;
+            std::istringstream words(*k);
+            for (std::string word; words >> word;) {
+                const std::string option = word.substr(
+                    word.find("--") == std::string::npos ? word.size() : word.find("--"));
+                const std::string bare = option.substr(0, option.find_first_of("]|"));
+                if (!bare.empty()) {
+                    EXPECT_TRUE(Has(explained, "  " + bare)) << bare;
+                }
+            }
+        }
+        EXPECT_TRUE(Has(explained, "  --lang ja|en"));
+    }
+    // Every command of the whole usage has its own usage.
+    for (const std::string& line : Lines(full.out)) {
+        if (line.rfind("  vk6 ", 0) != 0)
+            continue;
+        const std::string name = line.substr(6, line.find(' ', 6) - 6);
+        EXPECT_EQ(Vk6({"help", name}).status, 0) << name;
+        if (name != "version") {
+            EXPECT_TRUE(named.count(name)) << name << " has no usage error in this test";
+        }
+    }
+
+    const CliRun unknown = Vk6({"help", "nosuch"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.out.empty());
+    EXPECT_EQ(unknown.err.rfind("vk6: unknown command 'nosuch'\n", 0), 0u) << unknown.err;
+}
+
+// The manual's COMMANDS and OPTIONS sections are what `vk6 help --roff` makes of the same table.
+TEST_F(CliTest, TheManualHoldsTheGeneratedSections)
+{
+    std::ifstream in(VK6_SOURCE_DIR "/man/vk6.1", std::ios::binary);
+    ASSERT_TRUE(in) << "man/vk6.1";
+    const std::string manual((std::istreambuf_iterator<char>(in)), {});
+    const std::string begin = ".\\\" BEGIN vk6 help --roff\n";
+    const std::string end = ".\\\" END vk6 help --roff\n";
+    const std::size_t from = manual.find(begin);
+    const std::size_t to = manual.find(end);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const CliRun roff = Vk6({"help", "--roff"});
+    ASSERT_EQ(roff.status, 0);
+    EXPECT_EQ(manual.substr(from + begin.size(), to - from - begin.size()), roff.out)
+        << "put the output of `vk6 help --roff` between the BEGIN and END lines of man/vk6.1";
 }
