@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "comm/CommMessages.h"
+#include "comm/PortAccess.h"
 #include "comm/Transfer.h"
 #include "datasheet/DataSheetExport.h"
 #include "datasheet/DataSheetPdf.h"
@@ -778,6 +779,11 @@ bool Identify(ConfigurationTransfer& transfer, bool writeMode, Language lang, st
     const int r = transfer.IdentifyInstrument();
     const auto id = commtext::IdentificationText(r, writeMode, lang);
     (id.mayStart ? out : err) << id.text << "\n";
+    // A port that could not be opened: what is wrong with its device and how to mend it.
+    if (r != identification::kNoReply && (r & identification::kPortNotOpened))
+        if (const std::string why = OpenFailureText(transfer.protocol().lastDevice(), lang);
+            !why.empty())
+            err << why << "\n";
     return id.mayStart;
 }
 

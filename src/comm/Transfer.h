@@ -104,6 +104,7 @@ public:
 
     TransferStatus transferStatus() const { return m_transferStatus; }
     int stepCounter() const { return m_step; }
+    const TProtocol& protocol() const { return m_protocol; }
     uint16_t loaderSupportWord() const { return m_loaderWord; }
     // The caption of the block that read back different, without its padding.
     const std::string& mismatchCaption() const { return m_mismatchCaption; }

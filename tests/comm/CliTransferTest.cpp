@@ -100,7 +100,9 @@ TEST_F(CliTransferTest, FailuresEndWithTheirTexts)
 
     CliRun port = Vk6({"--lang", "en", "identify", "--device", path("none")});
     EXPECT_EQ(port.status, 1);
-    EXPECT_EQ(port.err, "Can not open commucation port\n");
+    EXPECT_EQ(port.err, "Can not open commucation port\nThe device " + path("none") +
+                            " does not exist. Check that the loader cable is plugged in, or "
+                            "choose another port.\n");
 
     std::string error;
     instrument.setFaults(*sim::FaultScript::parse("disconnect 20", &error));
