@@ -67,6 +67,10 @@ std::vector<std::string> DefinitionFileCandidates()
     if (const char* only = std::getenv("TWPVK6_ENZAN"); only && *only)
         return {only};
     std::vector<std::string> candidates{ExecutableFolder() + kDefinitionFileName};
+#ifdef VK6_SHARE_DIR_FROM_BIN
+    // The share folder of the tree the executable was installed in, wherever that tree was put.
+    candidates.push_back(ExecutableFolder() + VK6_SHARE_DIR_FROM_BIN + "/" + kDefinitionFileName);
+#endif
 #ifdef VK6_SHARE_DIR
     candidates.push_back(std::string(VK6_SHARE_DIR) + "/" + kDefinitionFileName);
 #endif

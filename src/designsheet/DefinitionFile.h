@@ -27,8 +27,9 @@ std::string DefinitionFileBytes(const ComputationDefinitionTable& table);
 // records read, or none when the file cannot be opened (or is a folder).
 std::optional<int> LoadDefinitionFile(const std::string& path, ComputationDefinitionTable& table);
 
-// Where the program looks for the file, in order: the folder of the executable, then the installed
-// share folder. TWPVK6_ENZAN, when set, names the only file to try.
+// Where the program looks for the file, in order: the folder of the executable, then the share
+// folder beside its bin folder (../share/twpvk6), then the share folder of the configured install
+// prefix. TWPVK6_ENZAN, when set, names the only file to try.
 std::vector<std::string> DefinitionFileCandidates();
 
 // The program's table: the built-in table overlaid with the first candidate file that opens;
