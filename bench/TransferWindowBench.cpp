@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,23 +55,32 @@ int main(int argc, char** argv)
     vk6::TFormCommProgress dialog(core);
     dialog.verifyBox()->setChecked(false);
 
+    // Shows the dialog, presses Start once identified and closes it at the end; `atEnd` runs
+    // the moment the transfer ends. The status text at the end.
     using State = vk6::TFormCommProgress::State;
-    bool allDone = true;
-    const auto run = [&](const char* name, vk6::TFormCommProgress::Mode mode) {
-        const vk6::bench::LineTimeMeter meter(instrument, options.turnaround);
+    const auto play = [&dialog](vk6::TFormCommProgress::Mode mode,
+                                const std::function<void()>& atEnd = {}) {
         QString end;
         const auto link =
             QObject::connect(&dialog, &vk6::TFormCommProgress::stateChanged, &dialog, [&](State s) {
                 if (s == State::Ready)
                     dialog.start();
                 if (s == State::Refused || s == State::Done) {
+                    if (atEnd)
+                        atEnd();
                     end = dialog.statusText();
                     QTimer::singleShot(0, &dialog, [&] { dialog.accept(); });
                 }
             });
         dialog.run(mode);
         QObject::disconnect(link);
-        const bool done = end == "Normal termination of communication";
+        return end;
+    };
+
+    bool allDone = true;
+    const auto run = [&](const char* name, vk6::TFormCommProgress::Mode mode) {
+        const vk6::bench::LineTimeMeter meter(instrument, options.turnaround);
+        const bool done = play(mode) == "Normal termination of communication";
         allDone = allDone && done;
         return meter.finish(name, done ? 1 : 0);
     };
@@ -96,24 +106,13 @@ int main(int argc, char** argv)
         if (instrument.disconnected())
             vanishedAt = std::chrono::steady_clock::now().time_since_epoch().count();
     });
-    QString end;
     double endedAfter = -1;
-    const auto link =
-        QObject::connect(&dialog, &vk6::TFormCommProgress::stateChanged, &dialog, [&](State s) {
-            if (s == State::Ready)
-                dialog.start();
-            if (s == State::Refused || s == State::Done) {
-                if (const int64_t at = vanishedAt.load())
-                    endedAfter =
-                        static_cast<double>(
-                            std::chrono::steady_clock::now().time_since_epoch().count() - at) /
-                        1e9;
-                end = dialog.statusText();
-                QTimer::singleShot(0, &dialog, [&] { dialog.accept(); });
-            }
-        });
-    dialog.run(vk6::TFormCommProgress::Mode::Read);
-    QObject::disconnect(link);
+    const QString end = play(vk6::TFormCommProgress::Mode::Read, [&] {
+        if (const int64_t at = vanishedAt.load())
+            endedAfter = static_cast<double>(
+                             std::chrono::steady_clock::now().time_since_epoch().count() - at) /
+                         1e9;
+    });
     watching = false;
     watch.join();
     const bool reported = end.startsWith("COMMUNICATION ERROR");

@@ -31,4 +31,13 @@ std::vector<ParameterDifference> CompareParameters(const ConfigImage& ours,
     return found;
 }
 
+const ParameterDifference* FindDifference(const std::vector<ParameterDifference>& differences,
+                                          int category, int instance, int item)
+{
+    for (const ParameterDifference& p : differences)
+        if (p.category == category && p.instance == instance && p.item == item)
+            return &p;
+    return nullptr;
+}
+
 } // namespace vk6

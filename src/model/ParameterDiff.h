@@ -35,4 +35,8 @@ bool StoredValuesDiffer(const ConfigImage& ours, const ConfigImage& theirs,
 std::vector<ParameterDifference> CompareParameters(const ConfigImage& ours,
                                                    const ConfigImage& theirs, Language lang);
 
+// The difference of one cell among `differences`, or nullptr when the cell does not differ.
+const ParameterDifference* FindDifference(const std::vector<ParameterDifference>& differences,
+                                          int category, int instance, int item);
+
 } // namespace vk6

@@ -17,8 +17,6 @@
 #include "units/UnitEditor.h"
 #include "units/UnitProgramClear.h"
 
-#include <algorithm>
-
 namespace vk6 {
 
 namespace {
@@ -120,10 +118,7 @@ void TCore::newConfiguration(NewChoice choice)
         break;
     }
     endComparison();
-    m_filePath.clear();
-    setFileName(kUntitledText.in(DisplayLanguage()));
-    setModified(true);
-    emit imageChanged(ImageChange::Everything, 0);
+    becomeUntitled();
 }
 
 bool TCore::setFromText(int category, int instance, int item, std::string_view text)
@@ -207,6 +202,11 @@ void TCore::replaceImage(const ConfigImage& image)
 void TCore::takeReadConfiguration(const ConfigImage& image)
 {
     m_image = image;
+    becomeUntitled();
+}
+
+void TCore::becomeUntitled()
+{
     m_filePath.clear();
     setFileName(kUntitledText.in(DisplayLanguage()));
     setModified(true);
@@ -241,11 +241,7 @@ bool TCore::takeOtherValue(int category, int instance, int item)
     const ParameterDef* def = Find(category, instance, item);
     if (!m_comparison || !def)
         return false;
-    const auto& differences = m_comparison->diff.parameters;
-    const bool differs = std::any_of(differences.begin(), differences.end(), [&](const auto& p) {
-        return p.category == category && p.instance == instance && p.item == item;
-    });
-    if (!differs)
+    if (!FindDifference(m_comparison->diff.parameters, category, instance, item))
         return false;
     afterValueStored(TakeStoredValue(m_image, m_comparison->other, *def), category);
     return true;

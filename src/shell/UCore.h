@@ -165,6 +165,8 @@ private:
     void setFileName(const std::string& name);
 
     void recompare();
+    // A new image in no file yet: named "Untitled", modified, announced as a whole.
+    void becomeUntitled();
     // The follow-ups of a stored value: the unit program wired again for an AO/DO source, the
     // modified flag, the change announced.
     void afterValueStored(EditResult result, int category);

@@ -114,12 +114,7 @@ void DataSheetComparison::compareWithDefaults()
 bool DataSheetComparison::differs(int category, int instance, int item) const
 {
     const TCore::Comparison* comparison = m_core.comparison();
-    if (!comparison)
-        return false;
-    for (const ParameterDifference& p : comparison->diff.parameters)
-        if (p.category == category && p.instance == instance && p.item == item)
-            return true;
-    return false;
+    return comparison && FindDifference(comparison->diff.parameters, category, instance, item);
 }
 
 bool DataSheetComparison::step(bool forward)

@@ -116,12 +116,9 @@ const ParameterDifference* DataSheetModel::differenceAt(const QModelIndex& index
     const TCore::Comparison* comparison = m_core.comparison();
     if (!comparison || index.column() < 2)
         return nullptr;
-    const int instance = index.column() - 1;
-    const int item = index.row() + 1;
-    for (const ParameterDifference& p : comparison->diff.parameters)
-        if (p.category == m_sheet.category && p.instance == instance && p.item == item)
-            return &p;
-    return nullptr;
+    // Value column k is instance k - 1, row r item r + 1.
+    return FindDifference(comparison->diff.parameters, m_sheet.category, index.column() - 1,
+                          index.row() + 1);
 }
 
 Qt::ItemFlags DataSheetModel::flags(const QModelIndex& index) const

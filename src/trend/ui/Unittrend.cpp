@@ -105,72 +105,61 @@ QIcon SwatchIcon(const QColor& colour)
 
 } // namespace
 
-// The monitors' steps, handed over from their worker thread to the window's and waited for.
-class WindowSink : public TrendSink {
-public:
-    explicit WindowSink(TFormTrend* window) : m_window(window) {}
-
-    void startFailed(int code) override
-    {
-        run([=, this] { m_startFailed(code); });
-    }
-    bool logStarted(const TrendChannels& channels) override
-    {
-        bool ok = false;
-        run([&] { ok = m_logStarted(channels); });
-        return ok;
-    }
-    void sampled(const TrendBuffer& buffer) override
-    {
-        run([&] { m_sampled(buffer); });
-    }
-    void stopped() override
-    {
-        run([this] { m_stopped(); });
-    }
-    void linkFailed() override
-    {
-        run([this] { m_linkFailed(); });
-    }
-    void progress() override
-    {
-        run([this] { m_progress(); });
-    }
-    void recordsRead(const TrendChannels& channels, const TrendBuffer& buffer, int count) override
-    {
-        run([&] { m_recordsRead(channels, buffer, count); });
-    }
-    void recordsFailed(int code) override
-    {
-        run([=, this] { m_recordsFailed(code); });
-    }
-
-    std::function<void(int)> m_startFailed;
-    std::function<bool(const TrendChannels&)> m_logStarted;
-    std::function<void(const TrendBuffer&)> m_sampled;
-    std::function<void()> m_stopped;
-    std::function<void()> m_linkFailed;
-    std::function<void()> m_progress;
-    std::function<void(const TrendChannels&, const TrendBuffer&, int)> m_recordsRead;
-    std::function<void(int)> m_recordsFailed;
-
-private:
-    // On the window's thread, directly; from a worker, handed over and waited for.
-    void run(const std::function<void()>& step)
-    {
-        if (QThread::currentThread() == m_window->thread())
-            step();
-        else
-            QMetaObject::invokeMethod(m_window, step, Qt::BlockingQueuedConnection);
-    }
-
-    TFormTrend* m_window;
-};
-
 struct TFormTrend::Private {
+    // The monitors' steps, handed over from their worker thread to the window's and waited for.
+    struct Sink : TrendSink {
+        Private& d;
+        explicit Sink(Private& owner) : d(owner) {}
+
+        void startFailed(int code) override
+        {
+            run([&] { d.startFailed(code); });
+        }
+        bool logStarted(const TrendChannels& channels) override
+        {
+            bool ok = false;
+            run([&] { ok = d.logStarted(channels); });
+            return ok;
+        }
+        void sampled(const TrendBuffer& buffer) override
+        {
+            run([&] { d.sampled(buffer); });
+        }
+        void stopped() override
+        {
+            run([&] { d.stopped(); });
+        }
+        void linkFailed() override
+        {
+            run([&] { d.linkFailed(); });
+        }
+        void progress() override
+        {
+            run([&] { d.stepProgress(); });
+        }
+        void recordsRead(const TrendChannels& channels, const TrendBuffer& buffer,
+                         int count) override
+        {
+            run([&] { d.recordsRead(channels, buffer, count); });
+        }
+        void recordsFailed(int code) override
+        {
+            run([&] { d.recordsFailed(code); });
+        }
+
+        // On the window's thread, directly; from a worker, handed over and waited for.
+        void run(const std::function<void()>& step)
+        {
+            if (QThread::currentThread() == d.window->thread())
+                step();
+            else
+                QMetaObject::invokeMethod(d.window, step, Qt::BlockingQueuedConnection);
+        }
+    };
+
     TCore& core;
     TFormTrend* window;
-    WindowSink sink;
+    Sink sink{*this};
 
     TrendChart* chart = nullptr;
     QComboBox* span = nullptr;
@@ -199,7 +188,7 @@ struct TFormTrend::Private {
     TTrendThread* records = nullptr;
     TrendLog log;
 
-    Private(TCore& c, TFormTrend* w) : core(c), window(w), sink(w) {}
+    Private(TCore& c, TFormTrend* w) : core(c), window(w) {}
 
     Language lang() const { return DisplayLanguage(); }
     void resetDisplay();
@@ -222,6 +211,10 @@ struct TFormTrend::Private {
     void linkFailed();
     void recordsRead(const TrendChannels& channels, const TrendBuffer& buffer, int count);
     void recordsFailed(int code);
+    void stepProgress()
+    {
+        progress->setValue(std::min(progress->value() + 3, progress->maximum()));
+    }
 };
 
 void TFormTrend::Private::resetDisplay()
@@ -367,19 +360,6 @@ TFormTrend::TFormTrend(TCore& core, QWidget* parent)
     setWindowTitle("TWP-VK6");
     setWindowModality(Qt::ApplicationModal);
     setObjectName("FormTrend");
-
-    d->sink.m_startFailed = [this](int code) { d->startFailed(code); };
-    d->sink.m_logStarted = [this](const TrendChannels& c) { return d->logStarted(c); };
-    d->sink.m_sampled = [this](const TrendBuffer& b) { d->sampled(b); };
-    d->sink.m_stopped = [this] { d->stopped(); };
-    d->sink.m_linkFailed = [this] { d->linkFailed(); };
-    d->sink.m_progress = [this] {
-        d->progress->setValue(std::min(d->progress->value() + 3, d->progress->maximum()));
-    };
-    d->sink.m_recordsRead = [this](const TrendChannels& c, const TrendBuffer& b, int count) {
-        d->recordsRead(c, b, count);
-    };
-    d->sink.m_recordsFailed = [this](int code) { d->recordsFailed(code); };
 
     // Menus.
     auto action = [this](const BiText& text) { return new QAction(Tr(text), this); };
