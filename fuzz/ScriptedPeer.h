@@ -68,7 +68,7 @@ public:
     }
 
     void DiscardInput() override {}
-    void DrainInput(int, int) override {}
+    std::size_t DrainInput(int, int) override { return 0; }
 
     std::size_t consumed() const { return m_at; }
     int requests() const { return m_requests; }

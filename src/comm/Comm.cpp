@@ -129,6 +129,7 @@ bool TComm::ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& co
 {
     errorCode = 0;
     count = 0;
+    m_surplus = false;
     if (!isOpen())
         return false;
     const int expected = static_cast<int>(buffer.size());
@@ -152,6 +153,7 @@ bool TComm::ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& co
         // Take what this chunk has; what lies beyond the expected length is dropped.
         const QByteArray chunk = m_port->readAll();
         const int take = std::min<int>(static_cast<int>(chunk.size()), expected - count);
+        m_surplus = m_surplus || take < static_cast<int>(chunk.size());
         std::memcpy(buffer.data() + count, chunk.constData(), static_cast<std::size_t>(take));
         count += take;
     }
@@ -171,20 +173,20 @@ void TComm::DiscardInput()
     m_port->clearError();
 }
 
-void TComm::DrainInput(int quietMs, int limitMs)
+std::size_t TComm::DrainInput(int quietMs, int limitMs)
 {
     if (!isOpen())
-        return;
+        return 0;
     QElapsedTimer total, quiet;
     total.start();
     quiet.start();
-    m_port->readAll();
+    auto dropped = static_cast<std::size_t>(m_port->readAll().size());
     for (;;) {
         const qint64 left = std::min<qint64>(quietMs - quiet.elapsed(), limitMs - total.elapsed());
         if (left <= 0)
             break;
         if (m_port->waitForReadyRead(static_cast<int>(left))) {
-            m_port->readAll();
+            dropped += static_cast<std::size_t>(m_port->readAll().size());
             quiet.restart();
         } else {
             const auto error = m_port->error();
@@ -193,6 +195,7 @@ void TComm::DrainInput(int quietMs, int limitMs)
                 break;
         }
     }
+    return dropped;
 }
 
 } // namespace vk6

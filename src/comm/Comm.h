@@ -47,19 +47,24 @@ public:
     virtual bool SendBytes(std::span<const uint8_t> data);
     // True when the buffer was filled within the time-out (counted from the call); `count` says
     // how many bytes arrived. On failure errorCode is 0x10000 for a time-out or a vanished device;
-    // bytes of the last chunk beyond the buffer are dropped, bytes arriving after a failed call
-    // stay queued.
+    // bytes of the last chunk beyond the buffer are dropped (receivedSurplus() says so), bytes
+    // arriving after a failed call stay queued.
     virtual bool ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& count);
     // Drops every byte that has arrived and not been read yet.
     virtual void DiscardInput();
-    // Reads and drops bytes until none has come for `quietMs`, or `limitMs` have passed in all.
-    virtual void DrainInput(int quietMs, int limitMs);
+    // Reads and drops bytes until none has come for `quietMs`, or `limitMs` have passed in all;
+    // answers how many bytes it dropped (0: the line stayed quiet for `quietMs`).
+    virtual std::size_t DrainInput(int quietMs, int limitMs);
+    // True when the last ReceiveBytes dropped bytes that came behind the ones it waited for:
+    // something other than the awaited reply was on the line.
+    bool receivedSurplus() const { return m_surplus; }
 
     static constexpr uint32_t kTimeoutError = 0x10000;
     static constexpr std::size_t kQueueSize = 4096;
 
 protected:
     uint32_t m_timeoutMs = 500;
+    bool m_surplus = false;
 
 private:
     std::unique_ptr<QSerialPort> m_port;

@@ -59,45 +59,85 @@ std::vector<uint8_t> RequestFrame(uint8_t cmd, uint16_t address, uint16_t count,
     return frame;
 }
 
+bool TProtocol::wellFormed(const std::vector<uint8_t>& reply, bool isWrite)
+{
+    const uint8_t sum = FrameChecksum(std::span(reply).first(reply.size() - 1));
+    if (isWrite && reply[0] != 0x02) {
+        m_lastError = 0x20000;
+        return false;
+    }
+    if (sum != reply.back()) {
+        m_lastError = isWrite ? 0x40000 : 0x20000;
+        return false;
+    }
+    return true;
+}
+
+bool TProtocol::resynchronise()
+{
+    ++m_resynchronisations;
+    int inStep = 0; // probes in a row that counted
+    std::vector<uint8_t> reply(kReadReplyFrame + 2, 0);
+    for (int k = 0; k < kProbeLimit; ++k) {
+        const Probe& probe = kProbes[m_nextProbe];
+        m_nextProbe = 1 - m_nextProbe;
+        DrainInput(kQuietMs, kDrainLimitMs);
+        DiscardInput();
+        ++m_probesSent;
+        SendBytes(RequestFrame(command::kReadWord, probe.address, 0));
+        uint32_t error = 0;
+        int count = 0;
+        const bool counted = ReceiveBytes(reply, error, count) && !receivedSurplus() &&
+                             wellFormed(reply, false) && reply[1] == 0x80 &&
+                             WordAt(reply, 0) == probe.value &&
+                             DrainInput(kSettleMs, kDrainLimitMs) == 0;
+        inStep = counted ? inStep + 1 : 0;
+        if (inStep == 2) {
+            m_outOfStep = false;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<std::vector<uint8_t>> TProtocol::exchange(const std::vector<uint8_t>& frame,
                                                         std::size_t replyLength, bool isWrite)
 {
+    m_lastAttempts = 0;
+    if (m_outOfStep && !resynchronise()) {
+        m_lastError = kTimeoutError;
+        return std::nullopt;
+    }
     std::vector<uint8_t> reply(replyLength, 0);
-    const auto settled = [&](std::optional<std::vector<uint8_t>> result) {
-        if (m_lastAttempts > 1)
-            DrainInput(static_cast<int>(m_timeoutMs), static_cast<int>(m_timeoutMs));
-        return result;
-    };
+    bool partReceived = false;
     for (int attempt = 0;; ++attempt) {
         m_lastAttempts = attempt + 1;
-        if (attempt > 0)
+        if (partReceived)
             DrainInput(kQuietMs, static_cast<int>(m_timeoutMs));
         DiscardInput();
         SendBytes(frame); // a lost send shows as no reply
         uint32_t error = 0;
         int count = 0;
         bool valid = ReceiveBytes(reply, error, count);
-        if (!valid) {
+        if (!valid)
             m_lastError = error;
-        } else {
-            const uint8_t sum = FrameChecksum(std::span(reply).first(reply.size() - 1));
-            if (isWrite && reply[0] != 0x02) {
-                m_lastError = 0x20000;
-                valid = false;
-            } else if (sum != reply.back()) {
-                m_lastError = isWrite ? 0x40000 : 0x20000;
-                valid = false;
-            }
-        }
+        else
+            valid = wellFormed(reply, isWrite);
         if (valid) {
+            // More bytes behind the reply: something else is on the line.
+            if (receivedSurplus())
+                m_outOfStep = true;
             if (reply[1] != 0x80) {
                 m_lastError = static_cast<uint32_t>(reply[1]) << 24;
-                return settled(std::nullopt);
+                return std::nullopt;
             }
-            return settled(reply);
+            return reply;
         }
+        // The reply to this attempt (or the rest of it) may still come.
+        m_outOfStep = true;
+        partReceived = count > 0;
         if (attempt >= kRetryCount)
-            return settled(std::nullopt);
+            return std::nullopt;
     }
 }
 

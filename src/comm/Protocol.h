@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/Comm.h"
+#include "comm/Registers.h"
 
 #include <array>
 #include <cstdint>
@@ -11,6 +12,27 @@
 // The loader protocol: request frames, the checksum, the eight commands, retries and the code of
 // the last failure. Requests are exchanged one at a time on an open port; every read hands back
 // its own values.
+//
+// Keeping replies with their requests. A reply carries no address and the instrument answers its
+// requests one after another, in order, so a reply that comes late is not lost: it arrives later,
+// into whatever exchange is under way then, and no waiting time can be long enough to exclude it.
+// The rule that holds whatever the delay:
+// - On a line known to be in step (nothing asked and not yet answered), the first reply that
+//   arrives answers the request just sent. A repeat sends the same request again, so whichever
+//   attempt's reply arrives first answers it too.
+// - Any attempt that gets no reply, a spoilt reply or a reply with more bytes behind it leaves the
+//   line out of step: a reply may still be on its way.
+// - Before the next exchange on a line out of step (also in a later port session of the same
+//   object) the line is resynchronised: requests with known answers are sent, alternating between
+//   the model word (register 9997: 11445) and the loader-support word (register 9999: 0 on every
+//   instrument the loader reads or writes), so that a reply shifted by one request cannot match.
+//   A probe counts when its reply is well formed, accepted, holds the expected value and the line
+//   then stays quiet for kSettleMs (the answers of requests queued behind a late one follow it at
+//   once). Two probes in a row must count. Until then no other request is sent; after
+//   kProbeLimit probes the exchange fails.
+// A late reply therefore costs time and may make an exchange fail; it never answers another
+// request. A false step would need the model word's reply to come late, the next reply later
+// again by more than kSettleMs, and the reply after that lost or late as well.
 
 namespace vk6 {
 
@@ -50,8 +72,14 @@ public:
     // with a wrong checksum or a write reply not starting with 0x02, 0x40000 a write reply with a
     // wrong checksum, status x 0x1000000 a refusal. Never reset by a success.
     uint32_t LastError() const { return m_lastError; }
-    // How many frames the last operation sent (1 plus the repeats).
+    // How many frames the last operation sent (1 plus the repeats; the probes of a
+    // resynchronisation are not counted).
     int lastAttempts() const { return m_lastAttempts; }
+    // True while a reply may still be on its way from an earlier request.
+    bool outOfStep() const { return m_outOfStep; }
+    // How many times the line was resynchronised, and how many probes that took.
+    int resynchronisations() const { return m_resynchronisations; }
+    int probesSent() const { return m_probesSent; }
 
     // n words (1..125) from `address`; nothing when the request failed.
     std::optional<std::vector<uint16_t>> ReadWords(uint16_t address, int n);
@@ -64,20 +92,38 @@ public:
     std::optional<UnitBlockWords> ReadUnitBlock(uint16_t unit);
     bool WriteUnitBlock(uint16_t unit, uint16_t header, std::span<const uint16_t, 8> words);
 
+    // The requests with known answers that resynchronise the line.
+    struct Probe {
+        uint16_t address;
+        uint16_t value;
+    };
+    static constexpr Probe kProbes[2] = {{reg::kModel, reg::kVk62}, {reg::kLoaderSupport, 0}};
+    static constexpr int kProbeLimit = 10;
+    // How long the line must stay quiet after a probe's reply for the probe to count.
+    static constexpr int kSettleMs = 150;
+
 private:
-    // How long the line must stay quiet before a repeat is sent.
+    // How long the line must stay quiet before a repeat is sent when the failed attempt received
+    // part of a reply (the rest must not start the repeat's reply).
     static constexpr int kQuietMs = 50;
+    // The longest a drain of a resynchronisation goes on while bytes keep coming.
+    static constexpr int kDrainLimitMs = 2000;
 
     // One exchange with its repeats: the reply whose status accepted the request, or nothing.
-    // No reply can be taken for the answer to another request: the input is emptied before each
-    // send, a repeat waits until the line has been quiet for kQuietMs (so the rest of a reply that
-    // failed does not start the next one), and after an exchange that needed a repeat every byte
-    // that arrives within one time-out is dropped (a late answer to an earlier attempt).
     std::optional<std::vector<uint8_t>> exchange(const std::vector<uint8_t>& frame,
                                                  std::size_t replyLength, bool isWrite);
+    // True when the frame is a well-formed reply: the checksum, and a write's start byte. Sets
+    // the last error otherwise.
+    bool wellFormed(const std::vector<uint8_t>& reply, bool isWrite);
+    // Brings the line back in step; false when it could not within kProbeLimit probes.
+    bool resynchronise();
 
     uint32_t m_lastError = 0;
     int m_lastAttempts = 0;
+    bool m_outOfStep = false;
+    std::size_t m_nextProbe = 0;
+    int m_resynchronisations = 0;
+    int m_probesSent = 0;
 };
 
 } // namespace vk6

@@ -1,4 +1,5 @@
 #include "comm/Protocol.h"
+#include "comm/Registers.h"
 #include "comm/Transfer.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+Bytes Reply(Bytes body);
+Bytes ReadReply(const Bytes& data, uint8_t status = 0x80);
+
 // A peer on a pseudo-terminal that records every request and answers each with the next scripted
-// reply (an empty reply answers nothing).
+// reply (an empty reply answers nothing). The probes that resynchronise the line (reads of the
+// model word and the loader-support word) are answered at once, as an instrument would, and
+// counted apart.
 class ScriptedPeer {
 public:
     ScriptedPeer()
@@ -63,6 +69,13 @@ public:
         std::lock_guard lock(m_mutex);
         return m_requests;
     }
+    // Off: probes are requests like any other, answered from the script.
+    void answerProbes(bool on) { m_answerProbes = on; }
+    int probes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_probes;
+    }
     // Sends bytes at once, outside any request.
     void push(const Bytes& bytes) { ::write(m_master, bytes.data(), bytes.size()); }
 
@@ -84,6 +97,14 @@ private:
                 continue;
             pending.insert(pending.end(), buf, buf + n);
             std::lock_guard lock(m_mutex);
+            while (m_answerProbes) {
+                const Bytes* answer = probeAnswer(pending);
+                if (!answer)
+                    break;
+                pending.erase(pending.begin(), pending.begin() + 8);
+                ++m_probes;
+                ::write(m_master, answer->data(), answer->size());
+            }
             while (!m_script.empty() && pending.size() >= m_script.front().length) {
                 const Step step = m_script.front();
                 m_script.pop_front();
@@ -96,14 +117,29 @@ private:
         }
     }
 
+    // The answer when `pending` starts with a probe.
+    static const Bytes* probeAnswer(const Bytes& pending)
+    {
+        static const Bytes model = RequestFrame(command::kReadWord, reg::kModel, 0);
+        static const Bytes loader = RequestFrame(command::kReadWord, reg::kLoaderSupport, 0);
+        static const Bytes modelAnswer = ReadReply({0xB5, 0x2C});
+        static const Bytes loaderAnswer = ReadReply({0x00, 0x00});
+        if (pending.size() < 8)
+            return nullptr;
+        const Bytes head(pending.begin(), pending.begin() + 8);
+        return head == model ? &modelAnswer : head == loader ? &loaderAnswer : nullptr;
+    }
+
     int m_master = -1;
     int m_slave = -1;
     std::string m_device;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_answerProbes{true};
     std::mutex m_mutex;
     std::deque<Step> m_script;
     std::vector<Bytes> m_requests;
+    int m_probes = 0;
 };
 
 // A reply frame with a correct checksum.
@@ -113,7 +149,7 @@ Bytes Reply(Bytes body)
     return body;
 }
 
-Bytes ReadReply(const Bytes& data, uint8_t status = 0x80)
+Bytes ReadReply(const Bytes& data, uint8_t status)
 {
     Bytes body{0x02, status, 0, 0};
     body.insert(body.end(), data.begin(), data.end());
@@ -157,7 +193,7 @@ TEST(Frames, TheProtocolsExamples)
 TEST_F(ProtocolTest, ReadsDecodeWordsAndValues)
 {
     peer.expect(8, ReadReply({0xB5, 0x2C}));
-    const auto word = protocol.ReadWords(9997, 1);
+    const auto word = protocol.ReadWords(2001, 1);
     ASSERT_TRUE(word);
     EXPECT_EQ(*word, std::vector<uint16_t>{0x2CB5});
 
@@ -345,6 +381,53 @@ TEST_F(ProtocolTest, NoReplyIsTakenForTheAnswerToAnotherRequest)
         peer.expect(8, ReadReply({0x09, 0x00}));
         EXPECT_EQ(protocol.ReadWord(2002), std::optional<uint16_t>(9));
     }
+}
+
+TEST_F(ProtocolTest, AfterARepeatTheLineIsResynchronisedBeforeTheNextRequest)
+{
+    Bytes bad = ReadReply({1, 0});
+    bad.back() ^= 0xFF;
+    peer.expect(8, bad);
+    peer.expect(8, ReadReply({0x07, 0x00}));
+    EXPECT_EQ(protocol.ReadWord(2001), std::optional<uint16_t>(7));
+    EXPECT_TRUE(protocol.outOfStep());
+    EXPECT_EQ(peer.probes(), 0);
+
+    // Two probes answered with their known values, then the request itself.
+    peer.expect(8, ReadReply({0x09, 0x00}));
+    EXPECT_EQ(protocol.ReadWord(2002), std::optional<uint16_t>(9));
+    EXPECT_FALSE(protocol.outOfStep());
+    EXPECT_EQ(peer.probes(), 2);
+    EXPECT_EQ(protocol.resynchronisations(), 1);
+
+    // A line in step sends no probes.
+    peer.expect(8, ReadReply({0x0A, 0x00}));
+    EXPECT_EQ(protocol.ReadWord(2003), std::optional<uint16_t>(10));
+    EXPECT_EQ(peer.probes(), 2);
+    EXPECT_EQ(peer.requests().size(), 4u);
+}
+
+TEST_F(ProtocolTest, ProbesAnsweredOneRequestLateNeverCount)
+{
+    // Every probe is answered with the answer of the probe before it: the line never gets back in
+    // step, and the request itself is never sent.
+    peer.answerProbes(false);
+    peer.expect(8, {});
+    peer.expect(8, {});
+    peer.expect(8, {});
+    EXPECT_FALSE(protocol.ReadWord(2001));
+    const Bytes model = ReadReply({0xB5, 0x2C});
+    const Bytes loader = ReadReply({0x00, 0x00});
+    for (int k = 0; k < TProtocol::kProbeLimit; ++k)
+        peer.expect(8, k % 2 == 0 ? loader : model);
+    EXPECT_FALSE(protocol.ReadWord(2002));
+    EXPECT_EQ(protocol.LastError(), TComm::kTimeoutError);
+    EXPECT_TRUE(protocol.outOfStep());
+    const auto requests = peer.requests();
+    ASSERT_EQ(requests.size(), 3u + TProtocol::kProbeLimit);
+    for (std::size_t k = 3; k < requests.size(); ++k)
+        EXPECT_EQ(requests[k], RequestFrame(command::kReadWord,
+                                            k % 2 == 1 ? reg::kModel : reg::kLoaderSupport, 0));
 }
 
 TEST(Comm, PortResults)
