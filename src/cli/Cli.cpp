@@ -30,6 +30,7 @@
 #include <cctype>
 #include <charconv>
 #include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -97,10 +98,11 @@ const std::vector<CommandUsage>& CommandUsages()
          {{"OUT.VK6 [--port N | --device PATH]", {"read the configuration of the instrument"}}},
          {kPortOption, kDeviceOption}},
         {"write",
-         {{"FILE [--verify] [--port N | --device PATH]",
-           {"write a configuration to the instrument; --verify reads",
-            "every block back and compares it before the instrument", "leaves its write status"}}},
-         {"--verify", kPortOption, kDeviceOption}},
+         {{"FILE [--no-verify] [--port N | --device PATH]",
+           {"write a configuration to the instrument, then read every",
+            "block back and compare it before the instrument leaves",
+            "its write status (unless --no-verify)"}}},
+         {"--no-verify", kPortOption, kDeviceOption}},
         {"trend",
          {{"[--samples N] [--port N | --device PATH]",
            {"poll the three trend signals and log them (Ctrl-C stops)"}}},
@@ -139,8 +141,8 @@ const std::vector<OptionUsage>& OptionUsages()
          {"the serial port 1..16: the device /dev/ttyUSB<N-1> unless the",
           "setting COMM/DEVICE<N> names another; TWPVK6_SERIAL_DEVICE", "overrides every port"}},
         {kDeviceOption, {"the serial device, e.g. the pseudo-terminal of vk62sim"}},
-        {"--verify",
-         {"read every block back and compare it before the instrument", "leaves its write status"}},
+        {"--no-verify",
+         {"do not read the blocks back after writing them (a write", "verifies unless told)"}},
         {"--samples N", {"stop after N samples"}},
         {"--page A3|A4", {"the paper of the PDF page (A4 unless told)"}},
         {"--bypass N", {"wire with N bypass lines (0..5), for the picture only"}},
@@ -727,17 +729,41 @@ void OnInterrupt(int)
     g_interrupted = true;
 }
 
+// While it lives, Ctrl-C, a terminal that closes (SIGHUP) and a polite kill (SIGTERM) call
+// `handler` instead of ending the program, so that a transfer or a trend ends between two
+// requests as a cancel does and leaves the instrument released.
+class InterruptSignals {
+public:
+    explicit InterruptSignals(void (*handler)(int))
+    {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t k = 0; k < std::size(kSignals); ++k)
+            sigaction(kSignals[k], &action, &m_previous[k]);
+    }
+    ~InterruptSignals()
+    {
+        for (std::size_t k = 0; k < std::size(kSignals); ++k)
+            sigaction(kSignals[k], &m_previous[k], nullptr);
+    }
+    InterruptSignals(const InterruptSignals&) = delete;
+    InterruptSignals& operator=(const InterruptSignals&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction m_previous[std::size(kSignals)] {};
+};
+
 // Progress on the error stream, out of `total` steps (a write with verify reads each block back
-// after the write); Ctrl-C asks for a cancel between blocks.
+// after the write); Ctrl-C, SIGTERM and SIGHUP ask for a cancel between blocks.
 class CliTransferObserver : public TransferObserver {
 public:
     CliTransferObserver(std::ostream& err, Language lang, int total = kTransferStepCount)
         : m_err(err), m_lang(lang), m_total(total)
     {
         g_interrupted = false;
-        m_previous = std::signal(SIGINT, OnInterrupt);
     }
-    ~CliTransferObserver() override { std::signal(SIGINT, m_previous); }
     void step(int stepNumber, const std::string& caption) override
     {
         const BiText& text =
@@ -752,7 +778,7 @@ private:
     std::ostream& m_err;
     Language m_lang;
     int m_total;
-    void (*m_previous)(int) = SIG_DFL;
+    InterruptSignals m_signals{OnInterrupt};
 };
 
 // Applies --port N or --device PATH from args[from..]; false on a usage error.
@@ -880,12 +906,15 @@ int CommandDiff(const std::vector<std::string>& args, TCore& core, std::ostream&
 int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream& out,
                  std::ostream& err)
 {
-    // --verify may stand anywhere behind FILE, but not as the path of --device.
-    bool verify = false;
+    // A write verifies unless told not to; --no-verify (or the older --verify, which asks for
+    // what is done anyway) may stand anywhere behind FILE, but not as the path of --device.
+    bool verify = true;
+    bool verifyOption = false;
     std::vector<std::string> portArgs;
     for (std::size_t k = 1; k < args.size(); ++k) {
-        if (args[k] == "--verify" && !verify) {
-            verify = true;
+        if ((args[k] == "--no-verify" || args[k] == "--verify") && !verifyOption) {
+            verify = args[k] == "--verify";
+            verifyOption = true;
             continue;
         }
         portArgs.push_back(args[k]);
@@ -893,7 +922,7 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream
             portArgs.push_back(args[++k]);
     }
     if (args.empty() || !PortOptions(portArgs, 0, core))
-        return Usage(err, "write takes FILE, --verify and --port N or --device PATH", "write");
+        return Usage(err, "write takes FILE, --no-verify and --port N or --device PATH", "write");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     const Language lang = DisplayLanguage();
@@ -910,7 +939,7 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream
     observer.finish();
     const std::string status = transfer.statusText(lang);
     if (result == WriteResult::Done && status.empty()) {
-        out << commtext::kNormalEnd.in(lang) << "\n";
+        out << (verify ? commtext::kNormalEndVerified : commtext::kNormalEnd).in(lang) << "\n";
         return CliDone;
     }
     // A difference found by the verify is no communication error: its text names the block.
@@ -954,9 +983,10 @@ int CommandTrend(const std::vector<std::string>& argsIn, TCore& core, std::ostre
     g_trendActive = true;
     TrendLogSink sink(TrendLogFolder(), lang, out, err, &g_trendActive, samples);
     TickCounter64 ticks;
-    const auto previous = std::signal(SIGINT, OnTrendInterrupt);
-    RunRealtimeMonitor(core.protocol(), sink, g_trendActive, ticks);
-    std::signal(SIGINT, previous);
+    {
+        const InterruptSignals interrupts(OnTrendInterrupt);
+        RunRealtimeMonitor(core.protocol(), sink, g_trendActive, ticks);
+    }
     return sink.failure() == 0 && !sink.linkFailure() ? CliDone : CliNo;
 }
 

@@ -9,6 +9,9 @@
 namespace vk6::commtext {
 
 inline constexpr BiText kNormalEnd{"通信正常終了", "Normal termination of communication"};
+// A write whose every block was read back equal before the instrument left its write status.
+inline constexpr BiText kNormalEndVerified{"通信正常終了（照合済み）",
+                                           "Normal termination of communication (verified)"};
 inline constexpr BiText kCommunicationError{
     "通信異常です。ケーブル、接続計器を確認の後\n\r再度、読出し・書込みの操作を行ってください。",
     "COMMUNICATION ERROR. Check connections.\nRepeat read and write operation."};

@@ -146,6 +146,11 @@ constexpr BiText kVerifyMismatchSeparator{"：", ": "};
 constexpr BiText kVerifyMismatchRest{
     "\n計器は書込み状態のままです。再度、書込みの操作を行ってください。",
     "\nThe instrument stays in write status. Repeat write operation."};
+constexpr BiText kWriteStatusUncertain{
+    "ＶＫ６２が書込み可能な状態に移行できません。\n計器が書込み状態のままになっている可能性があります"
+    "。計器を確認し、再度、書込みの操作を行ってください。",
+    "VK62 cannot be set to write status.\nThe instrument may be left in write status: check it "
+    "and repeat write operation."};
 constexpr BiText kStatus7{
     "読出したデータ中に不正なデータがあるため、\n全データの初期化を行いました。",
     "Illegal data was found in read data.\nAll data was initialized."};
@@ -428,6 +433,7 @@ std::string ConfigurationTransfer::TransferStatusText(TransferStatus status, Lan
 {
     switch (status) {
     case TransferStatus::WriteStatusNotConfirmed: return kStatus5.in(lang);
+    case TransferStatus::WriteStatusUncertain: return kWriteStatusUncertain.in(lang);
     case TransferStatus::ReadDataInvalid: return kStatus7.in(lang);
     case TransferStatus::PartlyWritten: return kPartlyWritten.in(lang);
     case TransferStatus::ReleaseNotConfirmed: return kReleaseNotConfirmed.in(lang);
@@ -450,9 +456,11 @@ int ConfigurationTransfer::IdentifyInstrument()
 {
     using namespace identification;
     m_transferStatus = TransferStatus::Fine;
+    m_inWriteStatusBefore.reset();
     const InstrumentIdentity id = IdentifyConnectedInstrument(m_protocol, true);
     if (!id.identified())
         return id.result;
+    m_inWriteStatusBefore = id.inWriteStatus;
     m_loaderWord = id.loaderSupport;
     const auto& p = m_image.parameters;
     int bits = id.result;
@@ -579,6 +587,24 @@ bool ConfigurationTransfer::SetWriteStatus(int value)
     return true;
 }
 
+bool ConfigurationTransfer::LeaveUnconfirmedWriteStatus()
+{
+    const auto status = m_protocol.ReadWord(reg::kWriteStatus);
+    if (!status)
+        return false;
+    if (*status == 0)
+        return true;
+    // A write status that an earlier write left is not this write's to end: releasing it would
+    // put that write's partial configuration into service.
+    if (m_inWriteStatusBefore != false)
+        return false;
+    const uint16_t zero = 0;
+    if (!m_protocol.WriteWords(reg::kWriteStatus, std::span(&zero, 1)))
+        return false;
+    const auto after = m_protocol.ReadWord(reg::kWriteStatus);
+    return after && *after == 0;
+}
+
 WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer, bool verify)
 {
     m_step = 0;
@@ -586,8 +612,13 @@ WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer
     const PortSession port(m_protocol);
     // Nothing is written to an instrument that did not enter its write status (nor through a port
     // that could not be opened).
-    if (!port.isOpen() || !SetWriteStatus(1)) {
+    if (!port.isOpen()) {
         m_transferStatus = TransferStatus::WriteStatusNotConfirmed;
+        return WriteResult::Failed;
+    }
+    if (!SetWriteStatus(1)) {
+        m_transferStatus = LeaveUnconfirmedWriteStatus() ? TransferStatus::WriteStatusNotConfirmed
+                                                         : TransferStatus::WriteStatusUncertain;
         return WriteResult::Failed;
     }
     // One step: its caption, its request, the cancel query; an end of the write, or nothing to go

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // Moving a whole configuration between the image and the instrument: the register map, the order
@@ -81,6 +82,9 @@ enum class TransferStatus {
     // A block read back after the write differed from what was written: the instrument stays in
     // write status (mismatchCaption() names the block).
     VerifyMismatch = 10,
+    // The instrument did not confirm its write status, and whether it entered it cannot be told
+    // or undone: it may be left in write status (nothing was written).
+    WriteStatusUncertain = 11,
 };
 
 // The sequences on one protocol object and one image.
@@ -101,6 +105,10 @@ public:
     // Writes the write status (1 enters it, 0 releases it); entering it must be confirmed by the
     // instrument. False on failure.
     bool SetWriteStatus(int value);
+    // After an entry into the write status that was not confirmed: the instrument may have carried
+    // it out with its answer lost. Asks it, and releases a write status this write entered. True
+    // when the instrument is known to be out of its write status.
+    bool LeaveUnconfirmedWriteStatus();
 
     TransferStatus transferStatus() const { return m_transferStatus; }
     int stepCounter() const { return m_step; }
@@ -129,6 +137,9 @@ private:
     TransferStatus m_transferStatus = TransferStatus::Fine;
     int m_step = 0;
     uint16_t m_loaderWord = 0;
+    // Whether the identification found the instrument in its write status already (an earlier
+    // write that did not end); unknown before an identification.
+    std::optional<bool> m_inWriteStatusBefore;
     std::string m_mismatchCaption;
 };
 

@@ -42,12 +42,20 @@ TEST_F(CliTransferTest, WriteThenReadThroughTheCommandLine)
     EXPECT_EQ(id.status, 0) << id.err;
     EXPECT_EQ(id.out, "Model No. : NORMAL Ctrl No. : NORMAL\nDo you want to enter?\n");
 
+    // A write verifies unless told not to, and says so.
     CliRun w = Vk6({"--lang", "en", "write", file, "--device", device});
     ASSERT_EQ(w.status, 0) << w.err;
-    EXPECT_NE(w.out.find("Normal termination of communication"), std::string::npos);
-    EXPECT_NE(w.err.find("[112/112] Comm. data :COMPUTATIONAL UNITS RMNG.  0 UNIT"),
+    EXPECT_TRUE(w.out.ends_with("\nNormal termination of communication (verified)\n")) << w.out;
+    EXPECT_NE(w.err.find("[224/224] Verifying :COMPUTATIONAL UNITS RMNG.  0 UNIT"),
               std::string::npos);
     EXPECT_EQ(instrument.word(2001), 4321);
+    CliRun plain = Vk6({"--lang", "en", "write", file, "--no-verify", "--device", device});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.err.find("[112/112] Comm. data :COMPUTATIONAL UNITS RMNG.  0 UNIT"),
+              std::string::npos);
+    EXPECT_EQ(plain.err.find("Verifying"), std::string::npos);
+    EXPECT_EQ(plain.out.find("verified"), std::string::npos);
+    EXPECT_NE(plain.out.find("Normal termination of communication\n"), std::string::npos);
 
     const std::string out = path("r.VK6");
     CliRun r = Vk6({"--lang", "en", "read", out, "--device", device});
