@@ -111,6 +111,7 @@ protected:
         std::vector<std::string> args{"--lang", "en", "write", file, "--device",
                                       instrument.devicePath()};
         args.insert(args.end(), options.begin(), options.end());
+        const ConfigImage before = instrument.configuration(old);
         const CliRun w = Vk6(args);
         const uint16_t status = instrument.word(sim::kWriteStatusRegister);
         if (w.status == 0) {
@@ -125,7 +126,7 @@ protected:
             // Any other failure comes before the first block: nothing was written, and the
             // instrument is out of its write status unless the run says it may not be.
             EXPECT_EQ(w.status, 1) << w.err;
-            EXPECT_TRUE(instrumentHolds(old)) << w.err;
+            EXPECT_TRUE(instrument.configuration(old) == before) << w.err;
             if (!Contains(w.err, StatusText(TransferStatus::WriteStatusUncertain))) {
                 EXPECT_EQ(status, 0) << w.err;
             }
