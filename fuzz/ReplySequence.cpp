@@ -19,7 +19,7 @@ class RecordCollector : public TrendSink {
 public:
     void startFailed(int) override {}
     bool logStarted(const TrendChannels&) override { return true; }
-    void sampled(const TrendBuffer&) override {}
+    bool sampled(const TrendBuffer&) override { return true; }
     void stopped() override {}
     void linkFailed() override {}
     void recordsRead(const TrendChannels&, const TrendBuffer&, int read) override

@@ -1,11 +1,11 @@
 #include "trend/TrendLog.h"
 
-#include "model/AtomicFile.h"
 #include "model/NumberText.h"
 #include "model/TextEncoding.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -16,6 +16,44 @@ namespace vk6 {
 namespace {
 
 constexpr const char* kCopyright = "Copyright (C) Norvo. All rights reserved.";
+
+// Logs of one second beyond this many are refused rather than searched for a free name forever.
+constexpr int kMaxLogsOfOneSecond = 9999;
+
+constexpr BiText kCannotCreate{"トレンドログを作成できません%1。\n%2",
+                               "The trend log cannot be created%1.\n%2"};
+constexpr BiText kNotWritten{"トレンドログを書き込めませんでした%1。%2\n%3",
+                             "The trend log could not be written%1: %2\n%3"};
+constexpr BiText kHoldsOf{"ログには %2 行中 %1 行が記録されています。", "it holds %1 of %2 rows."};
+constexpr BiText kHoldsRows{"ログには %1 行が記録されています。", "it holds %1 rows."};
+constexpr BiText kHoldsOneRow{"ログには 1 行が記録されています。", "it holds 1 row."};
+constexpr BiText kHoldsNoRow{"ログに記録された行はありません。", "it holds no rows."};
+
+QString Text(const BiText& text, Language lang)
+{
+    return QString::fromUtf8(text.in(lang));
+}
+
+// " (reason)" or "（reason）" after the first words of a message; nothing when there is none.
+QString Reason(const TrendLog& log, Language lang)
+{
+    if (log.reason().empty())
+        return {};
+    const QString why = QString::fromStdString(log.reason());
+    return lang == Language::Japanese ? "（" + why + "）" : " (" + why + ")";
+}
+
+QString NativePath(const std::string& path)
+{
+    return QDir::toNativeSeparators(QString::fromStdString(path));
+}
+
+// Something is at `path` already: a file, a folder, or a link (even one that leads nowhere).
+bool Taken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
 
 std::string Values(const std::array<int16_t, kTrendChannels>& values)
 {
@@ -54,14 +92,14 @@ std::string TrendLogFolder()
     return docs.toStdString();
 }
 
-std::string TrendLogName(const QDateTime& when)
+std::string TrendLogName(const QDateTime& when, int n)
 {
     const QDate d = when.date();
     const QTime t = when.time();
     char buf[64];
-    std::snprintf(buf, sizeof buf, "log%04d%02d%02d%02d%02d%02d.csv", d.year(), d.month(), d.day(),
+    std::snprintf(buf, sizeof buf, "log%04d%02d%02d%02d%02d%02d", d.year(), d.month(), d.day(),
                   t.hour(), t.minute(), t.second());
-    return buf;
+    return std::string(buf) + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".csv";
 }
 
 QDateTime RecordTime(const QDateTime& end, int count, int cycleSeconds, int k)
@@ -93,52 +131,103 @@ bool TrendLog::isOpen() const
 bool TrendLog::create(const std::string& folder, const QDateTime& now)
 {
     close();
-    m_path = folder + "/" + TrendLogName(now);
-    if (!MayWriteFileAt(m_path))
-        return false;
-    m_file = std::make_unique<QFile>(QString::fromStdString(m_path));
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_file.reset();
-        return false;
+    m_size = 0;
+    m_rows = 0;
+    m_failed = false;
+    m_reason.clear();
+    m_lastRow.clear();
+    // The file is created only where nothing is yet (O_EXCL), so that two logs of one second, even
+    // of two programs, each get a file of their own; a name that is taken is passed over.
+    for (int n = 1; n <= kMaxLogsOfOneSecond; ++n) {
+        const std::string path = folder + "/" + TrendLogName(now, n);
+        auto file = std::make_unique<QFile>(QString::fromStdString(path));
+        // Unbuffered: a row that does not fit is refused by the write itself, with the reason,
+        // and nothing of it waits in a buffer to be written later.
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            m_file = std::move(file);
+            m_path = path;
+            return true;
+        }
+        if (n == 1)
+            m_path = path;
+        m_reason = file->errorString().toStdString();
+        if (!Taken(file->fileName()))
+            break; // the folder is missing, not writable, ...
     }
-    return true;
+    return false;
+}
+
+bool TrendLog::start(const std::string& header)
+{
+    if (writeLine(header))
+        return true;
+    // A log without its header is no log: nothing is left of it.
+    if (m_file) {
+        m_file->remove();
+        m_file.reset();
+    }
+    return false;
 }
 
 bool TrendLog::writeLine(const std::string& utf8)
 {
-    if (!isOpen())
+    if (!isOpen() || m_failed)
         return false;
     const std::string bytes = EncodeForFile(utf8, m_lang);
-    const bool ok = m_file->write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                    static_cast<qint64>(bytes.size());
-    return m_file->flush() && ok;
+    const auto size = static_cast<qint64>(bytes.size());
+    // A write that stops part way is tried on from there: the disk may have room for the rest
+    // after all, and if not, that second write gives the reason.
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = m_file->write(bytes.data() + done, size - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done == size && m_file->flush()) {
+        m_size += size;
+        return true;
+    }
+    m_failed = true;
+    m_reason = m_file->error() == QFileDevice::NoError ? std::string()
+                                                       : m_file->errorString().toStdString();
+    // The file ends after its last whole line: no part of the failed one is left in it.
+    m_file->resize(m_size);
+    return false;
 }
 
 bool TrendLog::startRealtime(const std::string& folder, const QDateTime& now, Language lang,
                              const TrendChannels& channels)
 {
     m_lang = lang;
-    return create(folder, now) && writeLine(Header(lang, true, channels, 0));
+    return create(folder, now) && start(Header(lang, true, channels, 0));
 }
 
 bool TrendLog::startRecords(const std::string& folder, const QDateTime& now, Language lang,
                             const TrendChannels& channels, int count)
 {
     m_lang = lang;
-    return create(folder, now) && writeLine(Header(lang, false, channels, count));
+    return create(folder, now) && start(Header(lang, false, channels, count));
+}
+
+bool TrendLog::writeRow(const std::string& row)
+{
+    m_lastRow = row;
+    if (!writeLine(row + "\r\n"))
+        return false;
+    ++m_rows;
+    return true;
 }
 
 bool TrendLog::writeSample(const QDateTime& when, const std::array<int16_t, kTrendChannels>& values)
 {
-    m_lastRow = TrendTimeText(when) + ",\t" + Values(values);
-    return writeLine(m_lastRow + "\r\n");
+    return writeRow(TrendTimeText(when) + ",\t" + Values(values));
 }
 
 bool TrendLog::writeRecord(int k, const QDateTime& when,
                            const std::array<int16_t, kTrendChannels>& values)
 {
-    m_lastRow = std::to_string(k) + ",\t" + TrendTimeText(when) + ",\t" + Values(values);
-    return writeLine(m_lastRow + "\r\n");
+    return writeRow(std::to_string(k) + ",\t" + TrendTimeText(when) + ",\t" + Values(values));
 }
 
 void TrendLog::close()
@@ -147,6 +236,27 @@ void TrendLog::close()
         m_file->close();
         m_file.reset();
     }
+}
+
+std::string TrendLogCreateFailureText(const TrendLog& log, Language lang)
+{
+    return Text(kCannotCreate, lang).arg(Reason(log, lang), NativePath(log.path())).toStdString();
+}
+
+std::string TrendLogWriteFailureText(const TrendLog& log, int total, Language lang)
+{
+    QString holds;
+    if (total > 0)
+        holds = Text(kHoldsOf, lang).arg(log.rows()).arg(total);
+    else if (log.rows() == 0)
+        holds = Text(kHoldsNoRow, lang);
+    else if (log.rows() == 1)
+        holds = Text(kHoldsOneRow, lang);
+    else
+        holds = Text(kHoldsRows, lang).arg(log.rows());
+    return Text(kNotWritten, lang)
+        .arg(Reason(log, lang), holds, NativePath(log.path()))
+        .toStdString();
 }
 
 } // namespace vk6

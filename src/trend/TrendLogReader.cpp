@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -317,13 +318,15 @@ private:
     int m_searches = 32;
 };
 
-// The time the log's name gives: "log20170512134507.csv".
+// The time the log's name gives: "log20170512134507.csv", or "log20170512134507-2.csv" for a
+// later log of the same second.
 std::optional<qint64> TimeOfName(const QString& fileName)
 {
-    if (fileName.size() != 21 || !fileName.startsWith(QStringLiteral("log")) ||
-        !fileName.endsWith(QStringLiteral(".csv")))
+    static const QRegularExpression kName(QStringLiteral("^log(\\d{14})(-[1-9]\\d*)?\\.csv$"));
+    const QRegularExpressionMatch match = kName.match(fileName);
+    if (!match.hasMatch())
         return std::nullopt;
-    const QDateTime when = QDateTime::fromString(fileName.mid(3, 14), "yyyyMMddHHmmss");
+    const QDateTime when = QDateTime::fromString(match.captured(1), "yyyyMMddHHmmss");
     if (!when.isValid())
         return std::nullopt;
     return when.toMSecsSinceEpoch();

@@ -62,8 +62,8 @@ inline constexpr qint64 kMaxTrendLogBytes = 64LL * 1024 * 1024;
 // A row whose time none of these read is placed one cycle after the row before it (a record row:
 // as many cycles as its index k is past that row's); rows before the first readable time are
 // placed back from it. When no row's time can be read, the log's file name
-// (log<yyyyMMddHHmmss>.csv: the start of a realtime log, the last record of a record log) or else
-// the file's modification time (the last row) places them.
+// (log<yyyyMMddHHmmss>.csv or log<yyyyMMddHHmmss>-<n>.csv: the start of a realtime log, the last
+// record of a record log) or else the file's modification time (the last row) places them.
 TrendLogResult ReadTrendLog(const std::string& path, Language lang);
 
 } // namespace vk6

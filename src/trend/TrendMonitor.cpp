@@ -40,7 +40,8 @@ MonitorEnd Monitor(TProtocol& protocol, TrendSink& sink, const std::atomic<bool>
             if (ticks.now() > start + static_cast<uint64_t>(samples) * cycleMs) {
                 if (!PollCurrentValues(protocol, buffer))
                     return MonitorEnd::LinkFailed;
-                sink.sampled(buffer);
+                if (!sink.sampled(buffer))
+                    return MonitorEnd::Stopped;
                 ++samples;
             }
             if (!active)
@@ -120,8 +121,8 @@ void TrendLogSink::startFailed(int code)
 bool TrendLogSink::logStarted(const TrendChannels& channels)
 {
     if (!m_log.startRealtime(m_folder, now(), m_lang, channels)) {
-        m_err << "cannot create the log " << m_log.path() << "\n";
-        m_failure = -2;
+        m_err << TrendLogCreateFailureText(m_log, m_lang) << "\n";
+        m_failure = kTrendLogNotCreated;
         return false;
     }
     m_path = m_log.path();
@@ -130,14 +131,20 @@ bool TrendLogSink::logStarted(const TrendChannels& channels)
     return true;
 }
 
-void TrendLogSink::sampled(const TrendBuffer& buffer)
+bool TrendLogSink::sampled(const TrendBuffer& buffer)
 {
-    m_log.writeSample(now(), {buffer[0][200], buffer[1][200], buffer[2][200]});
-    ++m_rows;
+    // A row is printed only once the log holds it.
+    if (!m_log.writeSample(now(), {buffer[0][200], buffer[1][200], buffer[2][200]})) {
+        m_err << TrendLogWriteFailureText(m_log, 0, m_lang) << "\n";
+        m_failure = kTrendLogNotWritten;
+        return false;
+    }
+    m_rows = m_log.rows();
     ++m_taken;
     m_out << m_log.lastRow() << "\n" << std::flush;
     if (m_active && m_samples > 0 && m_taken >= m_samples)
         *m_active = false;
+    return true;
 }
 
 void TrendLogSink::stopped()
@@ -156,17 +163,24 @@ void TrendLogSink::recordsRead(const TrendChannels& channels, const TrendBuffer&
 {
     const QDateTime end = now();
     if (!m_log.startRecords(m_folder, end, m_lang, channels, count)) {
-        m_err << "cannot create the log " << m_log.path() << "\n";
-        m_failure = -2;
+        m_err << TrendLogCreateFailureText(m_log, m_lang) << "\n";
+        m_failure = kTrendLogNotCreated;
         return;
     }
     m_path = m_log.path();
     m_rows = 0;
     for (int k = 0; k < count; ++k) {
         const std::size_t at = static_cast<std::size_t>(kTrendBufferSize - count + k);
-        m_log.writeRecord(k, RecordTime(end, count, channels[3].code, k),
-                          {buffer[0][at], buffer[1][at], buffer[2][at]});
-        ++m_rows;
+        const bool written = m_log.writeRecord(k, RecordTime(end, count, channels[3].code, k),
+                                               {buffer[0][at], buffer[1][at], buffer[2][at]});
+        m_rows = m_log.rows();
+        if (!written) {
+            // The rows written are good data and stay; the message says how many there are.
+            m_log.close();
+            m_err << TrendLogWriteFailureText(m_log, count, m_lang) << "\n";
+            m_failure = kTrendLogNotWritten;
+            return;
+        }
     }
     m_log.close();
     m_out << m_path << "\n";

@@ -25,9 +25,10 @@ public:
     // A new log begins (also after 60000 rows); false when it cannot be created: the monitor
     // then stops.
     virtual bool logStarted(const TrendChannels& channels) = 0;
-    // A sample: the latest values sit at index 200 of the buffers.
-    virtual void sampled(const TrendBuffer& buffer) = 0;
-    // The monitor ended (Stop, a log that cannot be created, or after a link failure).
+    // A sample: the latest values sit at index 200 of the buffers. False when it cannot be
+    // logged: the monitor then stops.
+    virtual bool sampled(const TrendBuffer& buffer) = 0;
+    // The monitor ended (Stop, a log that cannot be created or written, or after a link failure).
     virtual void stopped() = 0;
     // A poll failed after its repeats.
     virtual void linkFailed() = 0;
@@ -73,9 +74,14 @@ private:
     TrendSink& m_sink;
 };
 
+// The failures of TrendLogSink besides those of the start: its log could not be created, or a row
+// of it could not be written.
+inline constexpr int kTrendLogNotCreated = -2;
+inline constexpr int kTrendLogNotWritten = -3;
+
 // The sink of the command line and the tests: writes the logs into a folder, prints each row to
-// `out` as the log has it and every failure to `err`; stops the realtime monitor after `samples`
-// rows when samples > 0.
+// `out` once the log holds it and every failure to `err`; stops the realtime monitor after
+// `samples` rows when samples > 0.
 class TrendLogSink : public TrendSink {
 public:
     TrendLogSink(std::string folder, Language lang, std::ostream& out, std::ostream& err,
@@ -83,13 +89,13 @@ public:
 
     void startFailed(int code) override;
     bool logStarted(const TrendChannels& channels) override;
-    void sampled(const TrendBuffer& buffer) override;
+    bool sampled(const TrendBuffer& buffer) override;
     void stopped() override;
     void linkFailed() override;
     void recordsRead(const TrendChannels& channels, const TrendBuffer& buffer, int count) override;
     void recordsFailed(int code) override;
 
-    // The last log written, the rows written to it, and the failure code (0: none).
+    // The last log written, the rows it holds, and the failure code (0: none).
     const std::string& logPath() const { return m_path; }
     int rows() const { return m_rows; }
     int failure() const { return m_failure; }

@@ -326,21 +326,24 @@ TEST_F(TrendLogReaderTest, RowsWithoutAReadableTimeFollowTheCycle)
     EXPECT_EQ(times, (std::vector<qint64>{Msecs(13, 44, 7), Msecs(13, 45, 7), Msecs(13, 48, 7)}));
 
     // No time at all: the log's name gives the start of a realtime log and the end of a record
-    // log.
+    // log, also the name of a later log of the same second.
     struct Case {
+        const char* name;
         bool realtime;
         std::vector<qint64> times;
     };
-    for (const Case& k : {Case{true, {Msecs(13, 45, 7), Msecs(13, 45, 17)}},
-                          Case{false, {Msecs(13, 44, 57), Msecs(13, 45, 7)}}}) {
+    for (const Case& k :
+         {Case{"log20170513134507.csv", true, {Msecs(13, 45, 7), Msecs(13, 45, 17)}},
+          Case{"log20170513134507.csv", false, {Msecs(13, 44, 57), Msecs(13, 45, 7)}},
+          Case{"log20170513134507-12.csv", true, {Msecs(13, 45, 7), Msecs(13, 45, 17)}}}) {
         const std::string rows = k.realtime ? row + row : "0,\t" + row + "1,\t" + row;
-        WriteBytes(file("log20170513134507.csv"), Header(k.realtime, 10, 2) + rows);
-        r = ReadTrendLog(file("log20170513134507.csv"), Language::English);
+        WriteBytes(file(k.name), Header(k.realtime, 10, 2) + rows);
+        r = ReadTrendLog(file(k.name), Language::English);
         ASSERT_TRUE(r.contents) << r.error;
         times.clear();
         for (const TrendLogPoint& p : r.contents->points)
             times.push_back(p.msecsSinceEpoch);
-        EXPECT_EQ(times, k.times) << k.realtime;
+        EXPECT_EQ(times, k.times) << k.name << " " << k.realtime;
     }
 }
 

@@ -290,6 +290,27 @@ TEST_F(TrendTest, RecordLogTimesAndCounts)
     }
 }
 
+TEST_F(TrendTest, TwoReadOutsInOneSecondKeepALogEach)
+{
+    assign(0x8001, 0, 0, 60);
+    const QDateTime noon(QDate(2026, 12, 24), QTime(12, 0, 0));
+    std::vector<std::string> logs;
+    for (uint16_t count : {3, 5}) {
+        instrument.setWord(10601, count);
+        TrendLogSink s = sink();
+        s.fixedNow = noon;
+        RunRecordReadout(protocol, s);
+        ASSERT_EQ(s.failure(), 0) << err.str();
+        logs.push_back(s.logPath());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList({"log20261224120000-2.csv", "log20261224120000.csv"}));
+    EXPECT_EQ(logs[0], dir.filePath("log20261224120000.csv").toStdString());
+    EXPECT_NE(ReadAll(logs[0]).find("Number,3\r\n"), std::string::npos);
+    EXPECT_NE(ReadAll(logs[1]).find("Number,5\r\n"), std::string::npos);
+    EXPECT_EQ(out.str(), logs[0] + "\n" + logs[1] + "\n");
+}
+
 TEST_F(TrendTest, JapaneseHeadersAreCp932)
 {
     assign(0x8001, 0, 0, 60);

@@ -5,6 +5,7 @@
 #include "shell/ui/Unitmenu.h"
 #include "sim/SimulatedInstrument.h"
 #include "support/ModalDialogs.h"
+#include "support/SmallDisk.h"
 #include "trend/TrendLogReader.h"
 #include "trend/ui/TrendChart.h"
 #include "trend/ui/Unittrend.h"
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -61,14 +63,14 @@ class TrendWindowTest : public QObject {
 
     // A simulated instrument with PV1, SP1 and MV assigned at a one-second cycle (`assign`
     // false: nothing assigned), reached by `core`.
-    void Connect(TCore& core, bool assign = true)
+    void Connect(TCore& core, bool assign = true, uint16_t cycle = 1)
     {
         m_sim = std::make_unique<sim::SimulatedInstrument>();
         if (assign) {
             m_sim->setWord(sim::kTrendAssignmentRegister + 0, 0x8001);
             m_sim->setWord(sim::kTrendAssignmentRegister + 1, 0x8000);
             m_sim->setWord(sim::kTrendAssignmentRegister + 2, 0x8018);
-            m_sim->setWord(sim::kTrendAssignmentRegister + 3, 1);
+            m_sim->setWord(sim::kTrendAssignmentRegister + 3, cycle);
         }
         std::string error;
         QVERIFY2(m_sim->start({}, &error), error.c_str());
@@ -81,11 +83,11 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        qputenv("TWPVK6_LOG_DIR", m_logs.path().toUtf8());
     }
 
     void init()
     {
+        qputenv("TWPVK6_LOG_DIR", m_logs.path().toUtf8());
         SetDisplayLanguage(Language::English);
         ProgramSettings().clear();
         for (const QString& log : Logs())
@@ -249,6 +251,77 @@ private slots:
             QString("No trend assigned for trend data process.\nTrend data cannot be displayed."));
         QCOMPARE(Commands(w), (Enabled{true, true, true}));
         QVERIFY(Logs().isEmpty());
+    }
+
+    void logFailuresSayWhatTheLogHoldsAndLeaveTheWindowIdle()
+    {
+        TCore core;
+        Connect(core, true, 0); // a cycle of 0 s: samples as fast as the instrument answers
+        TFormTrend w(core);     // not shown: the message boxes are the only modal windows
+        const SmallDisk disk(4096);
+        QVERIFY(disk.valid());
+        qputenv("TWPVK6_LOG_DIR", disk.path().toUtf8());
+        const auto rowsOf = [](const QString& path) {
+            const TrendLogResult log = ReadTrendLog(path.toStdString(), Language::English);
+            return log.contents ? int(log.contents->points.size()) : -1;
+        };
+
+        // The record read-out: every record is drawn, the log holds those that fitted.
+        QString text;
+        {
+            const FileSizeLimit limit(disk);
+            text = MessageOf([&] {
+                w.readRecords();
+                QTRY_VERIFY_WITH_TIMEOUT(!w.recordBusy(), 10000);
+            });
+        }
+        QRegularExpressionMatch said =
+            QRegularExpression("^The trend log could not be written \\((.+)\\): it holds (\\d+) of "
+                               "200 rows\\.\\n(.+)$")
+                .match(text);
+        QVERIFY2(said.hasMatch(), qPrintable(text));
+        QCOMPARE(said.captured(1), qt_error_string(disk.error()));
+        QVERIFY(said.captured(2).toInt() > 0);
+        QCOMPARE(rowsOf(said.captured(3)), said.captured(2).toInt());
+        QCOMPARE(w.chart()->pointCount(), sim::kRecordCapacity);
+        QCOMPARE(Commands(w), (Enabled{true, true, true}));
+        QVERIFY(!w.progressBar()->isVisible());
+        QVERIFY(QFile::remove(said.captured(3)));
+
+        // The realtime monitor stops at the sample the log cannot hold; the chart ends with the
+        // log's last row.
+        {
+            const FileSizeLimit limit(disk);
+            text = MessageOf([&] {
+                w.startRealtime();
+                QTRY_VERIFY_WITH_TIMEOUT(!w.realtimeActive(), 20000);
+            });
+        }
+        said = QRegularExpression("^The trend log could not be written \\((.+)\\): it holds (\\d+) "
+                                  "rows\\.\\n(.+)$")
+                   .match(text);
+        QVERIFY2(said.hasMatch(), qPrintable(text));
+        QCOMPARE(said.captured(1), qt_error_string(disk.error()));
+        QCOMPARE(rowsOf(said.captured(3)), said.captured(2).toInt());
+        QCOMPARE(w.chart()->pointCount(), said.captured(2).toInt());
+        QCOMPARE(Commands(w), (Enabled{true, true, true}));
+
+        // A log that cannot be created stops the monitor before its first sample and leaves no
+        // file.
+        qputenv("TWPVK6_LOG_DIR", QFile::encodeName(said.captured(3) + "/logs"));
+        text = MessageOf([&] {
+            w.startRealtime();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.realtimeActive(), 10000);
+        });
+        const QString folder = said.captured(3) + "/logs/";
+        QVERIFY2(text.startsWith("The trend log cannot be created (" + qt_error_string(ENOTDIR) +
+                                 ").\n" + folder + "log") &&
+                     text.endsWith(".csv"),
+                 qPrintable(text));
+        QCOMPARE(w.chart()->pointCount(), 0);
+        QCOMPARE(Commands(w), (Enabled{true, true, true}));
+        QCOMPARE(QDir(disk.path()).entryList({"log*"}, QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(said.captured(3)).fileName()});
     }
 
     void viewCommandsTracesColoursAndFixed()

@@ -46,8 +46,6 @@ constexpr BiText kFixed{"固定", "Fixed"};
 constexpr BiText kCycle{"周期:", "Cycle:"};
 constexpr BiText kLogCutShort{"ログは途中で切れています。最後の完全な行まで読み込みました。",
                               "The log is cut short: it was loaded up to its last whole row."};
-constexpr BiText kLogNotCreated{"トレンドログを作成できません。\n%1",
-                                "The trend log cannot be created.\n%1"};
 
 struct ToolDef {
     BiText hint;
@@ -121,9 +119,11 @@ struct TFormTrend::Private {
             run([&] { ok = d.logStarted(channels); });
             return ok;
         }
-        void sampled(const TrendBuffer& buffer) override
+        bool sampled(const TrendBuffer& buffer) override
         {
-            run([&] { d.sampled(buffer); });
+            bool ok = false;
+            run([&] { ok = d.sampled(buffer); });
+            return ok;
         }
         void stopped() override
         {
@@ -206,7 +206,7 @@ struct TFormTrend::Private {
     // The monitors' steps on the window's thread.
     void startFailed(int code);
     bool logStarted(const TrendChannels& channels);
-    void sampled(const TrendBuffer& buffer);
+    bool sampled(const TrendBuffer& buffer);
     void stopped();
     void linkFailed();
     void recordsRead(const TrendChannels& channels, const TrendBuffer& buffer, int count);
@@ -276,7 +276,7 @@ bool TFormTrend::Private::logStarted(const TrendChannels& channels)
     chart->clearTraces();
     const QDateTime now = QDateTime::currentDateTime();
     if (!log.startRealtime(TrendLogFolder(), now, lang(), channels)) {
-        message(Tr(kLogNotCreated).arg(QString::fromStdString(log.path())));
+        message(QString::fromStdString(TrendLogCreateFailureText(log, lang())));
         return false; // the monitor stops
     }
     startTime = now;
@@ -285,11 +285,15 @@ bool TFormTrend::Private::logStarted(const TrendChannels& channels)
     return true;
 }
 
-void TFormTrend::Private::sampled(const TrendBuffer& buffer)
+bool TFormTrend::Private::sampled(const TrendBuffer& buffer)
 {
     const QDateTime t = QDateTime::currentDateTime();
     const std::array<int16_t, 3> raw = {buffer[0][200], buffer[1][200], buffer[2][200]};
-    log.writeSample(t, raw);
+    // A sample the log cannot hold ends the run; the chart ends with the log's last row.
+    if (!log.writeSample(t, raw)) {
+        message(QString::fromStdString(TrendLogWriteFailureText(log, 0, lang())));
+        return false; // the monitor stops
+    }
     std::array<double, 3> percent{};
     for (std::size_t n = 0; n < 3; ++n) {
         percent[n] = raw[n] * 0.1;
@@ -298,6 +302,7 @@ void TFormTrend::Private::sampled(const TrendBuffer& buffer)
     chart->addPoint(Seconds(t), percent);
     refreshView();
     time->setText(QString::fromStdString(TrendTimeText(t)));
+    return true;
 }
 
 void TFormTrend::Private::stopped()
@@ -320,14 +325,16 @@ void TFormTrend::Private::recordsRead(const TrendChannels& channels, const Trend
     const int cycleSeconds = channels[3].code;
     startTime = RecordTime(now, count, cycleSeconds, -1);
     showStatusProgress(false);
-    const bool logged = log.startRecords(TrendLogFolder(), now, lang(), channels, count);
+    // The chart shows every record read; the log holds them up to a row it cannot write.
+    const bool created = log.startRecords(TrendLogFolder(), now, lang(), channels, count);
+    bool logged = created;
     chart->clearTraces();
     for (int k = 0; k < count; ++k) {
         const QDateTime t = RecordTime(now, count, cycleSeconds, k);
         const auto at = static_cast<std::size_t>(kTrendBufferSize - count + k);
         const std::array<int16_t, 3> raw = {buffer[0][at], buffer[1][at], buffer[2][at]};
         if (logged)
-            log.writeRecord(k, t, raw);
+            logged = log.writeRecord(k, t, raw);
         chart->addPoint(Seconds(t), {raw[0] * 0.1, raw[1] * 0.1, raw[2] * 0.1});
     }
     std::array<QString, 3> names;
@@ -342,8 +349,10 @@ void TFormTrend::Private::recordsRead(const TrendChannels& channels, const Trend
     refreshView();
     recordBusy = false;
     setRunning(false, false);
-    if (!logged)
-        message(Tr(kLogNotCreated).arg(QString::fromStdString(log.path())));
+    if (!created)
+        message(QString::fromStdString(TrendLogCreateFailureText(log, lang())));
+    else if (!logged)
+        message(QString::fromStdString(TrendLogWriteFailureText(log, count, lang())));
 }
 
 void TFormTrend::Private::recordsFailed(int code)
