@@ -30,10 +30,10 @@
 #include <cctype>
 #include <charconv>
 #include <csignal>
-#include <signal.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <signal.h>
 
 namespace vk6 {
 namespace {
@@ -752,7 +752,7 @@ public:
 
 private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction m_previous[std::size(kSignals)] {};
+    struct sigaction m_previous[std::size(kSignals)]{};
 };
 
 // Progress on the error stream, out of `total` steps (a write with verify reads each block back

@@ -147,7 +147,8 @@ constexpr BiText kVerifyMismatchRest{
     "\n計器は書込み状態のままです。再度、書込みの操作を行ってください。",
     "\nThe instrument stays in write status. Repeat write operation."};
 constexpr BiText kWriteStatusUncertain{
-    "ＶＫ６２が書込み可能な状態に移行できません。\n計器が書込み状態のままになっている可能性があります"
+    "ＶＫ６２が書込み可能な状態に移行できません。\n計器が書込み状態のままになっている可能性がありま"
+    "す"
     "。計器を確認し、再度、書込みの操作を行ってください。",
     "VK62 cannot be set to write status.\nThe instrument may be left in write status: check it "
     "and repeat write operation."};

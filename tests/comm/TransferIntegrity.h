@@ -108,8 +108,8 @@ protected:
     CliRun writeAndCheck(const std::string& file, const ConfigImage& image, const ConfigImage& old,
                          const std::vector<std::string>& options = {})
     {
-        std::vector<std::string> args{"--lang", "en", "write", file, "--device",
-                                      instrument.devicePath()};
+        std::vector<std::string> args{"--lang", "en",       "write",
+                                      file,     "--device", instrument.devicePath()};
         args.insert(args.end(), options.begin(), options.end());
         const ConfigImage before = instrument.configuration(old);
         const CliRun w = Vk6(args);
