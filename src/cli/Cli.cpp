@@ -101,7 +101,7 @@ const std::vector<CommandUsage>& CommandUsages()
          {{"FILE [--no-verify] [--port N | --device PATH]",
            {"write a configuration to the instrument, then read every",
             "block back and compare it before the instrument leaves",
-            "its write status (unless --no-verify)"}}},
+            "its write status (--no-verify skips this)"}}},
          {"--no-verify", kPortOption, kDeviceOption}},
         {"trend",
          {{"[--samples N] [--port N | --device PATH]",
