@@ -25,6 +25,8 @@ std::string ToNative(const QString& path)
 
 std::string ProjectLockPath(const std::string& path)
 {
+    if (path.empty())
+        return {};
     const QFileInfo info(FromNative(path));
     const QString canonical = info.canonicalFilePath(); // empty when nothing is there yet
     return ToNative((canonical.isEmpty() ? info.absoluteFilePath() : canonical) +
@@ -44,6 +46,8 @@ ProjectLock::~ProjectLock() = default; // QLockFile unlocks and removes its file
 
 ProjectLock::State ProjectLock::acquire(int waitMs)
 {
+    if (m_lockPath.empty())
+        return State::Unavailable; // no file named, nothing to guard
     if (m_lock->isLocked() || m_lock->tryLock(waitMs))
         return State::Held;
     return m_lock->error() == QLockFile::LockFailedError ? State::InUse : State::Unavailable;

@@ -16,8 +16,8 @@ inline constexpr int kProjectLockWaitMs = 5000;
 
 // The lock file of a project file: beside it, the whole file name with ".lock" added
 // ("PLANT.VK6" -> "PLANT.VK6.lock"). A link is followed first, so that every name of one file
-// shares one lock, and the lock sits where the file is written. `path` and the result are in the
-// file system's encoding (UTF-8 here).
+// shares one lock, and the lock sits where the file is written. Empty for an empty path. `path`
+// and the result are in the file system's encoding (UTF-8 here).
 std::string ProjectLockPath(const std::string& path);
 
 // A lock on one project file (QLockFile on its ProjectLockPath()), released when it goes. A lock

@@ -90,6 +90,10 @@ TEST_F(ProjectLockTest, NoLockWhereNoFileCanBeMade)
     EXPECT_EQ(missingFolder.acquire(0), ProjectLock::State::Unavailable);
     ProjectLock proc("/proc/x.VK6"); // a folder nobody may create files in
     EXPECT_EQ(proc.acquire(0), ProjectLock::State::Unavailable);
+    // No name: no lock file in the working folder either.
+    ProjectLock unnamed("");
+    EXPECT_EQ(unnamed.acquire(0), ProjectLock::State::Unavailable);
+    EXPECT_EQ(ProjectLockPath(""), "");
 }
 
 TEST_F(ProjectLockTest, TheRefusalNamesTheFileAndItsLock)
