@@ -15,6 +15,7 @@
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
 #include "model/PrintedPage.h"
+#include "model/ProjectLock.h"
 #include "shell/UCore.h"
 #include "shell/Version.h"
 #include "trend/TrendMonitor.h"
@@ -351,6 +352,30 @@ bool LoadInto(TCore& core, const std::string& path, std::ostream& err)
     return false;
 }
 
+// Loads FILE to change it and save it over itself: no other program writes it until the save.
+// Prints why it cannot (the file error, or another program changing the file).
+bool LoadToChange(TCore& core, const std::string& path, std::ostream& err)
+{
+    switch (core.openToChange(path)) {
+    case TCore::FileResult::Done: return true;
+    case TCore::FileResult::InUse: err << FileInUseText(path, DisplayLanguage()) << "\n"; break;
+    default: FileError(err); break;
+    }
+    return false;
+}
+
+// Saves the image to FILE; the exit status, with the reason printed when it could not.
+int SaveTo(TCore& core, const std::string& path, std::ostream& err)
+{
+    switch (core.saveFile(path)) {
+    case TCore::FileResult::Done: return CliDone;
+    case TCore::FileResult::InUse:
+        err << FileInUseText(path, DisplayLanguage()) << "\n";
+        return CliCannotRun;
+    default: return FileError(err);
+    }
+}
+
 // Reads "CAT INST ITEM" from args[first..first+2].
 bool ParseCell(const std::vector<std::string>& args, std::size_t first, int cell[3])
 {
@@ -364,9 +389,7 @@ int CommandNew(const std::vector<std::string>& args, TCore& core, std::ostream& 
 {
     if (args.size() != 1)
         return Usage(err, "new takes one file name", "new");
-    if (!core.save(args[0]))
-        return FileError(err);
-    return CliDone;
+    return SaveTo(core, args[0], err);
 }
 
 int CommandSheet(const std::vector<std::string>& args, TCore& core, std::ostream& out,
@@ -431,7 +454,7 @@ int CommandSet(const std::vector<std::string>& args, TCore& core, std::ostream& 
     if (!ParseCell(args, 1, cell))
         return Usage(err, "no data-sheet parameter at " + args[1] + " " + args[2] + " " + args[3],
                      "set");
-    if (!LoadInto(core, args[0], err))
+    if (!LoadToChange(core, args[0], err))
         return CliCannotRun;
     const Language lang = DisplayLanguage();
     if (!core.setValueAsUser(cell[0], cell[1], cell[2], args[4])) {
@@ -439,8 +462,8 @@ int CommandSet(const std::vector<std::string>& args, TCore& core, std::ostream& 
             << HintText(core.image(), cell[0], cell[1], cell[2], lang) << "\n";
         return CliNo;
     }
-    if (!core.save(args[0]))
-        return FileError(err);
+    if (const int status = SaveTo(core, args[0], err); status != CliDone)
+        return status;
     out << CellTexts(core.image(), cell[0], cell[1], cell[2], lang)->value << "\n";
     return CliDone;
 }
@@ -556,7 +579,7 @@ int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream&
                          "--fixed T=VALUE",
                          "unit");
     }
-    if (!LoadInto(core, args[0], err))
+    if (!LoadToChange(core, args[0], err))
         return CliCannotRun;
 
     const Language lang = DisplayLanguage();
@@ -622,8 +645,8 @@ int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream&
 
     if (!core.applyUnitEditor(editor, prompts))
         return CliNo;
-    if (!core.save(args[0]))
-        return FileError(err);
+    if (const int status = SaveTo(core, args[0], err); status != CliDone)
+        return status;
     return CommandUnitsLine(core.image(), core.definitions(), unit, out);
 }
 
@@ -860,8 +883,8 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream&
     if (!ReadInstrument(core, working, lang, out, err))
         return CliNo;
     core.takeReadConfiguration(working);
-    if (!core.save(args[0]))
-        return FileError(err);
+    if (const int status = SaveTo(core, args[0], err); status != CliDone)
+        return status;
     out << commtext::kNormalEnd.in(lang) << "\n";
     return CliDone;
 }

@@ -3,6 +3,7 @@
 #include "model/AtomicFile.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -40,6 +41,29 @@ template <typename Image> auto FileSegments(Image& image)
     }};
 }
 
+// Reads a whole project file. A file that is missing, a directory, unreadable or not exactly
+// 13398 bytes (also one that changed size since it was looked at) gives false.
+bool ReadProjectBytes(const QString& name, ProjectBytes& bytes)
+{
+    const QFileInfo info(name);
+    if (!info.exists() || !info.isFile() || info.size() != static_cast<qint64>(kProjectFileSize))
+        return false;
+
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    qint64 got = 0;
+    while (got < static_cast<qint64>(kProjectFileSize)) {
+        const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + got,
+                                   static_cast<qint64>(kProjectFileSize) - got);
+        if (n <= 0)
+            return false;
+        got += n;
+    }
+    char extra;
+    return file.read(&extra, 1) == 0;
+}
+
 } // namespace
 
 Block<kHeaderSize> ProjectHeader()
@@ -68,30 +92,10 @@ void FromProjectBytes(ConfigImage& image, const ProjectBytes& in)
 
 bool LoadProject(ConfigImage& image, const std::string& path)
 {
-    const QString name = FromNative(path);
-    const QFileInfo info(name);
-    if (!info.exists() || !info.isFile() || info.size() != static_cast<qint64>(kProjectFileSize))
-        return false;
-
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-
-    // The whole file is read before the image is touched; a file that changed size since it was
-    // looked at is refused like any other of the wrong size.
+    // The whole file is read before the image is touched.
     ProjectBytes bytes{};
-    qint64 got = 0;
-    while (got < static_cast<qint64>(kProjectFileSize)) {
-        const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + got,
-                                   static_cast<qint64>(kProjectFileSize) - got);
-        if (n <= 0)
-            return false;
-        got += n;
-    }
-    char extra;
-    if (file.read(&extra, 1) != 0)
+    if (!ReadProjectBytes(FromNative(path), bytes))
         return false;
-
     FromProjectBytes(image, bytes);
     return true;
 }
@@ -106,6 +110,28 @@ bool SaveProject(ConfigImage& image, const std::string& path)
         return false;
     image.header = saved.header;
     return true;
+}
+
+ProjectDigest DigestOf(const ProjectBytes& bytes)
+{
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<qsizetype>(bytes.size())),
+                                 QCryptographicHash::Sha256);
+    ProjectDigest digest{};
+    std::copy_n(reinterpret_cast<const uint8_t*>(hash.constData()), digest.size(), digest.begin());
+    return digest;
+}
+
+DiskState CompareWithDisk(const std::string& path, const ProjectDigest& known)
+{
+    const QString name = FromNative(path);
+    if (!QFileInfo::exists(name))
+        return DiskState::Missing;
+    ProjectBytes bytes{};
+    if (!ReadProjectBytes(name, bytes))
+        return DiskState::Changed;
+    return DigestOf(bytes) == known ? DiskState::Same : DiskState::Changed;
 }
 
 } // namespace vk6

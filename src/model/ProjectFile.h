@@ -49,4 +49,20 @@ bool LoadProject(ConfigImage& image, const std::string& path);
 // image as it was; on success the image carries the rebuilt header.
 bool SaveProject(ConfigImage& image, const std::string& path);
 
+// ---- Has another program changed the file? ------------------------------------------------
+
+// A fingerprint (SHA-256) of a project file's contents: what this program read or wrote, to tell
+// later whether the file still holds it.
+using ProjectDigest = std::array<uint8_t, 32>;
+ProjectDigest DigestOf(const ProjectBytes& bytes);
+
+// What is at a path now, against what this program last read from it or wrote to it.
+enum class DiskState {
+    Same,    // the same contents: a file merely touched, or copied over with equal bytes
+    Changed, // other contents, another size, or something in its place that cannot be read
+    Missing, // nothing: the file was deleted or moved away
+};
+// Compares the file at `path` with `known` by its contents; the time stamp is not looked at.
+DiskState CompareWithDisk(const std::string& path, const ProjectDigest& known);
+
 } // namespace vk6

@@ -12,10 +12,15 @@
 #include "model/ParameterStorage.h"
 #include "model/ParameterValues.h"
 #include "model/ProjectFile.h"
+#include "model/ProjectLock.h"
 #include "units/ComputationBudget.h"
 #include "units/UnitDerivation.h"
 #include "units/UnitEditor.h"
 #include "units/UnitProgramClear.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 
 namespace vk6 {
 
@@ -84,6 +89,8 @@ bool TCore::open(const std::string& path)
     // A file that cannot be read leaves the image, and so the name, as they were.
     if (!LoadProject(m_image, path))
         return false;
+    m_lock.reset(); // a change of another file is over
+    m_onDisk = DigestOf(ToProjectBytes(m_image));
     endComparison();
     m_filePath = path;
     setFileName(FileNameOf(path));
@@ -92,14 +99,55 @@ bool TCore::open(const std::string& path)
     return true;
 }
 
-bool TCore::save(const std::string& path)
+TCore::FileResult TCore::openToChange(const std::string& path)
 {
+    auto lock = std::make_unique<ProjectLock>(path);
+    if (lock->acquire() == ProjectLock::State::InUse)
+        return FileResult::InUse;
+    if (!open(path))
+        return FileResult::Failed; // the lock goes with `lock`
+    m_lock = std::move(lock);
+    return FileResult::Done;
+}
+
+TCore::FileResult TCore::saveFile(const std::string& path, SaveMode mode)
+{
+    std::unique_ptr<ProjectLock> lock;
+    if (m_lock && m_lock->path() == path) {
+        lock = std::move(m_lock); // the change that openToChange() began ends with this save
+    } else {
+        lock = std::make_unique<ProjectLock>(path);
+        if (lock->acquire() == ProjectLock::State::InUse)
+            return FileResult::InUse;
+    }
+    // Under the lock, no program of ours can change the file between this look and the write.
+    if (mode == SaveMode::UnlessChangedOnDisk && isCurrentFile(path) &&
+        currentFileOnDisk() == DiskState::Changed)
+        return FileResult::ChangedOnDisk;
     if (!SaveProject(m_image, path))
-        return false;
+        return FileResult::Failed;
+    m_onDisk = DigestOf(ToProjectBytes(m_image));
     m_filePath = path;
     setFileName(FileNameOf(path));
     setModified(false);
-    return true;
+    return FileResult::Done;
+}
+
+DiskState TCore::currentFileOnDisk() const
+{
+    if (m_filePath.empty() || !m_onDisk)
+        return DiskState::Missing;
+    return CompareWithDisk(m_filePath, *m_onDisk);
+}
+
+bool TCore::isCurrentFile(const std::string& path) const
+{
+    if (m_filePath.empty())
+        return false;
+    const auto info = [](const std::string& p) {
+        return QFileInfo(QFile::decodeName(QByteArray::fromStdString(p)));
+    };
+    return info(path) == info(m_filePath); // the same file, by whatever name
 }
 
 void TCore::newConfiguration(NewChoice choice)
@@ -208,6 +256,8 @@ void TCore::takeReadConfiguration(const ConfigImage& image)
 void TCore::becomeUntitled()
 {
     m_filePath.clear();
+    m_onDisk.reset();
+    m_lock.reset();
     setFileName(kUntitledText.in(DisplayLanguage()));
     setModified(true);
     emit imageChanged(ImageChange::Everything, 0);

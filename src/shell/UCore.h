@@ -3,6 +3,7 @@
 #include "comm/Transfer.h"
 #include "model/ConfigImage.h"
 #include "model/ParameterValues.h"
+#include "model/ProjectFile.h"
 #include "model/TypeSetting.h"
 #include "model/ValueMenu.h"
 #include "units/ComputationDefinition.h"
@@ -25,6 +26,7 @@
 namespace vk6 {
 
 class EditorPrompts;
+class ProjectLock;
 class UnitEditorModel;
 
 class TCore : public QObject {
@@ -42,6 +44,20 @@ public:
 
     // The New command: 1 data sheet, 2 design sheet, 3 both.
     enum class NewChoice { DataSheet = 1, DesignSheet = 2, Both = 3 };
+
+    // How an operation on a project file that other programs may be writing ended.
+    enum class FileResult {
+        Done,
+        Failed,        // the file cannot be read or written ("FILE ERROR.")
+        InUse,         // another program kept the file's lock for the whole wait
+        ChangedOnDisk, // not saved: the file no longer holds what was opened or saved here
+    };
+    enum class SaveMode {
+        Overwrite,
+        // The current file is saved over only if it still holds what it held when this core
+        // opened or saved it (or if it is gone); another file is always written.
+        UnlessChangedOnDisk,
+    };
 
     // Port 1 and line setting 1, the catalogue index built, the modified flag clear, every
     // parameter at its default with input 1's range derived, the design sheet's bypass count at
@@ -62,11 +78,22 @@ public:
 
     // Open of a project file: on success the image is the file's, the file name becomes the
     // path's last part and the modified flag clears; on failure the image, the name and the flag
-    // stay.
+    // stay. Reading takes no lock: a save replaces a file whole, so a reader sees either version.
     bool open(const std::string& path);
-    // Save: on success the file name follows the path and the modified flag clears; on failure
-    // nothing changes.
-    bool save(const std::string& path);
+    // Open for a change that will be saved over the same file. The file's lock (ProjectLock) is
+    // taken first, waiting a few seconds for another program to finish, and kept until this core
+    // saves that file, opens another one or goes away, so that no other program writes the file
+    // in between. Where no lock file can be made, the file is opened all the same (a save there
+    // fails anyway). InUse and Failed change nothing.
+    FileResult openToChange(const std::string& path);
+    // Save under the file's lock (the one openToChange() took, or taken now with the same wait):
+    // on success the file name follows the path and the modified flag clears; otherwise nothing
+    // changes and the file is as it was.
+    FileResult saveFile(const std::string& path, SaveMode mode = SaveMode::Overwrite);
+    bool save(const std::string& path) { return saveFile(path) == FileResult::Done; }
+    // The current file on disk against what this core last read from it or wrote to it; Missing
+    // also when the image is in no file.
+    DiskState currentFileOnDisk() const;
     // The New command. The file name becomes "Untitled"/"無題"; the modified flag is set.
     void newConfiguration(NewChoice choice);
 
@@ -163,6 +190,8 @@ signals:
 
 private:
     void setFileName(const std::string& name);
+    // Whether `path` names the file the image was opened from or saved to.
+    bool isCurrentFile(const std::string& path) const;
 
     void recompare();
     // A new image in no file yet: named "Untitled", modified, announced as a whole.
@@ -173,6 +202,8 @@ private:
 
     TProtocol m_protocol;
     std::unique_ptr<Comparison> m_comparison;
+    std::unique_ptr<ProjectLock> m_lock;   // held from openToChange() to the save that ends it
+    std::optional<ProjectDigest> m_onDisk; // what the current file held when read or written here
     std::optional<ConfigImage> m_instrument;
     ConfigImage m_image;
     ComputationDefinitionTable m_definitions;

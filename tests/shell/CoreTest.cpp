@@ -2,15 +2,20 @@
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
+#include "model/ProjectLock.h"
 #include "model/TypeSetting.h"
 #include "shell/UCore.h"
 #include "shell/Version.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <unistd.h>
 
 using namespace vk6;
 
@@ -299,4 +304,102 @@ TEST(Core, AComparisonFollowsTheImageUntilEndedOpenedOrNewed)
         EXPECT_EQ(core.comparison(), nullptr);
     }
     EXPECT_FALSE(core.takeOtherValue(1, 1, 7)); // nothing compared
+}
+
+TEST(Core, ASaveOverAFileChangedOnDiskWaitsForTheWordToOverwrite)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("plant.VK6").toStdString();
+    const auto onDisk = [&] {
+        ConfigImage image;
+        return LoadProject(image, file) ? static_cast<int>(RawValue(image, *Find(1, 1, 1))) : -1;
+    };
+    using R = TCore::FileResult;
+    constexpr auto unlessChanged = TCore::SaveMode::UnlessChangedOnDisk;
+
+    TCore core;
+    EXPECT_EQ(core.currentFileOnDisk(), DiskState::Missing); // in no file yet
+    ASSERT_TRUE(core.save(file));
+    EXPECT_EQ(core.currentFileOnDisk(), DiskState::Same);
+
+    // Touched, with the same contents: saved without a word.
+    {
+        QFile touched(QString::fromStdString(file));
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(3600),
+                                        QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "11"));
+    EXPECT_EQ(core.currentFileOnDisk(), DiskState::Same);
+    EXPECT_EQ(core.saveFile(file, unlessChanged), R::Done);
+    EXPECT_EQ(onDisk(), 11);
+
+    // Another program saves its change: ours waits, the file keeps theirs.
+    TCore other;
+    ASSERT_TRUE(other.open(file));
+    ASSERT_TRUE(other.setFromText(1, 1, 1, "22"));
+    ASSERT_TRUE(other.save(file));
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "33"));
+    EXPECT_EQ(core.currentFileOnDisk(), DiskState::Changed);
+    EXPECT_EQ(core.saveFile(file, unlessChanged), R::ChangedOnDisk);
+    EXPECT_EQ(onDisk(), 22);
+    EXPECT_TRUE(core.modified());
+    // By any name of the file.
+    const std::string link = dir.filePath("link.VK6").toStdString();
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    EXPECT_EQ(core.saveFile(link, unlessChanged), R::ChangedOnDisk);
+    EXPECT_EQ(onDisk(), 22);
+
+    // Overwriting is a choice; afterwards the file is ours again.
+    EXPECT_EQ(core.saveFile(file), R::Done);
+    EXPECT_EQ(onDisk(), 33);
+    EXPECT_EQ(core.currentFileOnDisk(), DiskState::Same);
+
+    // Opening again takes the file as it is now.
+    ASSERT_TRUE(other.save(file));
+    ASSERT_TRUE(core.open(file));
+    EXPECT_EQ(core.currentFileOnDisk(), DiskState::Same);
+
+    // Another file is written whatever the current one holds.
+    ASSERT_TRUE(other.setFromText(1, 1, 1, "44"));
+    ASSERT_TRUE(other.save(file));
+    const std::string copy = dir.filePath("copy.VK6").toStdString();
+    EXPECT_EQ(core.saveFile(copy, unlessChanged), R::Done);
+    EXPECT_EQ(core.currentFilePath(), copy);
+
+    // A file deleted since is simply saved.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(copy)));
+    EXPECT_EQ(core.currentFileOnDisk(), DiskState::Missing);
+    EXPECT_EQ(core.saveFile(copy, unlessChanged), R::Done);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(copy)));
+
+    // A configuration in no file has nothing on disk to keep.
+    core.newConfiguration(TCore::NewChoice::Both);
+    EXPECT_EQ(core.currentFileOnDisk(), DiskState::Missing);
+}
+
+TEST(Core, AChangeKeepsOtherWritersOutFromItsOpenToItsSave)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("plant.VK6").toStdString();
+    const QString lockFile = QString::fromStdString(ProjectLockPath(file));
+    ASSERT_TRUE(TCore().save(file));
+    EXPECT_FALSE(QFile::exists(lockFile)); // a save lets go when done
+
+    using R = TCore::FileResult;
+    TCore core;
+    ASSERT_EQ(core.openToChange(file), R::Done);
+    ProjectLock other(file);
+    EXPECT_EQ(other.acquire(0), ProjectLock::State::InUse);
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "12"));
+    EXPECT_EQ(other.acquire(0), ProjectLock::State::InUse);
+    ASSERT_EQ(core.saveFile(file), R::Done);
+    EXPECT_EQ(other.acquire(0), ProjectLock::State::Held);
+
+    EXPECT_TRUE(TCore().open(file)); // reading takes no lock
+
+    // A file that cannot be opened leaves no lock behind.
+    const std::string none = dir.filePath("none.VK6").toStdString();
+    EXPECT_EQ(TCore().openToChange(none), R::Failed);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(ProjectLockPath(none))));
 }

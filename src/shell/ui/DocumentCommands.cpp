@@ -1,6 +1,7 @@
 #include "shell/ui/DocumentCommands.h"
 
 #include "model/DisplayLanguage.h"
+#include "model/ProjectLock.h"
 #include "model/ui/FileMessages.h"
 #include "model/ui/UiText.h"
 #include "model/ui/Unitdelete.h"
@@ -8,6 +9,8 @@
 #include "shell/UCore.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 namespace vk6 {
@@ -38,6 +42,19 @@ constexpr BiText kReplace{"%1 は既に存在します。\n置き換えますか
                           "%1 already exists.\nDo you want to replace it?"};
 constexpr BiText kMissing{"ファイルが見つかりません。一覧から削除しました。\n%1",
                           "The file was not found and has been removed from the list.\n%1"};
+constexpr BiText kChangedTitle{"ファイルの変更", "File changed on disk"};
+constexpr BiText kChangedText{
+    "%1 は、ここで開くか保存した後に、他のプログラムによって変更されています。",
+    "%1 has been changed by another program since it was opened or saved here."};
+constexpr BiText kChangedChoices{
+    "再読み込み: ここでの変更を破棄し、ファイルを読み直します。\n"
+    "名前を付けて保存: ここでの変更を別のファイルに保存します。どちらの変更も残ります。\n"
+    "上書き: 他のプログラムによる変更は失われます。",
+    "Reload: the changes made here are discarded and the file is read again.\n"
+    "Save as: the changes made here go to another file; both versions are kept.\n"
+    "Overwrite: the other program's changes are lost."};
+constexpr BiText kReload{"再読み込み(&R)", "&Reload"};
+constexpr BiText kOverwrite{"上書き(&O)", "&Overwrite"};
 constexpr const char* kRecentKey = "RecentFiles";
 constexpr int kRecentCount = 8;
 
@@ -47,6 +64,19 @@ QString PathOf(const std::string& encoded)
 {
     return QFile::decodeName(QByteArray::fromStdString(encoded));
 }
+
+std::string NativeOf(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The wait cursor while a save may wait for another program's lock.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 } // namespace
 
@@ -169,12 +199,63 @@ bool TDocumentCommands::saveAs()
 
 bool TDocumentCommands::saveTo(const QString& path)
 {
-    if (!m_core.save(QFile::encodeName(path).toStdString())) {
-        ShowFileError(m_window);
+    const auto write = [&](TCore::SaveMode mode) {
+        WaitCursor wait;
+        return m_core.saveFile(NativeOf(path), mode);
+    };
+    TCore::FileResult result = write(TCore::SaveMode::UnlessChangedOnDisk);
+    if (result == TCore::FileResult::ChangedOnDisk) {
+        switch (askAboutChangeOnDisk(path)) {
+        case ChangeAnswer::Reload:
+            if (m_core.open(NativeOf(path)))
+                remember(path);
+            else
+                ShowFileError(m_window);
+            return false; // nothing was saved
+        case ChangeAnswer::SaveAs: return saveAs();
+        case ChangeAnswer::Overwrite: result = write(TCore::SaveMode::Overwrite); break;
+        case ChangeAnswer::Cancel: return false;
+        }
+    }
+    switch (result) {
+    case TCore::FileResult::Done: remember(path); return true;
+    case TCore::FileResult::InUse: {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("TWP-VK6"),
+                        QString::fromStdString(FileInUseText(NativeOf(path), DisplayLanguage())),
+                        QMessageBox::Ok, m_window);
+        box.setObjectName(QStringLiteral("fileInUse"));
+        box.exec();
         return false;
     }
-    remember(path);
-    return true;
+    default: ShowFileError(m_window); return false;
+    }
+}
+
+TDocumentCommands::ChangeAnswer TDocumentCommands::askAboutChangeOnDisk(const QString& path)
+{
+    QMessageBox box(QMessageBox::Warning, Tr(kChangedTitle),
+                    Tr(kChangedText).arg(QDir::toNativeSeparators(path)), QMessageBox::NoButton,
+                    m_window);
+    box.setObjectName(QStringLiteral("changedOnDiskPrompt"));
+    box.setInformativeText(Tr(kChangedChoices));
+    QPushButton* reload = box.addButton(Tr(kReload), QMessageBox::DestructiveRole);
+    QPushButton* saveAs = box.addButton(Tr(kSaveAs), QMessageBox::AcceptRole);
+    QPushButton* overwrite = box.addButton(Tr(kOverwrite), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    reload->setObjectName(QStringLiteral("reloadButton"));
+    saveAs->setObjectName(QStringLiteral("saveAsButton"));
+    overwrite->setObjectName(QStringLiteral("overwriteButton"));
+    // Enter keeps both versions; Escape does nothing.
+    box.setDefaultButton(saveAs);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == reload)
+        return ChangeAnswer::Reload;
+    if (box.clickedButton() == saveAs)
+        return ChangeAnswer::SaveAs;
+    if (box.clickedButton() == overwrite)
+        return ChangeAnswer::Overwrite;
+    return ChangeAnswer::Cancel;
 }
 
 void TDocumentCommands::SetMainWindow(QWidget* window)

@@ -16,6 +16,8 @@ class TFormUnitDelete;
 // the recent files, each with its standard shortcut, every dialog and message centred on that
 // window. Unsaved changes are never lost: before New or Open replaces them, and before a window
 // closes, the user is asked whether to save them, and only a successful save, or No, goes on.
+// Nor are another program's: a Save over a file that has changed on disk since it was opened or
+// saved here first asks whether to reload it, save as another file or overwrite it.
 class TDocumentCommands : public QObject {
     Q_OBJECT
 public:
@@ -44,7 +46,12 @@ public:
     static void SetMainWindow(QWidget* window);
 
 private:
+    enum class ChangeAnswer { Reload, SaveAs, Overwrite, Cancel };
+
+    // Writes the image to `path`; over the current file only after asking, if another program
+    // has changed it meanwhile. True when the image was saved.
     bool saveTo(const QString& path);
+    ChangeAnswer askAboutChangeOnDisk(const QString& path);
     void remember(const QString& path);
     void fillRecentMenu();
 

@@ -1,0 +1,160 @@
+#include "model/ProjectLock.h"
+#include "model/ProjectFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <unistd.h>
+
+using namespace vk6;
+
+namespace {
+
+class ProjectLockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = path("PLANT.VK6");
+        ConfigImage image;
+        ASSERT_TRUE(SaveProject(image, file));
+    }
+    // In the temporary folder as the file system names it, links in its path followed.
+    std::string path(const char* name) const
+    {
+        return QDir(QFileInfo(dir.path()).canonicalFilePath()).filePath(name).toStdString();
+    }
+
+    QTemporaryDir dir;
+    std::string file;
+};
+
+} // namespace
+
+TEST_F(ProjectLockTest, TheLockFileSitsBesideTheFileItGuards)
+{
+    EXPECT_EQ(ProjectLockPath(file), file + ".lock");
+    EXPECT_EQ(ProjectLockPath(path("new.vk6")), path("new.vk6") + ".lock"); // not there yet
+    // Every name of one file shares its lock.
+    ASSERT_EQ(::symlink(file.c_str(), path("link.VK6").c_str()), 0);
+    EXPECT_EQ(ProjectLockPath(path("link.VK6")), file + ".lock");
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    EXPECT_EQ(ProjectLockPath("PLANT.VK6"), file + ".lock");
+    QDir::setCurrent(current);
+}
+
+TEST_F(ProjectLockTest, OneHolderAtATime)
+{
+    auto first = std::make_unique<ProjectLock>(file);
+    ASSERT_EQ(first->acquire(0), ProjectLock::State::Held);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(file + ".lock")));
+    EXPECT_EQ(first->acquire(0), ProjectLock::State::Held); // taken already
+
+    ProjectLock second(file);
+    EXPECT_EQ(second.acquire(0), ProjectLock::State::InUse);
+    EXPECT_EQ(second.acquire(300), ProjectLock::State::InUse);
+    EXPECT_FALSE(second.held());
+
+    first.reset(); // released with its lock file
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file + ".lock")));
+    EXPECT_EQ(second.acquire(0), ProjectLock::State::Held);
+}
+
+TEST_F(ProjectLockTest, AnOldLockOfAProgramStillRunningIsNotBroken)
+{
+    // Another program (here, this one) took the lock long ago and is still at it.
+    QLockFile other(QString::fromStdString(file + ".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    QFile lockFile(QString::fromStdString(file + ".lock"));
+    ASSERT_TRUE(lockFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+    lockFile.close();
+
+    ProjectLock lock(file);
+    EXPECT_EQ(lock.acquire(0), ProjectLock::State::InUse);
+    EXPECT_TRUE(other.isLocked());
+}
+
+TEST_F(ProjectLockTest, NoLockWhereNoFileCanBeMade)
+{
+    ProjectLock missingFolder(path("no/such/folder/x.VK6"));
+    EXPECT_EQ(missingFolder.acquire(0), ProjectLock::State::Unavailable);
+    ProjectLock proc("/proc/x.VK6"); // a folder nobody may create files in
+    EXPECT_EQ(proc.acquire(0), ProjectLock::State::Unavailable);
+    // No name: no lock file in the working folder either.
+    ProjectLock unnamed("");
+    EXPECT_EQ(unnamed.acquire(0), ProjectLock::State::Unavailable);
+    EXPECT_EQ(ProjectLockPath(""), "");
+}
+
+TEST_F(ProjectLockTest, TheRefusalNamesTheFileAndItsLock)
+{
+    EXPECT_EQ(FileInUseText(file, Language::English),
+              file + " is being changed by another program. Try again in a moment.\nLock file: " +
+                  file + ".lock");
+    const std::string ja = FileInUseText(file, Language::Japanese);
+    EXPECT_EQ(ja.rfind(file + " は他のプログラムが変更中です。", 0), 0u) << ja;
+    EXPECT_NE(ja.find("ロックファイル: " + file + ".lock"), std::string::npos) << ja;
+}
+
+TEST_F(ProjectLockTest, AFileChangedOnDiskIsToldByItsContents)
+{
+    ConfigImage image;
+    ASSERT_TRUE(LoadProject(image, file));
+    const ProjectDigest known = DigestOf(ToProjectBytes(image));
+    const QString name = QString::fromStdString(file);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        DiskState expected;
+    };
+    const auto rewrite = [&](const QByteArray& contents) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(contents), contents.size());
+    };
+    const QByteArray original = [&] {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_EQ(original.size(), static_cast<qsizetype>(kProjectFileSize));
+    QByteArray oneByte = original;
+    oneByte[5000] = static_cast<char>(oneByte[5000] ^ 1);
+
+    const Case cases[] = {
+        {"untouched", [] {}, DiskState::Same},
+        {"touched",
+         [&] {
+             QFile f(name);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(7200),
+                                       QFileDevice::FileModificationTime));
+         },
+         DiskState::Same},
+        {"written again with the same bytes", [&] { rewrite(original); }, DiskState::Same},
+        {"one byte changed", [&] { rewrite(oneByte); }, DiskState::Changed},
+        {"one byte longer", [&] { rewrite(original + 'x'); }, DiskState::Changed},
+        {"emptied", [&] { rewrite(QByteArray()); }, DiskState::Changed},
+        {"a folder in its place",
+         [&] {
+             ASSERT_TRUE(QFile::remove(name));
+             ASSERT_TRUE(QDir().mkdir(name));
+         },
+         DiskState::Changed},
+        {"deleted", [&] { ASSERT_TRUE(QDir().rmdir(name)); }, DiskState::Missing},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(CompareWithDisk(file, known), c.expected) << c.what;
+    }
+}

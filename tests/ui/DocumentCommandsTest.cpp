@@ -1,0 +1,230 @@
+#include "shell/ui/DocumentCommands.h"
+#include "datasheet/ui/Unitdatasheet.h"
+#include "model/DisplayLanguage.h"
+#include "model/ProjectFile.h"
+#include "model/ProjectLock.h"
+#include "shell/UCore.h"
+#include "support/ModalDialogs.h"
+#include "support/Parameters.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using namespace vk6;
+
+namespace {
+
+// A data sheet on a file it opened and changed (cell 1-1-1 = 11), while another program saved
+// the same file with its own change (22).
+struct ChangedBehind {
+    QTemporaryDir dir;
+    QString file;
+    TCore core;
+    TFormDataSheet window{core};
+    QAction* save = window.findChild<QAction*>("saveAction");
+
+    ChangedBehind()
+    {
+        file = QDir(QFileInfo(dir.path()).canonicalFilePath()).filePath("plant.VK6");
+        QVERIFY(TCore().save(native(file)));
+        auto* commands = window.findChild<TDocumentCommands*>();
+        QVERIFY(commands && save);
+        QVERIFY(commands->openFile(file));
+        window.show();
+        window.setGeometry(120, 80, 640, 420);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(core.setFromText(1, 1, 1, "11"));
+
+        TCore other;
+        QVERIFY(other.open(native(file)));
+        QVERIFY(other.setFromText(1, 1, 1, "22"));
+        QVERIFY(other.save(native(file)));
+    }
+
+    static std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+    // Cell 1-1-1 of a file, -1 when it cannot be read.
+    static int onDisk(const QString& path)
+    {
+        ConfigImage image;
+        return LoadProject(image, native(path)) ? Raw(image, 1, 1, 1) : -1;
+    }
+    int here() const { return Raw(core.image(), 1, 1, 1); }
+};
+
+QPushButton* Button(QWidget* box, const char* name)
+{
+    return box->findChild<QPushButton*>(name);
+}
+
+} // namespace
+
+class DocumentCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { SetDisplayLanguage(Language::English); }
+
+    void theQuestionOffersReloadSaveAsAndOverwrite()
+    {
+        ChangedBehind s;
+        QMessageBox* box = nullptr;
+        QPoint centre;
+        QVERIFY(WithModal([&] { s.save->trigger(); },
+                          [&](QWidget* modal) {
+                              box = qobject_cast<QMessageBox*>(modal);
+                              QVERIFY(box);
+                              centre = box->geometry().center();
+                              QCOMPARE(box->objectName(), QString("changedOnDiskPrompt"));
+                              QCOMPARE(box->parentWidget(), &s.window);
+                              QCOMPARE(box->icon(), QMessageBox::Warning);
+                              QCOMPARE(box->windowTitle(), QString("File changed on disk"));
+                              QVERIFY(box->text().contains(QDir::toNativeSeparators(s.file)));
+                              QVERIFY(box->text().contains("changed by another program"));
+                              QVERIFY(box->informativeText().contains(
+                                  "Reload: the changes made here are discarded"));
+                              QCOMPARE(Button(box, "reloadButton")->text(), QString("&Reload"));
+                              QCOMPARE(Button(box, "saveAsButton")->text(), QString("Save &as..."));
+                              QCOMPARE(Button(box, "overwriteButton")->text(),
+                                       QString("&Overwrite"));
+                              // Enter keeps both versions, Escape changes nothing.
+                              QCOMPARE(box->defaultButton(), Button(box, "saveAsButton"));
+                              QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+                              box->button(QMessageBox::Cancel)->click();
+                          }));
+        QVERIFY2((centre - s.window.geometry().center()).manhattanLength() <= 4,
+                 qPrintable(QString("%1,%2").arg(centre.x()).arg(centre.y())));
+
+        SetDisplayLanguage(Language::Japanese);
+        QVERIFY(WithModal(
+            [&] { s.save->trigger(); },
+            [&](QWidget* modal) {
+                QCOMPARE(modal->windowTitle(), QString("ファイルの変更"));
+                QVERIFY(qobject_cast<QMessageBox*>(modal)->text().contains(
+                    "他のプログラムによって変更されています"));
+                QCOMPARE(Button(modal, "reloadButton")->text(), QString("再読み込み(&R)"));
+                QCOMPARE(Button(modal, "saveAsButton")->text(), QString("名前を付けて保存(&A)..."));
+                QCOMPARE(Button(modal, "overwriteButton")->text(), QString("上書き(&O)"));
+                QTest::keyClick(modal, Qt::Key_Escape);
+            }));
+    }
+
+    void eachAnswerDoesWhatItSays()
+    {
+        struct Case {
+            const char* answer;
+            std::function<void(QWidget*)> give;
+            int here, onDisk; // cell 1-1-1 afterwards
+            bool modified;
+        };
+        const QString elsewhere = "elsewhere.VK6";
+        const Case cases[] = {
+            {"reload", [](QWidget* box) { Button(box, "reloadButton")->click(); }, 22, 22, false},
+            {"overwrite, by its key",
+             [](QWidget* box) {
+                 // As the window system delivers it, so that the button's mnemonic sees it.
+                 box->activateWindow();
+                 QVERIFY(QTest::qWaitForWindowActive(box));
+                 QTest::keyClick(box->windowHandle(), Qt::Key_O, Qt::AltModifier);
+                 // A mnemonic clicks its button a moment later, as a pressed button shows.
+                 QVERIFY(QTest::qWaitFor([box] { return !box->isVisible(); }, 30000));
+             },
+             11, 11, false},
+            {"cancel, by Escape", [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }, 11,
+             22, true},
+            {"save as, by Enter", [](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); }, 11,
+             22, false},
+        };
+        for (const Case& c : cases) {
+            ChangedBehind s;
+            const QString other = QFileInfo(s.file).dir().filePath(elsewhere);
+            bool answered = true;
+            std::vector<std::function<void(QWidget*)>> answers{[&](QWidget* box) {
+                c.give(box);
+                // A key that does not answer would leave the question open for good.
+                answered = !box->isVisible();
+                if (!answered)
+                    qobject_cast<QDialog*>(box)->reject();
+            }};
+            if (QString(c.answer).startsWith("save as"))
+                answers.push_back([&](QWidget* modal) {
+                    auto* dialog = qobject_cast<QFileDialog*>(modal);
+                    QVERIFY(dialog);
+                    dialog->selectFile(other);
+                    static_cast<QDialog*>(dialog)->accept();
+                });
+            QVERIFY2(WithModals([&] { s.save->trigger(); }, answers), c.answer);
+            QVERIFY2(answered, c.answer);
+            QVERIFY2(s.here() == c.here, c.answer);
+            QVERIFY2(ChangedBehind::onDisk(s.file) == c.onDisk, c.answer);
+            QVERIFY2(s.core.modified() == c.modified, c.answer);
+            if (answers.size() == 2) {
+                QCOMPARE(ChangedBehind::onDisk(other), 11);
+                QCOMPARE(QString::fromStdString(s.core.currentFilePath()), other);
+            } else {
+                QVERIFY2(!QFile::exists(other), c.answer);
+                QCOMPARE(QString::fromStdString(s.core.currentFilePath()), s.file);
+            }
+        }
+    }
+
+    void aFileTouchedOrDeletedIsSavedWithoutAQuestion()
+    {
+        for (const bool deleted : {false, true}) {
+            TCore core;
+            TFormDataSheet window{core};
+            QTemporaryDir dir;
+            const QString file = dir.filePath("plant.VK6");
+            QVERIFY(core.save(ChangedBehind::native(file)));
+            QVERIFY(core.setFromText(1, 1, 1, "11"));
+            if (deleted) {
+                QVERIFY(QFile::remove(file));
+            } else {
+                QFile touched(file);
+                QVERIFY(touched.open(QIODevice::ReadWrite));
+                QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                            QFileDevice::FileModificationTime));
+            }
+            QVERIFY(!WithModal([&] { window.findChild<QAction*>("saveAction")->trigger(); },
+                               [](QWidget* modal) { modal->close(); }));
+            QCOMPARE(ChangedBehind::onDisk(file), 11);
+            QVERIFY(!core.modified());
+        }
+    }
+
+    void aFileAnotherProgramIsWritingIsLeftAlone()
+    {
+        ChangedBehind s;
+        QLockFile other(QString::fromStdString(ProjectLockPath(ChangedBehind::native(s.file))));
+        QVERIFY(other.tryLock(0));
+        QMessageBox* box = nullptr;
+        QString text;
+        // The save waits a few seconds for the other program, then says why it did not save.
+        QVERIFY(WithModal([&] { s.save->trigger(); },
+                          [&](QWidget* modal) {
+                              box = qobject_cast<QMessageBox*>(modal);
+                              QVERIFY(box);
+                              text = box->text();
+                              QCOMPARE(box->objectName(), QString("fileInUse"));
+                              QCOMPARE(box->parentWidget(), &s.window);
+                              box->accept();
+                          }));
+        QVERIFY2(text.startsWith(s.file + " is being changed by another program."),
+                 qPrintable(text));
+        QCOMPARE(ChangedBehind::onDisk(s.file), 22);
+        QVERIFY(s.core.modified());
+    }
+};
+
+QTEST_MAIN(DocumentCommandsTest)
+#include "DocumentCommandsTest.moc"
