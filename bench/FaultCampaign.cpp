@@ -97,6 +97,7 @@ double GiveUpSeconds(vk6::sim::SimulatedInstrument& instrument)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // a long campaign shows its findings as they come
     int runs = 100;
     uint64_t seed = 1;
     bool giveUpOnly = false;
