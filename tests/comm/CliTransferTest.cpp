@@ -104,6 +104,11 @@ TEST_F(CliTransferTest, FailuresEndWithTheirTexts)
     EXPECT_EQ(port.err, "Can not open commucation port\nThe device " + path("none") +
                             " does not exist. Check that the loader cable is plugged in, or "
                             "choose another port.\n");
+    CliRun folder = Vk6({"--lang", "en", "identify", "--device", dir.path().toStdString()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, "Can not open commucation port\n" + dir.path().toStdString() +
+                              " is not a serial device. Choose the port of the loader cable, or "
+                              "give its device (such as /dev/ttyUSB0).\n");
 
     std::string error;
     instrument.setFaults(*sim::FaultScript::parse("disconnect 20", &error));
