@@ -46,6 +46,11 @@ TEST(PortAccess, TheMessageSaysWhatIsWrongAndHowToMendIt)
          Language::English,
          "Permission denied for /dev/ttyUSB0: only its owner 'root' may open it. Ask the "
          "administrator to let the group 'root' read and write it (e.g. with a udev rule)."},
+        {"no serial device, whatever the permissions",
+         {"/srv/plant.VK6", true, false, "root", "root", false, false},
+         Language::English,
+         "/srv/plant.VK6 is not a serial device. Choose the port of the loader cable, or give its "
+         "device (such as /dev/ttyUSB0)."},
         {"open but in use",
          {"/dev/ttyUSB0", true, true, "root", "dialout", true},
          Language::English,
