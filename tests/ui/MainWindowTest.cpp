@@ -23,7 +23,15 @@ using namespace vk6;
 class MainWindowTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_settings;
+
 private slots:
+    void initTestCase()
+    {
+        // Settings of this test only: the stored placements are its own.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+
     void captionsFollowTheLanguage()
     {
         struct Case {
@@ -189,7 +197,8 @@ private slots:
         {
             TCore core;
             TFormDataSheet sheet(core);
-            // Shrunk to the screen and moved onto it; shown, it stays there (its frame added).
+            // Shrunk to the screen and moved onto it; shown, it stays there (the window system
+            // adds its frame).
             QCOMPARE(sheet.geometry(), screen);
             sheet.show();
             QVERIFY(screen.contains(sheet.geometry().topLeft()));

@@ -118,15 +118,10 @@ inline bool RestoreOnScreens(QWidget* window, const QByteArray& geometry)
         return false;
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return true; // the window system places it
-    // With its frame, once the window system has told how wide the frame is.
-    const QRect inner = window->geometry();
-    const QRect outer = window->frameGeometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     qsizetype primary = 0;
     const QList<QRect> screens = AvailableScreenGeometries(primary);
-    const QRect fitted = FitToScreens(outer, screens, primary).marginsRemoved(frame);
-    if (fitted != inner)
+    const QRect fitted = FitToScreens(window->geometry(), screens, primary);
+    if (fitted != window->geometry())
         window->setGeometry(fitted);
     return true;
 }
