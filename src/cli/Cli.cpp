@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "comm/CommMessages.h"
+#include "comm/CommSetup.h"
 #include "comm/PortAccess.h"
 #include "comm/Transfer.h"
 #include "datasheet/DataSheetExport.h"
@@ -139,8 +140,11 @@ const std::vector<OptionUsage>& OptionUsages()
         {"--instrument",
          {"compare with the configuration read from the instrument", "(FILE is not changed)"}},
         {kPortOption,
-         {"the serial port 1..16: the device /dev/ttyUSB<N-1> unless the",
-          "setting COMM/DEVICE<N> names another; TWPVK6_SERIAL_DEVICE", "overrides every port"}},
+         {"the serial port 1..16; without --port and --device, the port",
+          "stored by the communication setup (COMM/PORT, which may be the",
+          "demo instrument), else port 1. Port N is the device",
+          "/dev/ttyUSB<N-1> unless the setting COMM/DEVICE<N> names",
+          "another; TWPVK6_SERIAL_DEVICE overrides every port"}},
         {kDeviceOption, {"the serial device, e.g. the pseudo-terminal of vk62sim"}},
         {"--no-verify",
          {"do not read the blocks back after writing them (a write", "verifies unless told)"}},
@@ -804,9 +808,11 @@ private:
     InterruptSignals m_signals{OnInterrupt};
 };
 
-// Applies --port N or --device PATH from args[from..]; false on a usage error.
+// The port the communication setup stored, or --port N or --device PATH from args[from..];
+// false on a usage error.
 bool PortOptions(const std::vector<std::string>& args, std::size_t from, TCore& core)
 {
+    core.setPortNumber(StoredPort());
     for (std::size_t k = from; k < args.size(); k += 2) {
         if (k + 1 >= args.size())
             return false;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSerialPortInfo>
+#include <QSettings>
 
 #include <algorithm>
 #include <charconv>
@@ -10,6 +11,8 @@
 
 namespace vk6 {
 namespace {
+
+constexpr const char* kPortKey = "COMM/PORT";
 
 bool AllDigits(std::string_view text)
 {
@@ -58,6 +61,18 @@ std::string SettingFromPort(int port)
     if (port == kDemoPort)
         return kDemoSetting;
     return std::to_string(port);
+}
+
+int StoredPort()
+{
+    const QSettings settings("Norvo", "Twpvk6");
+    return PortFromSetting(settings.value(kPortKey).toString().toStdString());
+}
+
+void StorePort(int port)
+{
+    QSettings settings("Norvo", "Twpvk6");
+    settings.setValue(kPortKey, QString::fromStdString(SettingFromPort(port)));
 }
 
 std::string DefaultDeviceOfPort(int port)

@@ -42,6 +42,12 @@ int PortFromSetting(const std::string& text);
 // The port number as it is stored: decimal text, or "demo".
 std::string SettingFromPort(int port);
 
+// The port the communication setup stored (COMM/PORT of the program's settings), read by
+// PortFromSetting: the port the windows and the command line use unless told another.
+int StoredPort();
+// Stores the port chosen in the communication setup.
+void StorePort(int port);
+
 // The device port n opens when nothing overrides it: /dev/ttyUSB<n-1>.
 std::string DefaultDeviceOfPort(int port);
 // The device port n opens: `everyPort` when set (one device for every port), else the device

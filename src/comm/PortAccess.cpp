@@ -1,8 +1,12 @@
 #include "comm/PortAccess.h"
 
+#include <QFileInfo>
+#include <QString>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +18,11 @@ constexpr BiText kMissing{
     "デバイス %1$s がありません。ローダケーブルの接続を確認するか、別のポートを選んでください。",
     "The device %1$s does not exist. Check that the loader cable is plugged in, or choose another "
     "port."};
+constexpr BiText kNotSerial{
+    "%1$s はシリアルデバイスではありません。ローダケーブルのポートか、そのデバイス"
+    "（/dev/ttyUSB0 など）を指定してください。",
+    "%1$s is not a serial device. Choose the port of the loader cable, or give its device (such "
+    "as /dev/ttyUSB0)."};
 constexpr BiText kJoinGroup{"%1$s を開く権限がありません。ユーザーをグループ '%2$s' に追加し"
                             "（sudo adduser $USER %2$s）、ログインし直してください。",
                             "Permission denied for %1$s. Add your user to the group '%2$s' (sudo "
@@ -35,6 +44,20 @@ std::string Format(const char* format, const std::string& a, const std::string& 
     return text;
 }
 
+// Whether a character device may be a serial line: the system files every terminal under the
+// class tty (/sys/dev/char/MAJOR:MINOR/subsystem). Without that entry (pseudo-terminals have
+// none, nor has a system without /sys) only the memory devices of major 1 (/dev/null, /dev/zero,
+// /dev/random, ...) are known not to be one.
+bool MayBeSerial(dev_t device)
+{
+    const QString entry =
+        QString("/sys/dev/char/%1:%2/subsystem").arg(major(device)).arg(minor(device));
+    const QFileInfo subsystem(entry);
+    if (subsystem.exists())
+        return QFileInfo(subsystem.canonicalFilePath()).fileName() == QLatin1String("tty");
+    return major(device) != 1;
+}
+
 } // namespace
 
 DeviceAccess ExamineDevice(const std::string& path)
@@ -45,6 +68,7 @@ DeviceAccess ExamineDevice(const std::string& path)
     if (path.empty() || stat(path.c_str(), &info) != 0)
         return access;
     access.exists = true;
+    access.serial = S_ISCHR(info.st_mode) && MayBeSerial(info.st_rdev);
     access.readWrite = ::access(path.c_str(), R_OK | W_OK) == 0;
     if (const passwd* user = getpwuid(info.st_uid))
         access.owner = user->pw_name;
@@ -62,6 +86,8 @@ std::string PortAccessMessage(const DeviceAccess& access, Language lang)
 {
     if (!access.exists)
         return Format(kMissing.in(lang), access.path);
+    if (!access.serial)
+        return Format(kNotSerial.in(lang), access.path);
     if (access.readWrite)
         return Format(kInUse.in(lang), access.path);
     // The group that may open it is the way in, unless only root's group may.

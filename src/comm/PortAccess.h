@@ -5,7 +5,8 @@
 #include <string>
 
 // Why a serial device could not be opened, told so that the user can mend it: a device that is
-// not there, one the user may not open (and which group would let them), one in use.
+// not there, a path that is no serial device at all, one the user may not open (and which group
+// would let them), one in use.
 
 namespace vk6 {
 
@@ -17,6 +18,10 @@ struct DeviceAccess {
     std::string owner;           // user owning the device
     std::string group;           // group owning the device
     bool groupReadWrite = false; // the group may read and write it
+    // False for what cannot be a serial device: a folder, a regular file, a FIFO, a socket, a
+    // block device, or a character device the system files under another class than tty (such
+    // as /dev/null). A terminal the system says nothing about (a pseudo-terminal) counts as one.
+    bool serial = true;
 };
 
 DeviceAccess ExamineDevice(const std::string& path);

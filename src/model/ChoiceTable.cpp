@@ -469,6 +469,37 @@ constexpr std::span<const ChoiceEntry> ListRun(int list)
     return {first, last};
 }
 
+// Where the run of each list number lies in the table, found once: the value menus ask for a
+// run for every cell of the data sheet.
+struct RunPlace {
+    std::size_t first = 0;
+    std::size_t size = 0;
+};
+
+constexpr int kListLimit = [] {
+    int last = 0;
+    for (const ChoiceEntry& e : kTable)
+        last = std::max(last, int(e.list));
+    return last + 1;
+}();
+
+constexpr std::array<RunPlace, kListLimit> kRuns = [] {
+    std::array<RunPlace, kListLimit> runs{};
+    for (int list = 0; list < kListLimit; ++list) {
+        const std::span<const ChoiceEntry> run = ListRun(list);
+        runs[std::size_t(list)] = {std::size_t(run.data() - kTable.data()), run.size()};
+    }
+    return runs;
+}();
+
+std::span<const ChoiceEntry> RunOf(int list)
+{
+    if (list < 0 || list >= kListLimit)
+        return {};
+    const RunPlace& place = kRuns[std::size_t(list)];
+    return std::span<const ChoiceEntry>(kTable).subspan(place.first, place.size);
+}
+
 // ---- Shape checks ----
 
 struct ListShape {
@@ -537,7 +568,7 @@ std::span<const ChoiceEntry> ChoiceTable()
 
 const ChoiceEntry* TextOf(int list, int value)
 {
-    for (const ChoiceEntry& entry : ListRun(list)) {
+    for (const ChoiceEntry& entry : RunOf(list)) {
         if (entry.value() == value)
             return &entry;
     }
@@ -546,7 +577,7 @@ const ChoiceEntry* TextOf(int list, int value)
 
 std::span<const ChoiceEntry> EntriesOf(int list)
 {
-    return ListRun(list);
+    return RunOf(list);
 }
 
 } // namespace vk6

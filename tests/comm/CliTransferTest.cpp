@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,11 @@ TEST_F(CliTransferTest, FailuresEndWithTheirTexts)
     EXPECT_EQ(port.err, "Can not open commucation port\nThe device " + path("none") +
                             " does not exist. Check that the loader cable is plugged in, or "
                             "choose another port.\n");
+    CliRun folder = Vk6({"--lang", "en", "identify", "--device", dir.path().toStdString()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, "Can not open commucation port\n" + dir.path().toStdString() +
+                              " is not a serial device. Choose the port of the loader cable, or "
+                              "give its device (such as /dev/ttyUSB0).\n");
 
     std::string error;
     instrument.setFaults(*sim::FaultScript::parse("disconnect 20", &error));
@@ -185,9 +191,65 @@ TEST_F(CliTransferTest, TrendAndRecordLogs)
     ::unsetenv("TWPVK6_LOG_DIR");
 }
 
+// Without --port or --device a command uses the port the communication setup stored, read
+// afresh by every command; a port opens its device of the settings.
+TEST_F(CliTransferTest, TheStoredPortUnlessTold)
+{
+    ::unsetenv("TWPVK6_SERIAL_DEVICE");
+    const std::string file = path("p.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    const std::string device = instrument.devicePath();
+    const std::string none1 = path("none1"), none6 = path("none6");
+    QSettings settings("Norvo", "Twpvk6");
+    settings.clear();
+    settings.setValue("COMM/DEVICE1", QString::fromStdString(none1));
+    settings.setValue("COMM/DEVICE5", QString::fromStdString(device));
+    settings.setValue("COMM/DEVICE6", QString::fromStdString(none6));
+    const auto missing = [](const std::string& path) {
+        return "The device " + path + " does not exist.";
+    };
+
+    struct Case {
+        const char* stored; // nullptr: nothing stored
+        std::vector<std::string> args;
+        int status;
+        std::string err; // a part of the error stream
+    };
+    const Case cases[] = {
+        {nullptr, {"identify"}, 1, missing(none1)},
+        {"5", {"identify"}, 0, ""},
+        {"5", {"read", path("r.VK6")}, 0, "[112/112] "},
+        {"5", {"write", file}, 0, "[112/112] "},
+        {"5", {"diff", file, "--instrument"}, 0, "[112/112] "},
+        {"5", {"identify", "--port", "6"}, 1, missing(none6)},
+        {"6", {"identify"}, 1, missing(none6)},
+        {"6", {"records"}, 1, "Can not open commucation port"},
+        {"6", {"identify", "--device", device}, 0, ""},
+        {"demo", {"identify"}, 0, ""},
+    };
+    for (const Case& k : cases) {
+        if (k.stored)
+            settings.setValue("COMM/PORT", k.stored);
+        else
+            settings.remove("COMM/PORT");
+        settings.sync();
+        std::vector<std::string> args = {"--lang", "en"};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        const CliRun r = Vk6(args);
+        const std::string what = (k.stored ? k.stored : "-") + std::string(" ") + k.args.front();
+        EXPECT_EQ(r.status, k.status) << what << "\n" << r.err;
+        EXPECT_NE(r.err.find(k.err), std::string::npos) << what << "\n" << r.err;
+    }
+    ConfigImage read;
+    EXPECT_TRUE(LoadProject(read, path("r.VK6")));
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Settings of this test only.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

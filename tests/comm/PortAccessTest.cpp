@@ -1,6 +1,14 @@
 #include "comm/PortAccess.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vk6;
 
@@ -38,6 +46,11 @@ TEST(PortAccess, TheMessageSaysWhatIsWrongAndHowToMendIt)
          Language::English,
          "Permission denied for /dev/ttyUSB0: only its owner 'root' may open it. Ask the "
          "administrator to let the group 'root' read and write it (e.g. with a udev rule)."},
+        {"no serial device, whatever the permissions",
+         {"/srv/plant.VK6", true, false, "root", "root", false, false},
+         Language::English,
+         "/srv/plant.VK6 is not a serial device. Choose the port of the loader cable, or give its "
+         "device (such as /dev/ttyUSB0)."},
         {"open but in use",
          {"/dev/ttyUSB0", true, true, "root", "dialout", true},
          Language::English,
@@ -63,4 +76,57 @@ TEST(PortAccess, ExaminesTheDeviceAsItIs)
     EXPECT_EQ(null.owner, "root");
     EXPECT_TRUE(null.groupReadWrite);
     EXPECT_EQ(OpenFailureText("", Language::English), "");
+}
+
+// A path that cannot be a serial device is named as such, whatever its permissions; a missing one
+// is missing, and a terminal (here a pseudo-terminal, as the simulated instrument uses) is not
+// taken for one that is no serial device.
+TEST(PortAccess, APathThatIsNoSerialDeviceIsNamedSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string file = folder + "/plant.VK6";
+    QFile regular(QString::fromStdString(file));
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    regular.write("VK6");
+    regular.close();
+    const std::string locked = folder + "/locked";
+    QFile(QString::fromStdString(file)).copy(QString::fromStdString(locked));
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string pty = ::ptsname(master);
+
+    const auto notSerial = [](const std::string& path) {
+        return path + " is not a serial device. Choose the port of the loader cable, or give its "
+                      "device (such as /dev/ttyUSB0).";
+    };
+    struct Case {
+        std::string path;
+        Language lang;
+        std::string message;
+    };
+    const Case cases[] = {
+        {fifo, Language::English, notSerial(fifo)},
+        {folder, Language::English, notSerial(folder)},
+        {file, Language::English, notSerial(file)},
+        {locked, Language::English, notSerial(locked)},
+        {"/dev/null", Language::English, notSerial("/dev/null")},
+        {"/dev/null", Language::Japanese,
+         "/dev/null はシリアルデバイスではありません。ローダケーブルのポートか、そのデバイス"
+         "（/dev/ttyUSB0 など）を指定してください。"},
+        {folder + "/none", Language::English,
+         "The device " + folder +
+             "/none does not exist. Check that the loader cable is plugged in, or choose another "
+             "port."},
+        {pty, Language::English, pty + " could not be opened: another program may be using it."},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(OpenFailureText(k.path, k.lang), k.message) << k.path;
+    ::close(master);
 }

@@ -300,6 +300,8 @@ private slots:
             {"silent peer", Mode::Read, "drop 1; drop 2; drop 3", nullptr, "TIMEOUT", true, ""},
             {"no device", Mode::Write, "", "/dev/nonexistent-vk62", "Can not open commucation port",
              true, "The device /dev/nonexistent-vk62 does not exist."},
+            {"no serial device", Mode::Read, "", "/dev/null", "Can not open commucation port", true,
+             "/dev/null is not a serial device."},
             {"write status refused", Mode::Write, "refuse 6", nullptr, kError, false,
              "VK62 cannot be set to write status."},
             {"disconnect during a read", Mode::Read, "disconnect 40", nullptr, kError, false, ""},

@@ -23,7 +23,15 @@ using namespace vk6;
 class MainWindowTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_settings;
+
 private slots:
+    void initTestCase()
+    {
+        // Settings of this test only: the stored placements are its own.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+
     void captionsFollowTheLanguage()
     {
         struct Case {
@@ -135,6 +143,77 @@ private slots:
                 QVERIFY(screen.contains(r));
             QVERIFY(!data.intersects(design));
         }
+    }
+
+    void aGeometryIsFittedToTheScreens()
+    {
+        // The primary screen with a panel at its top, and a smaller one to its right.
+        const QRect a(0, 28, 1920, 1052);
+        const QRect b(1920, 0, 1280, 984);
+        const QRect c(0, 0, 1920, 1040); // a without the panel
+        struct Case {
+            const char* what;
+            QRect window;
+            QList<QRect> screens;
+            qsizetype primary;
+            QRect fitted;
+        };
+        const Case cases[] = {
+            {"on the primary screen", {100, 100, 800, 600}, {a, b}, 0, {100, 100, 800, 600}},
+            {"on the other screen", {2000, 50, 800, 600}, {a, b}, 0, {2000, 50, 800, 600}},
+            {"over both screens", {1500, 100, 800, 600}, {a, b}, 0, {1500, 100, 800, 600}},
+            {"partly off the right", {3000, 100, 800, 600}, {a, b}, 0, {3000, 100, 800, 600}},
+            {"huge, far right", {27648, 0, 32767, 32767}, {a, b}, 0, {1920, 0, 1280, 984}},
+            {"huge, over everything", {-20000, -20000, 32767, 32767}, {a, b}, 0, a},
+            {"too tall", {100, 50, 800, 5000}, {a, b}, 0, {100, 28, 800, 1052}},
+            {"too wide, meets the primary",
+             {-3000, 100, 5000, 600},
+             {a, b},
+             0,
+             {0, 100, 1920, 600}},
+            {"far left", {-5000, 200, 800, 600}, {a, b}, 0, {0, 200, 800, 600}},
+            {"below, nearer the primary", {1000, 5000, 800, 600}, {a, b}, 0, {1000, 480, 800, 600}},
+            {"above, nearer the other", {2500, -3000, 300, 200}, {a, b}, 0, {2500, 0, 300, 200}},
+            {"equally near: the primary", {1820, -2000, 200, 20}, {b, c}, 1, {1720, 0, 200, 20}},
+            {"equally near, other primary", {1820, -2000, 200, 20}, {c, b}, 1, {1920, 0, 200, 20}},
+            {"at the far end of int",
+             {2147483000, 2147483000, 600, 400},
+             {a},
+             0,
+             {1320, 680, 600, 400}},
+            {"no screens", {27648, 0, 32767, 32767}, {}, 0, {27648, 0, 32767, 32767}},
+        };
+        for (const Case& k : cases)
+            QVERIFY2(FitToScreens(k.window, k.screens, k.primary) == k.fitted, k.what);
+    }
+
+    void anAbsurdStoredGeometryComesBackOnScreen()
+    {
+        SetDisplayLanguage(Language::English);
+        QWidget model;
+        model.setGeometry(27648, 0, 32767, 32767);
+        ProgramSettings().setValue("FormDataSheet", model.saveGeometry());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        {
+            TCore core;
+            TFormDataSheet sheet(core);
+            // Shrunk to the screen and moved onto it; shown, it stays there (the window system
+            // adds its frame).
+            QCOMPARE(sheet.geometry(), screen);
+            sheet.show();
+            QVERIFY(screen.contains(sheet.geometry().topLeft()));
+            QVERIFY(sheet.width() <= screen.width() && sheet.height() <= screen.height());
+            sheet.hide();
+        }
+        // A geometry that fits is taken as it was stored.
+        model.setGeometry(screen.left() + 10, screen.top() + 20, 640, 480);
+        ProgramSettings().setValue("FormDataSheet", model.saveGeometry());
+        {
+            TCore core;
+            TFormDataSheet sheet(core);
+            QCOMPARE(sheet.geometry(), model.geometry());
+        }
+        ProgramSettings().remove("FormDataSheet");
     }
 
     void aWindowShownAgainComesBackWhereItWas()

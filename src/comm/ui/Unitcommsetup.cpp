@@ -1,9 +1,9 @@
 #include "comm/ui/Unitcommsetup.h"
 
 #include "comm/Comm.h"
+#include "comm/CommSetup.h"
 #include "comm/ui/DeviceManager.h"
 #include "model/ui/UiText.h"
-#include "model/ui/WindowPlacement.h"
 #include "shell/UCore.h"
 
 #include <QButtonGroup>
@@ -33,8 +33,6 @@ constexpr BiText kAbsent{"接続されていません", "not connected"};
 constexpr BiText kDemoLine{"プログラム内の模擬VK62（ケーブル不要）",
                            "a simulated VK62 inside the program (no cable needed)"};
 constexpr int kDemoItem = kPortCount; // the button id of the demo instrument
-
-constexpr const char* kPortKey = "COMM/PORT";
 
 bool Present(const std::vector<SerialDeviceInfo>& devices, const QString& path)
 {
@@ -117,8 +115,7 @@ TFormCommSetup::TFormCommSetup(TCore& core, QWidget* parent)
     });
 
     // The stored port becomes the core's port.
-    const QString stored = ProgramSettings().value(kPortKey).toString();
-    m_core.setPortNumber(PortFromSetting(stored.toStdString()));
+    m_core.setPortNumber(StoredPort());
     selectPort(m_core.portNumber());
 }
 
@@ -143,7 +140,7 @@ void TFormCommSetup::accept()
 {
     const int port = selectedPort();
     m_core.setPortNumber(port);
-    ProgramSettings().setValue(kPortKey, QString::fromStdString(SettingFromPort(port)));
+    StorePort(port);
     QDialog::accept();
 }
 

@@ -42,6 +42,90 @@ inline QRect FirstPlacement(const char* key, QSize size, const QRect& screen)
     return centred;
 }
 
+// Where a window with the geometry `window` goes so that it is on the screens whose available
+// geometries are `screens` (`primary` indexes the primary one). A side longer than the screen
+// the window lies on most is shrunk to that screen's and brought onto it; a window that meets no
+// screen at all is moved onto the nearest one (the primary one among equally near ones), keeping
+// its size. Any other geometry is left as it is, also one reaching over two screens. Without
+// screens, or for an empty rectangle, the geometry stays.
+inline QRect FitToScreens(const QRect& window, const QList<QRect>& screens, qsizetype primary = 0)
+{
+    if (screens.isEmpty() || window.isEmpty())
+        return window;
+    // In 64 bits: a stored geometry may hold any coordinates.
+    const qint64 left = window.left(), top = window.top();
+    const qint64 width = qint64(window.right()) - left + 1;
+    const qint64 height = qint64(window.bottom()) - top + 1;
+    const auto overlap = [&](const QRect& screen) {
+        const qint64 w = std::min<qint64>(window.right(), screen.right()) -
+                         std::max<qint64>(left, screen.left()) + 1;
+        const qint64 h = std::min<qint64>(window.bottom(), screen.bottom()) -
+                         std::max<qint64>(top, screen.top()) + 1;
+        return w > 0 && h > 0 ? w * h : 0;
+    };
+    // How far the window is from a screen it does not meet (squared).
+    const auto distance = [&](const QRect& screen) {
+        const qint64 dx =
+            std::max<qint64>({0, screen.left() - qint64(window.right()), left - screen.right()});
+        const qint64 dy =
+            std::max<qint64>({0, screen.top() - qint64(window.bottom()), top - screen.bottom()});
+        return dx * dx + dy * dy;
+    };
+    qsizetype best = primary >= 0 && primary < screens.size() ? primary : 0;
+    for (qsizetype k = 0; k < screens.size(); ++k)
+        if (overlap(screens[k]) > overlap(screens[best]) ||
+            (overlap(screens[best]) == 0 && distance(screens[k]) < distance(screens[best])))
+            best = k;
+    const QRect& screen = screens[best];
+    const bool meets = overlap(screen) > 0;
+    if (meets && width <= screen.width() && height <= screen.height())
+        return window;
+
+    qint64 x = left, y = top, w = width, h = height;
+    if (w > screen.width()) {
+        w = screen.width();
+        x = screen.left();
+    }
+    if (h > screen.height()) {
+        h = screen.height();
+        y = screen.top();
+    }
+    if (!meets) {
+        x = std::clamp<qint64>(x, screen.left(), qint64(screen.left()) + screen.width() - w);
+        y = std::clamp<qint64>(y, screen.top(), qint64(screen.top()) + screen.height() - h);
+    }
+    return QRect(int(x), int(y), int(w), int(h));
+}
+
+// The available geometries of the screens there are now, the primary one's index in `primary`.
+inline QList<QRect> AvailableScreenGeometries(qsizetype& primary)
+{
+    QList<QRect> geometries;
+    primary = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen == QGuiApplication::primaryScreen())
+            primary = geometries.size();
+        geometries.append(screen->availableGeometry());
+    }
+    return geometries;
+}
+
+// Restores a saved geometry and brings the window onto the screens there are now; false when
+// `geometry` is no saved geometry.
+inline bool RestoreOnScreens(QWidget* window, const QByteArray& geometry)
+{
+    if (geometry.isEmpty() || !window->restoreGeometry(geometry))
+        return false;
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return true; // the window system places it
+    qsizetype primary = 0;
+    const QList<QRect> screens = AvailableScreenGeometries(primary);
+    const QRect fitted = FitToScreens(window->geometry(), screens, primary);
+    if (fitted != window->geometry())
+        window->setGeometry(fitted);
+    return true;
+}
+
 // Keeps a window where it was while it is hidden and shown again by the program.
 class PlacementKeeper : public QObject {
 public:
@@ -56,8 +140,8 @@ public:
             return false;
         if (event->type() == QEvent::Hide)
             m_geometry = window->saveGeometry();
-        else if (event->type() == QEvent::Show && !m_geometry.isEmpty())
-            window->restoreGeometry(m_geometry);
+        else if (event->type() == QEvent::Show)
+            RestoreOnScreens(window, m_geometry);
         return false;
     }
 
@@ -70,7 +154,7 @@ private:
 inline void RestorePlacement(QWidget* window, const char* key)
 {
     const QByteArray geometry = ProgramSettings().value(key).toByteArray();
-    if (geometry.isEmpty() || !window->restoreGeometry(geometry)) {
+    if (!RestoreOnScreens(window, geometry)) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             window->setGeometry(FirstPlacement(key, window->size(), screen->availableGeometry()));
     }
