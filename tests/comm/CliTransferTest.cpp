@@ -219,7 +219,7 @@ TEST_F(CliTransferTest, TheStoredPortUnlessTold)
         {nullptr, {"identify"}, 1, missing(none1)},
         {"5", {"identify"}, 0, ""},
         {"5", {"read", path("r.VK6")}, 0, "[112/112] "},
-        {"5", {"write", file}, 0, "[112/112] "},
+        {"5", {"write", file}, 0, "[224/224] "},
         {"5", {"diff", file, "--instrument"}, 0, "[112/112] "},
         {"5", {"identify", "--port", "6"}, 1, missing(none6)},
         {"6", {"identify"}, 1, missing(none6)},
