@@ -4,13 +4,13 @@
 // Each run serves a dense program (or, for a write, an instrument that holds something else),
 // misbehaving in one of two ways: random faults (drop, truncate, corrupt, junk, delay) at 1 %, 5 %,
 // 10 % or 20 % of the requests, or two consecutive replies late by 0.5 to 5 s at a random request,
-// sometimes with the request after them lost. The run is a read, a verified write or a plain
+// sometimes with the request after them lost (--max-delay lowers the 5 s). The run is a read, a verified write or a plain
 // write, with the identification before it as the command line does. Each outcome is checked
 // against the instrument's own registers: a success must have moved exactly the configuration
 // (and a write must have released the instrument), a failure must have said truthfully what state
 // the instrument is in. The tally is printed; any success with other data makes the exit status 1.
 //
-// usage: vk6_fault_campaign [--runs N] [--seed S] [--give-up-only]
+// usage: vk6_fault_campaign [--runs N] [--seed S] [--max-delay MS] [--give-up-only]
 
 #include "comm/Transfer.h"
 #include "shell/UCore.h"
@@ -101,16 +101,19 @@ int main(int argc, char** argv)
     int runs = 100;
     uint64_t seed = 1;
     bool giveUpOnly = false;
+    int maxDelay = 5000;
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--runs") == 0 && k + 1 < argc) {
             runs = std::atoi(argv[++k]);
         } else if (std::strcmp(argv[k], "--seed") == 0 && k + 1 < argc) {
             seed = std::strtoull(argv[++k], nullptr, 10);
+        } else if (std::strcmp(argv[k], "--max-delay") == 0 && k + 1 < argc) {
+            maxDelay = std::max(500, std::atoi(argv[++k]));
         } else if (std::strcmp(argv[k], "--give-up-only") == 0) {
             giveUpOnly = true;
         } else {
             std::fprintf(stderr, "usage: vk6_fault_campaign [--runs N] [--seed S] "
-                                 "[--give-up-only]\n");
+                                 "[--max-delay MS] [--give-up-only]\n");
             return 2;
         }
     }
@@ -143,7 +146,7 @@ int main(int argc, char** argv)
             faults = std::string("random ") + rates[(run / 6) % 4];
         } else {
             const int first = 1 + static_cast<int>(random() % 230);
-            const int delay = 500 + static_cast<int>(random() % 4501);
+            const int delay = 500 + static_cast<int>(random() % static_cast<unsigned>(maxDelay - 499));
             faults = "delay " + std::to_string(first) + ":" + std::to_string(delay) + "; delay " +
                      std::to_string(first + 1) + ":" + std::to_string(delay);
             if (random() % 2 == 0)
