@@ -4,11 +4,12 @@
 // Each run serves a dense program (or, for a write, an instrument that holds something else),
 // misbehaving in one of two ways: random faults (drop, truncate, corrupt, junk, delay) at 1 %, 5 %,
 // 10 % or 20 % of the requests, or two consecutive replies late by 0.5 to 5 s at a random request,
-// sometimes with the request after them lost (--max-delay lowers the 5 s). The run is a read, a verified write or a plain
-// write, with the identification before it as the command line does. Each outcome is checked
-// against the instrument's own registers: a success must have moved exactly the configuration
-// (and a write must have released the instrument), a failure must have said truthfully what state
-// the instrument is in. The tally is printed; any success with other data makes the exit status 1.
+// sometimes with the request after them lost (--max-delay lowers the 5 s). The run is a read, a
+// verified write or a plain write, with the identification before it as the command line does. Each
+// outcome is checked against the instrument's own registers: a success must have moved exactly the
+// configuration (and a write must have released the instrument), a failure must have said
+// truthfully what state the instrument is in. The tally is printed; any success with other data
+// makes the exit status 1.
 //
 // usage: vk6_fault_campaign [--runs N] [--seed S] [--max-delay MS] [--give-up-only]
 
@@ -146,7 +147,8 @@ int main(int argc, char** argv)
             faults = std::string("random ") + rates[(run / 6) % 4];
         } else {
             const int first = 1 + static_cast<int>(random() % 230);
-            const int delay = 500 + static_cast<int>(random() % static_cast<unsigned>(maxDelay - 499));
+            const int delay =
+                500 + static_cast<int>(random() % static_cast<unsigned>(maxDelay - 499));
             faults = "delay " + std::to_string(first) + ":" + std::to_string(delay) + "; delay " +
                      std::to_string(first + 1) + ":" + std::to_string(delay);
             if (random() % 2 == 0)
@@ -190,8 +192,9 @@ int main(int argc, char** argv)
                 if (holds && writeStatus == 0)
                     ++tally.exact;
                 else
-                    ++tally.wrong, std::printf("WRONG write: %s (seed %llu)\n", faults.c_str(),
-                                               static_cast<unsigned long long>(seed * 100000 + run));
+                    ++tally.wrong,
+                        std::printf("WRONG write: %s (seed %llu)\n", faults.c_str(),
+                                    static_cast<unsigned long long>(seed * 100000 + run));
                 continue;
             }
             switch (status) {
