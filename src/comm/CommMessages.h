@@ -9,6 +9,9 @@
 namespace vk6::commtext {
 
 inline constexpr BiText kNormalEnd{"通信正常終了", "Normal termination of communication"};
+// A write whose read-back found a block other than what was written.
+inline constexpr BiText kVerifyMismatch{"書込み後の照合で相違がありました",
+                                        "Verification after writing found a difference"};
 // A write whose every block was read back equal before the instrument left its write status.
 inline constexpr BiText kNormalEndVerified{"通信正常終了（照合済み）",
                                            "Normal termination of communication (verified)"};

@@ -1,5 +1,6 @@
 #include "comm/Transfer.h"
 
+#include "comm/CommMessages.h"
 #include "comm/Registers.h"
 #include "model/Initialization.h"
 #include "model/ParameterCatalogue.h"
@@ -140,8 +141,7 @@ constexpr BiText kReleaseNotConfirmed{
     "The configuration was written, but the instrument did not confirm the end of its write "
     "status: it may not be back in service.\nCheck the instrument and repeat write operation."};
 // A VerifyMismatch: the lead, then the block's name behind the separator, then the rest.
-constexpr BiText kVerifyMismatchLead{"書込み後の照合で相違がありました",
-                                     "Verification after writing found a difference"};
+constexpr const BiText& kVerifyMismatchLead = commtext::kVerifyMismatch;
 constexpr BiText kVerifyMismatchSeparator{"：", ": "};
 constexpr BiText kVerifyMismatchRest{
     "\n計器は書込み状態のままです。再度、書込みの操作を行ってください。",

@@ -245,7 +245,7 @@ private slots:
         Connect(core);
         TFormCommProgress dialog(core);
         const Outcome clean = Play(dialog, Mode::Write);
-        QCOMPARE(clean.status, QString("Normal termination of communication"));
+        QCOMPARE(clean.status, QString("Normal termination of communication (verified)"));
         QCOMPARE(clean.maxProgress, 2240);
         QCOMPARE(m_sim->writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
 
@@ -257,9 +257,8 @@ private slots:
         const uint64_t readBack = first + 5 + 2 + 112 + 1;
         m_sim->setFaults(*sim::FaultScript::parse("alter " + std::to_string(readBack)));
         const Outcome differs = Play(dialog, Mode::Write);
-        QCOMPARE(
-            differs.status,
-            QString("COMMUNICATION ERROR. Check connections.\nRepeat read and write operation."));
+        // The status line names what happened; the list names the block.
+        QCOMPARE(differs.status, QString("Verification after writing found a difference"));
         QVERIFY(!differs.lines.isEmpty());
         QVERIFY2(differs.lines.last().startsWith("Verification after writing found a difference"),
                  qPrintable(differs.lines.last()));

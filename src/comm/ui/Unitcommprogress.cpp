@@ -171,6 +171,7 @@ struct TFormCommProgress::Private {
     ReadResult readResult = ReadResult::Failed;
     WriteResult writeResult = WriteResult::Failed;
     bool verifying = false;
+    bool verifyAsked = false; // the write under way reads its blocks back
 
     Private(TCore& c, TFormCommProgress* d) : core(c), dialog(d) {}
 
@@ -311,12 +312,19 @@ void TFormCommProgress::Private::finishWrite()
     switch (writeResult) {
     case WriteResult::Done:
         // Written, but the release of the write status was not confirmed: not a normal end.
-        setStatus(detail.empty() ? Text(commtext::kNormalEnd) : Text(detail));
+        setStatus(detail.empty()
+                      ? Text(verifyAsked ? commtext::kNormalEndVerified : commtext::kNormalEnd)
+                      : Text(detail));
         core.rememberInstrumentConfiguration(working);
         break;
     case WriteResult::Cancelled: setStatus(Text(commtext::kCancelled)); break;
     case WriteResult::Failed:
-        setStatus(Text(cancelRequested ? commtext::kCancelled : commtext::kCommunicationError));
+        // A difference found by the read-back is no communication error.
+        if (transfer->transferStatus() == TransferStatus::VerifyMismatch)
+            setStatus(Text(commtext::kVerifyMismatch));
+        else
+            setStatus(
+                Text(cancelRequested ? commtext::kCancelled : commtext::kCommunicationError));
         break;
     }
     if (!detail.empty())
@@ -504,6 +512,7 @@ void TFormCommProgress::start()
     d->start->setEnabled(false);
     d->verify->setEnabled(false);
     const bool verify = d->mode == Mode::Write && d->verify->isChecked();
+    d->verifyAsked = verify;
     d->bar->setRange(0, TransferStepTotal(verify) * kStepWidth);
     d->bar->setValue(0);
     d->bar->show();
