@@ -323,8 +323,7 @@ void TFormCommProgress::Private::finishWrite()
         if (transfer->transferStatus() == TransferStatus::VerifyMismatch)
             setStatus(Text(commtext::kVerifyMismatch));
         else
-            setStatus(
-                Text(cancelRequested ? commtext::kCancelled : commtext::kCommunicationError));
+            setStatus(Text(cancelRequested ? commtext::kCancelled : commtext::kCommunicationError));
         break;
     }
     if (!detail.empty())
