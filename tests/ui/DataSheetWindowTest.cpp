@@ -998,6 +998,31 @@ private slots:
         }
     }
 
+    void theFirstRecentFileIsOfferedAtOnceInEveryWindow()
+    {
+        ProgramSettings().remove("RecentFiles");
+        Sheet s;
+        QWidget other;
+        TDocumentCommands otherCommands(s.core, &other);
+        auto* commands = s.window.findChild<TDocumentCommands*>();
+        QVERIFY(commands);
+        QMenu* recent = s.window.findChild<QMenu*>("recentMenu");
+        QVERIFY(recent);
+        QVERIFY(!recent->isEnabled());
+        QVERIFY(!otherCommands.recentMenu()->isEnabled());
+
+        QTemporaryDir dir;
+        const QString a = dir.filePath("a.VK6");
+        QVERIFY(s.core.save(a.toStdString()));
+        QVERIFY(commands->openFile(a));
+        // Without waiting for the menus to be opened (a disabled submenu never is).
+        for (QMenu* menu : {recent, otherCommands.recentMenu()}) {
+            QVERIFY(menu->isEnabled());
+            QCOMPARE(menu->actions().size(), 1);
+        }
+        ProgramSettings().remove("RecentFiles");
+    }
+
     void recentFilesReopenAndForgetMissingOnes()
     {
         ProgramSettings().remove("RecentFiles");

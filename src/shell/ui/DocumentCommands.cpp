@@ -58,6 +58,13 @@ constexpr BiText kOverwrite{"上書き(&O)", "&Overwrite"};
 constexpr const char* kRecentKey = "RecentFiles";
 constexpr int kRecentCount = 8;
 
+// The commands of every window, so that each recent-files menu follows a change at once.
+QList<TDocumentCommands*>& LiveCommands()
+{
+    static QList<TDocumentCommands*> live;
+    return live;
+}
+
 QPointer<QWidget> g_mainWindow;
 
 QString PathOf(const std::string& encoded)
@@ -106,6 +113,19 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
     connect(m_saveAs, &QAction::triggered, this, [this] { saveAs(); });
     connect(m_recent, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
     fillRecentMenu();
+    LiveCommands().append(this);
+}
+
+TDocumentCommands::~TDocumentCommands()
+{
+    LiveCommands().removeAll(this);
+}
+
+void TDocumentCommands::StoreRecentFiles(const QStringList& files)
+{
+    ProgramSettings().setValue(kRecentKey, files.mid(0, kRecentCount));
+    for (TDocumentCommands* commands : LiveCommands())
+        commands->fillRecentMenu();
 }
 
 bool TDocumentCommands::keepOrSaveChanges()
@@ -274,7 +294,7 @@ void TDocumentCommands::remember(const QString& path)
     QStringList files = RecentFiles();
     files.removeAll(absolute);
     files.prepend(absolute);
-    ProgramSettings().setValue(kRecentKey, files.mid(0, kRecentCount));
+    StoreRecentFiles(files);
 }
 
 void TDocumentCommands::fillRecentMenu()
@@ -288,7 +308,7 @@ void TDocumentCommands::fillRecentMenu()
             if (!QFileInfo::exists(file)) {
                 QStringList kept = RecentFiles();
                 kept.removeAll(file);
-                ProgramSettings().setValue(kRecentKey, kept);
+                StoreRecentFiles(kept);
                 QMessageBox box(QMessageBox::Information, QStringLiteral("TWP-VK6"),
                                 Tr(kMissing).arg(file), QMessageBox::Ok, m_window);
                 box.setObjectName(QStringLiteral("missingRecentFile"));

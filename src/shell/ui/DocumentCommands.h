@@ -22,12 +22,14 @@ class TDocumentCommands : public QObject {
     Q_OBJECT
 public:
     TDocumentCommands(TCore& core, QWidget* window);
+    ~TDocumentCommands() override;
 
     QAction* newAction() const { return m_new; }
     QAction* openAction() const { return m_open; }
     QAction* saveAction() const { return m_save; }
     QAction* saveAsAction() const { return m_saveAs; }
-    // The last files opened or saved, newest first; filled each time it opens.
+    // The last files opened or saved, newest first; every window's menu follows a change at once
+    // (a submenu that is disabled never opens, so it cannot wait until it does).
     QMenu* recentMenu() const { return m_recent; }
 
     // Asks "Do you wish to save data before closing?" when there are unsaved changes. True when
@@ -54,6 +56,8 @@ private:
     ChangeAnswer askAboutChangeOnDisk(const QString& path);
     void remember(const QString& path);
     void fillRecentMenu();
+    // Stores the recent files and refills the menu of every window's commands.
+    static void StoreRecentFiles(const QStringList& files);
 
     TCore& m_core;
     QWidget* m_window;
