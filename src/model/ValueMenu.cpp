@@ -73,6 +73,7 @@ ValueMenu BuildValueMenu(const ConfigImage& image, int category, int instance, i
 
     const int list = def->choiceList;
     const int unitSubmenu = UnitSubmenu(list);
+    const int32_t stored = RawValue(image, *def);
     auto& top = menu.items;
     for (const ChoiceEntry& e : EntriesOf(list)) {
         ValueMenuItem it;
@@ -84,6 +85,7 @@ ValueMenu BuildValueMenu(const ConfigImage& image, int category, int instance, i
             continue;
         }
         it.value = e.value();
+        it.current = e.value() == stored;
         it.caption = std::to_string(e.value()) + ": " + e.text(lang);
         if (unitSubmenu != 0 && e.submenu() == unitSubmenu && e.value() >= 1 &&
             e.value() <= static_cast<int>(kUnitCount)) {
@@ -94,8 +96,10 @@ ValueMenu BuildValueMenu(const ConfigImage& image, int category, int instance, i
         const std::size_t parent = static_cast<std::size_t>(e.submenu());
         if (parent == 0)
             top.push_back(std::move(it));
-        else if (parent - 1 < top.size())
+        else if (parent - 1 < top.size()) {
+            top[parent - 1].current = top[parent - 1].current || it.current;
             top[parent - 1].children.push_back(std::move(it));
+        }
     }
 
     const bool positionOutput =

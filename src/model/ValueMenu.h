@@ -16,6 +16,7 @@ struct ValueMenuItem {
     int value = 0;       // the value a click sets (headers: -1, they set nothing)
     bool header = false; // opens the submenu in `children`
     bool enabled = true;
+    bool current = false; // the value the cell holds now (a header: one of its entries)
     std::vector<ValueMenuItem> children;
 };
 

@@ -123,6 +123,32 @@ TEST(ValueMenu, RangesHaveThreeSubmenus)
     EXPECT_EQ(Menu(Defaults(), 1, 1, 10, Language::Japanese).items[0].caption, "T/C");
 }
 
+TEST(ValueMenu, TheCurrentValueIsMarked)
+{
+    // A plain list (C03, control type 0 at start-up) and a source in a submenu (AO1 wired to
+    // SP1): exactly one entry is current, and its submenu says it holds it.
+    ConfigImage image = Defaults();
+    Put(image, 18, 1, 1, 9001);
+    Put(image, 1, 1, 3, 0);
+    const auto currents = [](const std::vector<ValueMenuItem>& items) {
+        std::vector<std::string> found;
+        for (const ValueMenuItem& top : items) {
+            if (top.current)
+                found.push_back(top.caption);
+            for (const ValueMenuItem& child : top.children)
+                if (child.current)
+                    found.push_back(child.caption);
+        }
+        return found;
+    };
+    const ValueMenu control = Menu(image, 1, 1, 3);
+    EXPECT_EQ(currents(control.items), std::vector<std::string>{control.items[0].caption});
+    EXPECT_EQ(control.items[0].value, 0);
+    const ValueMenu source = Menu(image, 18, 1, 1);
+    EXPECT_EQ(currents(source.items),
+              (std::vector<std::string>{"PID CONTROL PARAMETERS  ", "9001: SP1"}));
+}
+
 TEST(ValueMenu, NoMenuWhereNothingCanBeChosen)
 {
     const ConfigImage image = Defaults();

@@ -621,6 +621,17 @@ private slots:
         const QByteArray after = view.picture();
         QVERIFY(after != before);
         QCOMPARE(after, DesignSheetView::rendered(s.core));
+
+        // The menu built again ticks the value the cell now holds, and no other.
+        QMenu* again = s.valueMenu();
+        QVERIFY(again);
+        QStringList ticked;
+        for (QAction* group : again->actions())
+            for (QAction* action : group->menu() ? group->menu()->actions() : QList{group})
+                if (action->isChecked())
+                    ticked << action->text();
+        QCOMPARE(ticked, QStringList{chosen});
+        QVERIFY(again->actions()[0]->font().bold());
     }
 
     void rightClickMovesTheCursorAndOpensTheValueMenu()

@@ -546,11 +546,19 @@ void TFormDataSheet::Private::addMenuItems(QMenu* target, const std::vector<Valu
         if (item.header) {
             QMenu* sub = target->addMenu(caption);
             sub->menuAction()->setEnabled(item.enabled);
+            if (item.current) { // the submenu that holds the current value is shown in bold
+                QFont bold = sub->menuAction()->font();
+                bold.setBold(true);
+                sub->menuAction()->setFont(bold);
+            }
             addMenuItems(sub, item.children);
             continue;
         }
         QAction* action = target->addAction(caption);
         action->setEnabled(item.enabled);
+        // The value the cell holds is ticked.
+        action->setCheckable(item.current);
+        action->setChecked(item.current);
         const int value = item.value;
         connect(action, &QAction::triggered, this, [this, value] { menuValueChosen(value); });
     }
