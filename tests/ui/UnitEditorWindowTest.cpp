@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -583,6 +584,13 @@ private slots:
         QVERIFY(ChooseInMenu([&] { QTest::keyClick(TerminalGrid(d), Qt::Key_Menu); },
                              {"8. COMP. UNIT OUTPUT DATA  ", "1:UNIT1 ( 1:ADD)"}));
         QCOMPARE(TerminalColumn(d, 2), (QStringList{kFixedPara, "1:UNIT1 ( 1:ADD)", kNone, kNone}));
+        // On X11 the key is also followed by a context-menu event from the keyboard: it must not
+        // open a second menu.
+        QVERIFY(MenuShownBy([&] {
+                    QContextMenuEvent fromKey(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                                              TerminalGrid(d)->mapToGlobal(QPoint(4, 4)));
+                    QApplication::sendEvent(TerminalGrid(d), &fromKey);
+                }).isEmpty());
         ClickCell(TerminalGrid(d), 2, 2);
         QVERIFY(MenuShownBy([&] { OpenMenuKey(d); }).isEmpty());
         QCOMPARE(Panel(d, 1), QString("There is no internal terminal."));

@@ -13,6 +13,7 @@
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -830,6 +831,10 @@ bool TFormRegistration::Private::gridEvent(QObject* watched, QEvent* event)
 {
     auto* grid = static_cast<EditorGrid*>(watched);
     switch (event->type()) {
+    case QEvent::ContextMenu:
+        // The context-menu key has opened the menu through its shortcut already; the window
+        // system's context-menu event that follows the key would open a second one.
+        return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
     case QEvent::FocusIn:
         editor.enterGrid(grid == unitsGrid ? 1 : 2);
         refresh();
