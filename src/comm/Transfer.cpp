@@ -147,9 +147,9 @@ constexpr BiText kVerifyMismatchRest{
     "\n計器は書込み状態のままです。再度、書込みの操作を行ってください。",
     "\nThe instrument stays in write status. Repeat write operation."};
 constexpr BiText kWriteStatusUncertain{
-    "ＶＫ６２が書込み可能な状態に移行できません。\n計器が書込み状態のままになっている可能性がありま"
-    "す"
-    "。計器を確認し、再度、書込みの操作を行ってください。",
+    "ＶＫ６２が書込み可能な状態に移行できません。\n"
+    "計器が書込み状態のままになっている可能性があります。"
+    "計器を確認し、再度、書込みの操作を行ってください。",
     "VK62 cannot be set to write status.\nThe instrument may be left in write status: check it "
     "and repeat write operation."};
 constexpr BiText kStatus7{
@@ -599,8 +599,7 @@ bool ConfigurationTransfer::LeaveUnconfirmedWriteStatus()
     // put that write's partial configuration into service.
     if (m_inWriteStatusBefore != false)
         return false;
-    const uint16_t zero = 0;
-    if (!m_protocol.WriteWords(reg::kWriteStatus, std::span(&zero, 1)))
+    if (!SetWriteStatus(0))
         return false;
     const auto after = m_protocol.ReadWord(reg::kWriteStatus);
     return after && *after == 0;
