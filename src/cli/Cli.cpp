@@ -832,7 +832,8 @@ bool Identify(ConfigurationTransfer& transfer, bool writeMode, Language lang, st
               std::ostream& err)
 {
     const int r = transfer.IdentifyInstrument();
-    const auto id = commtext::IdentificationText(r, writeMode, lang);
+    const auto id = commtext::IdentificationText(
+        r, writeMode ? commtext::Purpose::Write : commtext::Purpose::Read, lang);
     (id.mayStart ? out : err) << id.text << "\n";
     // A port that could not be opened: what is wrong with its device and how to mend it.
     if (r != identification::kNoReply && (r & identification::kPortNotOpened))

@@ -6,7 +6,7 @@
 
 namespace vk6::commtext {
 
-Identification IdentificationText(int r, bool writeMode, Language lang)
+Identification IdentificationText(int r, Purpose purpose, Language lang)
 {
     namespace id = identification; // beside the texts of the same names
     if (r == id::kNoReply)
@@ -19,10 +19,11 @@ Identification IdentificationText(int r, bool writeMode, Language lang)
     if (r & id::kLoaderTooOld)
         return {kLoaderVersion.in(lang), false};
     const bool inWriteStatus = (r & id::kInWriteStatus) != 0;
-    if (!writeMode)
-        return {(inWriteStatus ? std::string(kInWriteStatusBeforeRead.in(lang)) : std::string()) +
-                    kReadConfirmation.in(lang),
-                true};
+    if (purpose != Purpose::Write)
+        return {
+            (inWriteStatus ? std::string(kInWriteStatusBeforeRead.in(lang)) : std::string()) +
+                (purpose == Purpose::Compare ? kCompareConfirmation : kReadConfirmation).in(lang),
+            true};
     char buf[256];
     std::snprintf(buf, sizeof buf, kWriteConfirmation.in(lang),
                   (r & id::kHardwareTypeDiffers ? kMismatch : kMatch).in(lang),

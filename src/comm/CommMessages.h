@@ -34,6 +34,12 @@ inline constexpr BiText kConnecting{"通信環境の初期化中\nしばらく�
 inline constexpr BiText kReadConfirmation{
     "コンフィギュレーションデータを読出します。\n読出しを行いますか？",
     "Configuration data is read.\nRead configuration data?"};
+// Before a comparison: the instrument is read, the configuration on the PC stays as it is.
+inline constexpr BiText kCompareConfirmation{
+    "機器のコンフィギュレーションデータを読出し、データシートと比較します。\n"
+    "データシートは変更しません。比較を行いますか？",
+    "The instrument's configuration is read and compared with the data sheet.\n"
+    "The data sheet is not changed. Compare?"};
 inline constexpr BiText kWriteConfirmation{"設定形番：%s  管理番号：%s \n書込みを行いますか？",
                                            "Model No. : %s Ctrl No. : %s\nDo you want to enter?"};
 inline constexpr BiText kProgress{"通信中データ：", "Comm. data :"};
@@ -47,12 +53,13 @@ inline constexpr BiText kInWriteStatusBeforeRead{
 
 // The text the progress dialog shows after an identification result (comm/Identification.h),
 // and whether the transfer may start: the time-out, port, model and loader-version failures stop
-// it; otherwise the read or the write confirmation.
+// it; otherwise the read, the write or the compare confirmation.
+enum class Purpose { Read, Write, Compare };
 struct Identification {
     std::string text;
     bool mayStart;
 };
-Identification IdentificationText(int result, bool writeMode, Language lang);
+Identification IdentificationText(int result, Purpose purpose, Language lang);
 
 // The running text of a verify step: this, then the caption of the block read back (as kProgress
 // for a write step).

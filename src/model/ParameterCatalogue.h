@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 // The fixed, ordered catalogue of every data-sheet parameter, the category table and the lookup
 // index over (category, instance).
@@ -29,6 +30,10 @@ constexpr int ColumnNumber(int category, int instance)
 {
     return category == 4 ? instance - 1 : instance;
 }
+
+// How lists name the column of a cell (the differences panel, the search, `vk6 diff`): "[N]" with
+// the number the data sheet heads the column with, or "" in a category with a single value column.
+std::string ColumnMark(int category, int instance);
 
 // Calls fn(const ParameterDef&) for every entry in catalogue order.
 template <typename Fn> void ForEach(Fn&& fn)

@@ -566,6 +566,14 @@ const CategoryDef* CategoryRow(int row)
     return &kCategories[row];
 }
 
+std::string ColumnMark(int category, int instance)
+{
+    const CategoryDef* def = CategoryRow(category);
+    if (!def || def->columns <= 1)
+        return {};
+    return "[" + std::to_string(ColumnNumber(category, instance)) + "]";
+}
+
 CatalogueIndex::CatalogueIndex()
 {
     m_slots.fill(-1);

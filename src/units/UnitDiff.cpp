@@ -1,5 +1,7 @@
 #include "units/UnitDiff.h"
 
+#include "model/ParameterCatalogue.h"
+
 #include "units/SignalCatalogue.h"
 #include "units/UnitRecord.h"
 #include "units/UnitTexts.h"
@@ -101,14 +103,31 @@ ConfigurationDiff CompareConfigurations(const ConfigImage& ours, const ConfigIma
     return {CompareParameters(ours, theirs, lang), CompareUnits(ours, theirs, definitions, lang)};
 }
 
+std::vector<DifferenceRow> DifferenceRows(const ConfigurationDiff& diff, Language lang)
+{
+    std::vector<DifferenceRow> rows;
+    rows.reserve(diff.parameters.size() + diff.units.size());
+    for (const ParameterDifference& p : diff.parameters) {
+        const std::string mark = ColumnMark(p.category, p.instance);
+        rows.push_back({p.code, p.name + (mark.empty() ? "" : "  " + mark), p.ours, p.theirs});
+    }
+    for (const UnitDifference& d : diff.units)
+        rows.push_back(
+            {(lang == Language::Japanese ? "ユニット " : "Unit ") + std::to_string(d.unit), d.field,
+             d.ours, d.theirs});
+    return rows;
+}
+
 std::vector<std::string> DiffLines(const ConfigurationDiff& diff)
 {
     std::vector<std::string> lines;
     lines.reserve(diff.parameters.size() + diff.units.size());
-    for (const ParameterDifference& p : diff.parameters)
+    for (const ParameterDifference& p : diff.parameters) {
+        const std::string mark = ColumnMark(p.category, p.instance);
         lines.push_back(std::to_string(p.category) + '\t' + std::to_string(p.instance) + '\t' +
-                        std::to_string(p.item) + '\t' + p.code + '\t' + p.name + '\t' + p.ours +
-                        '\t' + p.theirs);
+                        std::to_string(p.item) + '\t' + p.code + '\t' + p.name +
+                        (mark.empty() ? "" : " " + mark) + '\t' + p.ours + '\t' + p.theirs);
+    }
     for (const UnitDifference& d : diff.units)
         lines.push_back("UNIT\t" + std::to_string(d.unit) + '\t' + d.field + '\t' + d.ours + '\t' +
                         d.theirs);

@@ -47,11 +47,24 @@ ConfigurationDiff CompareConfigurations(const ConfigImage& ours, const ConfigIma
                                         const ComputationDefinitionTable& definitions,
                                         Language lang);
 
+// One difference as lists show it for people (the comparison panel, the list before a write): a
+// parameter by its code and its name followed by its column's mark in a category with several
+// columns ("PROPORTIONAL BAND  [0]"); a unit field by "Unit N" / "ユニット N" and the field.
+struct DifferenceRow {
+    std::string code;
+    std::string name;
+    std::string ours;
+    std::string theirs;
+};
+std::vector<DifferenceRow> DifferenceRows(const ConfigurationDiff& diff, Language lang);
+
 // One tab-separated line per difference, parameters first:
 //   CAT <TAB> INST <TAB> ITEM <TAB> CODE <TAB> NAME <TAB> OURS <TAB> THEIRS
 //   UNIT <TAB> N <TAB> FIELD <TAB> OURS <TAB> THEIRS
 // A parameter line starts with its category number, a unit line with the word UNIT (in either
-// language). The code keeps its leading blanks, as the data sheet writes it.
+// language). CAT INST ITEM address the cell as `vk6 get` takes it (instances from 1); in a category
+// with several value columns NAME ends in the column's mark as the data sheet heads it ("[0]" for
+// the first PID group). The code keeps its leading blanks, as the data sheet writes it.
 std::vector<std::string> DiffLines(const ConfigurationDiff& diff);
 
 } // namespace vk6

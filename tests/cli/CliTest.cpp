@@ -317,7 +317,7 @@ TEST_F(CliTest, DiffPrintsADifferenceALineAndAnswersByItsStatus)
 
     ASSERT_EQ(Vk6({"set", program, "1", "1", "1", "12"}).status, 0);
     const std::string lines = "1\t1\t1\tC01\tADMINISTRATION NO.\t0\t12\n"
-                              "2\t1\t1\tIN01\tINPUT\t0: not used\t1: used\n"
+                              "2\t1\t1\tIN01\tINPUT [1]\t0: not used\t1: used\n"
                               "18\t1\t1\tAO1\tANALOG OUTPUT1\t0: CANCEL CONNECTION\t2: UNIT2\n"
                               "UNIT\t2\tformula\t-----\t 1:ADD\n";
     const CliRun differs = Vk6({"--lang", "en", "diff", fresh, program});
@@ -329,7 +329,7 @@ TEST_F(CliTest, DiffPrintsADifferenceALineAndAnswersByItsStatus)
     EXPECT_EQ(reversed.status, 1);
     EXPECT_EQ(reversed.out, Vk6({"--lang", "en", "diff", program, fresh}).out);
     EXPECT_NE(Vk6({"--lang", "ja", "diff", fresh, program})
-                  .out.find("\n2\t1\t1\tIN01\t入力使用\t0: 使用しない\t1: 使用する\n"),
+                  .out.find("\n2\t1\t1\tIN01\t入力使用 [1]\t0: 使用しない\t1: 使用する\n"),
               std::string::npos);
 
     for (const auto& args : std::vector<std::vector<std::string>>{

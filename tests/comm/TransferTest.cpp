@@ -226,24 +226,30 @@ TEST_F(TransferTest, Identification)
     EXPECT_EQ(identify(), 0x10);
     instrument.setWord(3801, 2056);
     EXPECT_EQ(identify(), 0x18);
-    EXPECT_EQ(commtext::IdentificationText(0x18, true, en).text,
+    EXPECT_EQ(commtext::IdentificationText(0x18, commtext::Purpose::Write, en).text,
               "Model No. : MISS MATCH Ctrl No. : MISS MATCH\nDo you want to enter?");
+    // A comparison says it compares and leaves the data sheet alone.
+    EXPECT_EQ(commtext::IdentificationText(0x18, commtext::Purpose::Compare, en).text,
+              "The instrument's configuration is read and compared with the data sheet.\n"
+              "The data sheet is not changed. Compare?");
     instrument.setLoaderWord(1);
     EXPECT_EQ(identify(), 0x1C);
-    EXPECT_FALSE(commtext::IdentificationText(0x1C, true, en).mayStart);
+    EXPECT_FALSE(commtext::IdentificationText(0x1C, commtext::Purpose::Write, en).mayStart);
     instrument.setWord(9997, 0x1234);
     EXPECT_EQ(identify(), 2);
 
     core.protocol().setDevicePath("/dev/nonexistent-vk62");
     EXPECT_EQ(identify(), 1);
-    EXPECT_EQ(commtext::IdentificationText(1, false, en).text, "Can not open commucation port");
+    EXPECT_EQ(commtext::IdentificationText(1, commtext::Purpose::Read, en).text,
+              "Can not open commucation port");
 }
 
 TEST_F(TransferTest, NoReplyIsATimeOut)
 {
     startWith("drop 1; drop 2; drop 3");
     EXPECT_EQ(identify(), -1);
-    EXPECT_EQ(commtext::IdentificationText(-1, false, Language::Japanese).text, "タイムアウト");
+    EXPECT_EQ(commtext::IdentificationText(-1, commtext::Purpose::Read, Language::Japanese).text,
+              "タイムアウト");
 }
 
 TEST_F(TransferTest, IdentificationWithoutAnImage)

@@ -1,3 +1,4 @@
+#include "comm/ui/DifferencesDialog.h"
 #include "comm/ui/Unitcommprogress.h"
 #include "datasheet/ui/DataSheetComparison.h"
 #include "datasheet/ui/DataSheetModel.h"
@@ -6,6 +7,7 @@
 #include "designsheet/Routing.h"
 #include "designsheet/ui/Unitdesignsheet.h"
 #include "model/DisplayLanguage.h"
+#include "model/ui/DifferenceTint.h"
 #include "model/ui/WindowPlacement.h"
 #include "shell/UCore.h"
 #include "shell/ui/Application.h"
@@ -18,11 +20,13 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDockWidget>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -120,6 +124,46 @@ private slots:
         QVERIFY(!core.comparison());
     }
 
+    void theListNamesColumnsAsTheSheetHeadsThem()
+    {
+        // The first PID group is headed "0": the panel and the search name it so; a category with
+        // one value column needs no column in its rows.
+        TCore core;
+        TFormDataSheet sheet(core);
+        sheet.show();
+        QVERIFY(core.setFromText(4, 1, 1, "50.0"));
+        QVERIFY(core.setFromText(1, 1, 1, "12"));
+        DataSheetComparison* compare = sheet.comparison();
+        compare->compareDefaultsAction()->trigger();
+        QCOMPARE(compare->list()->count(), 2);
+        const QString setup = compare->list()->item(0)->text();
+        const QString pid = compare->list()->item(1)->text();
+        QVERIFY2(setup.startsWith("C01  ADMINISTRATION NO.:  "), qPrintable(setup));
+        QVERIFY2(pid.contains("PROPORTIONAL BAND  [0]:  "), qPrintable(pid));
+        emit compare->list()->itemClicked(compare->list()->item(1));
+        auto* grid = sheet.findChild<QTableView*>("grid");
+        QCOMPARE(
+            grid->model()->headerData(grid->currentIndex().column(), Qt::Horizontal).toString(),
+            QString("0"));
+        ParameterFinder* finder = sheet.finder();
+        auto find = [&](const QString& text) {
+            finder->clear();
+            QTest::keyClicks(finder, text);
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->hide();
+        };
+        find("P 0");
+        const QStringList matches = finder->matchTexts();
+        QVERIFY2(std::any_of(matches.begin(), matches.end(),
+                             [](const QString& text) {
+                                 return text.trimmed().startsWith("P [0]  PROPORTIONAL BAND");
+                             }),
+                 qPrintable(matches.join('|')));
+        find("C01");
+        QVERIFY2(finder->matchTexts().first().startsWith("C01  ADMINISTRATION NO."),
+                 qPrintable(finder->matchTexts().first()));
+    }
+
     void compareWithAFileAndARefusedFile()
     {
         QTemporaryDir dir;
@@ -143,7 +187,7 @@ private slots:
         QCOMPARE(core.comparison()->label, std::string("plant.VK6")); // unchanged
     }
 
-    void differingUnitsAreFramedOnTheDesignSheet()
+    void differingUnitsAreTintedOnTheDesignSheet()
     {
         TCore core;
         TFormDesignSheet design(core);
@@ -154,17 +198,38 @@ private slots:
         auto* picture = design.findChild<QWidget*>("designSheetPicture");
         QVERIFY(picture);
         const PixelBox box = BoxPixels(7);
-        const auto frameColour = [&] {
-            return picture->grab(QRect(0, 0, box.x + box.width + 10, box.y + box.height + 10))
-                .toImage()
-                .pixelColor(box.x - 3, box.y + box.height / 2);
+        const QRect area(box.x - 4, box.y - 4, box.width + 8, box.height + 8);
+        // The box's paper is tinted and its ink (the terminal labels too) stays as drawn.
+        const auto tinted = [&] {
+            const QImage shown = picture->grab(QRect(0, 0, area.right() + 1, area.bottom() + 1))
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    count += shown.pixelColor(x, y) == DifferenceTint();
+            return count;
         };
-        QVERIFY(frameColour() != QColor(230, 110, 0));
+        const auto inkPixels = [&] {
+            const QImage shown = picture->grab(QRect(0, 0, area.right() + 1, area.bottom() + 1))
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            QList<QPoint> ink;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (shown.pixelColor(x, y) == Qt::black)
+                        ink << QPoint(x, y);
+            return ink;
+        };
+        QCOMPARE(tinted(), 0);
+        const QList<QPoint> ink = inkPixels();
+        QVERIFY(!ink.isEmpty());
         core.compareWith(other, "other");
         QVERIFY(!core.comparison()->diff.units.empty());
-        QCOMPARE(frameColour(), QColor(230, 110, 0));
+        QVERIFY(tinted() > area.width() * area.height() / 2);
+        QCOMPARE(inkPixels(), ink);
         core.endComparison();
-        QVERIFY(frameColour() != QColor(230, 110, 0));
+        QCOMPARE(tinted(), 0);
     }
 
     void finderGoesToAParameterByCodeOrName()
@@ -212,13 +277,31 @@ private slots:
         app.setup();
         TFormCommProgress* dialog = app.commProgress();
         QString end;
+        QString heading;
+        QStringList titles;
         QStringList listed;
         QObject::connect(
             dialog, &TFormCommProgress::stateChanged, dialog, [&](TFormCommProgress::State s) {
                 if (s == TFormCommProgress::State::Ready) {
                     if (dialog->differencesButton()->isVisible()) {
+                        // The table opens over the dialog; what it shows, then closed.
+                        QTimer::singleShot(0, dialog, [&] {
+                            auto* shown = dialog->findChild<DifferencesDialog*>();
+                            if (!shown)
+                                return;
+                            heading = shown->findChild<QLabel*>()->text();
+                            QTableWidget* table = shown->table();
+                            for (int c = 0; c < table->columnCount(); ++c)
+                                titles << table->horizontalHeaderItem(c)->text();
+                            for (int r = 0; r < table->rowCount(); ++r) {
+                                QStringList cells;
+                                for (int c = 0; c < table->columnCount(); ++c)
+                                    cells << table->item(r, c)->text();
+                                listed << cells.join('|');
+                            }
+                            shown->reject();
+                        });
                         dialog->differencesButton()->click();
-                        listed = dialog->messageLines();
                     }
                     dialog->verifyBox()->setChecked(false);
                     dialog->start();
@@ -247,10 +330,11 @@ private slots:
         QVERIFY(WithModal([&] { app.dataSheet()->findChild<QAction*>("writeAction")->trigger(); },
                           [](QWidget*) {}));
         QCOMPARE(end, QString("Normal termination of communication"));
-        QVERIFY(listed.size() >= 4);
-        QVERIFY(std::any_of(listed.begin(), listed.end(), [](const QString& line) {
-            return line.startsWith("What the write changes") && line.endsWith(": 3");
-        }));
+        QVERIFY2(heading.startsWith("What the write changes") && heading.endsWith(": 3"),
+                 qPrintable(heading));
+        QCOMPARE(titles, QStringList({"Label", "Item", "PC", "Instrument"}));
+        QCOMPARE(listed.size(), 3);
+        QVERIFY2(listed.contains("C01|ADMINISTRATION NO.|12|0"), qPrintable(listed.join('\n')));
         // Afterwards the instrument holds the PC's configuration.
         app.core().compareWith(*app.core().instrumentConfiguration(), "instrument");
         QVERIFY(app.core().comparison()->diff.empty());

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTableView>
@@ -221,61 +222,92 @@ private slots:
 
     void valueColumnsScrollByWholeColumns()
     {
-        // No value column is ever seen half under the fixed columns, where its cut-off text
-        // would read as another value. Category 3's columns are wider than the room right of the
-        // fixed columns: each is shown from its start.
+        // No value column that fits the room right of the fixed columns is ever seen half under
+        // them, where its cut-off text would read as another value; a wider one is shown from its
+        // start and can be scrolled on until its end shows. Every value can be reached at any
+        // width: the categories with one value column too.
         Sheet s;
-        s.window.resize(700, 500);
-        for (int category : {4, 2, 3}) {
-            s.window.selectCategory(category);
-            QCoreApplication::processEvents();
-            const QString where = QStringLiteral("category %1").arg(category);
-            QScrollBar* bar = s.grid->horizontalScrollBar();
-            QVERIFY2(bar->maximum() > 0, qPrintable(where));
-            const int edge = s.grid->columnWidth(0) + s.grid->columnWidth(1);
-            const int right = s.grid->viewport()->width();
-            const int last = s.model()->columnCount() - 1;
-            auto cutColumn = [&] {
-                for (int column = 2; column <= last; ++column) {
+        for (int width : {700, 520, 380}) {
+            s.window.resize(width, 500);
+            for (int category : {4, 2, 3, 1, 6, 17}) {
+                s.window.selectCategory(category);
+                QCoreApplication::processEvents();
+                const QString where =
+                    QStringLiteral("width %1 category %2").arg(width).arg(category);
+                QScrollBar* bar = s.grid->horizontalScrollBar();
+                // The overlay of the code and name columns: narrowed only where the view is too
+                // narrow for them and a value column.
+                const int edge = s.grid->findChild<QTableView*>("fixedColumns")->width();
+                const int right = s.grid->viewport()->width();
+                QVERIFY2(edge >= 60 && edge <= s.grid->columnWidth(0) + s.grid->columnWidth(1),
+                         qPrintable(where));
+                QVERIFY2(right - edge > 0, qPrintable(where));
+                const int last = s.model()->columnCount() - 1;
+                auto wide = [&](int column) { return s.grid->columnWidth(column) > right - edge; };
+                auto cutColumn = [&] {
+                    for (int column = 2; column <= last; ++column) {
+                        const QRect rect = s.grid->visualRect(s.cell(0, column));
+                        if (rect.left() < edge && rect.right() >= edge && !wide(column))
+                            return column;
+                    }
+                    return -1;
+                };
+                // Shown whole, or from its start when it is wider than the room.
+                auto inView = [&](int column) {
                     const QRect rect = s.grid->visualRect(s.cell(0, column));
-                    if (rect.left() < edge && rect.right() >= edge)
-                        return column;
+                    return rect.left() >= edge && (rect.right() < right || rect.left() == edge);
+                };
+                auto endInView = [&](int column) {
+                    const QRect rect = s.grid->visualRect(s.cell(0, column));
+                    return rect.right() < right && rect.right() >= edge;
+                };
+                // The scroll bar dragged right, then left; each column's end is seen on the way.
+                QSet<int> endsSeen;
+                for (int value = 0; value <= bar->maximum() + 7; value += 7) {
+                    bar->setValue(std::min(value, bar->maximum()));
+                    QVERIFY2(cutColumn() == -1, qPrintable(where));
+                    for (int column = 2; column <= last; ++column)
+                        if (endInView(column))
+                            endsSeen << column;
                 }
-                return -1;
-            };
-            // Shown whole, or from its start when it is wider than the room.
-            auto inView = [&](int column) {
-                const QRect rect = s.grid->visualRect(s.cell(0, column));
-                return rect.left() >= edge && (rect.right() < right || rect.left() == edge);
-            };
-            // The scroll bar dragged right, then left.
-            for (int value = 0; value <= bar->maximum(); value += 7) {
-                bar->setValue(value);
-                QVERIFY2(cutColumn() == -1, qPrintable(where));
-            }
-            for (int value = bar->maximum(); value >= 0; value -= 7) {
-                bar->setValue(value);
-                QVERIFY2(cutColumn() == -1, qPrintable(where));
-            }
-            // Scrolled to the end, the last column shows.
-            s.grid->setCurrentIndex(s.cell(1, 2));
-            bar->setValue(bar->maximum());
-            QVERIFY2(inView(last), qPrintable(where));
-            // The cursor brings each column into view, going right and coming back.
-            QList<int> columns;
-            for (int column = 2; column <= last; ++column)
-                columns << column;
-            for (int column = last - 1; column >= 2; --column)
-                columns << column;
-            for (int column : columns) {
-                const QModelIndex cell = s.cell(column % 2, column); // always a move
-                s.grid->setCurrentIndex(cell);
-                QCOMPARE(s.grid->currentIndex(), cell);
-                QVERIFY2(inView(column),
-                         qPrintable(where + QStringLiteral(" column %1").arg(column)));
-                QVERIFY2(cutColumn() == -1, qPrintable(where));
+                for (int column = 2; column <= last; ++column)
+                    QVERIFY2(endsSeen.contains(column),
+                             qPrintable(where + QStringLiteral(" column %1").arg(column)));
+                for (int value = bar->maximum(); value >= 0; value -= 7) {
+                    bar->setValue(value);
+                    QVERIFY2(cutColumn() == -1, qPrintable(where));
+                }
+                // Scrolled to the end, the last column's end shows.
+                s.grid->setCurrentIndex(s.cell(1, 2));
+                bar->setValue(bar->maximum());
+                QVERIFY2(endInView(last), qPrintable(where));
+                // The cursor brings each column into view, going right and coming back.
+                QList<int> columns;
+                for (int column = 2; column <= last; ++column)
+                    columns << column;
+                for (int column = last - 1; column >= 2; --column)
+                    columns << column;
+                for (int column : columns) {
+                    const QModelIndex cell = s.cell(column % 2, column); // always a move
+                    s.grid->setCurrentIndex(cell);
+                    QCOMPARE(s.grid->currentIndex(), cell);
+                    QVERIFY2(inView(column),
+                             qPrintable(where + QStringLiteral(" column %1").arg(column)));
+                    QVERIFY2(cutColumn() == -1, qPrintable(where));
+                }
             }
         }
+        // Widened again while scrolled within a wide column, the view snaps to a column's start.
+        s.window.resize(380, 500);
+        s.window.selectCategory(1);
+        QCoreApplication::processEvents();
+        QScrollBar* bar = s.grid->horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        QVERIFY(bar->value() > 0);
+        s.window.resize(1200, 500);
+        QCoreApplication::processEvents();
+        QCOMPARE(s.grid->visualRect(s.cell(0, 2)).left(),
+                 s.grid->columnWidth(0) + s.grid->columnWidth(1));
     }
 
     void itemColumnWidensAndIsKeptWithThePlacement()
@@ -782,17 +814,17 @@ private slots:
         QStringList file = TopLevelCaptions(bar[0]->menu());
         file.removeAll(QString());
         QCOMPARE(file, QStringList({"&New...", "&Open...", "&Save", "Save &as...", "&Recent files",
-                                    "Data sheet output(CSV)...", "Data sheet output(HTML)...",
-                                    "Export PDF...", "&Print...", "&Quit"}));
-        QCOMPARE(TopLevelCaptions(bar[1]->menu()), QStringList({"Breakpoint graph"}));
+                                    "Data sheet output(&CSV)...", "Data sheet output(&HTML)...",
+                                    "Export P&DF...", "&Print...", "&Quit"}));
+        QCOMPARE(TopLevelCaptions(bar[1]->menu()), QStringList({"&Breakpoint graph"}));
         QCOMPARE(TopLevelCaptions(bar[2]->menu()),
                  QStringList({"&Read(XLVK62->TWP)...", "&Write(TWP->XLVK62)..."}));
         for (QAction* transfer : bar[2]->menu()->actions())
             QVERIFY(transfer->isEnabled());
         QCOMPARE(TopLevelCaptions(bar[3]->menu()),
-                 QStringList({"Compare with file...", "Compare with instrument...",
-                              "Compare with defaults", "", "Next difference", "Previous difference",
-                              "Take the other value", "End comparison"}));
+                 QStringList({"Compare with &file...", "Compare with &instrument...",
+                              "Compare with &defaults", "", "&Next difference",
+                              "&Previous difference", "&Take the other value", "&End comparison"}));
         QCOMPARE(TopLevelCaptions(bar[4]->menu()), QStringList({"&Type setting..."}));
 
         const QToolBar* tools = s.window.findChild<QToolBar*>("toolBar");
@@ -813,17 +845,17 @@ private slots:
             QAction* action = s.window.findChild<QAction*>(name);
             return action ? action->shortcut() : QKeySequence();
         };
-        QCOMPARE(shortcut("newAction"), QKeySequence(QKeySequence::New));
-        QCOMPARE(shortcut("openAction"), QKeySequence(QKeySequence::Open));
-        QCOMPARE(shortcut("saveAction"), QKeySequence(QKeySequence::Save));
-        QCOMPARE(shortcut("saveAsAction"), QKeySequence(QKeySequence::SaveAs));
-        QCOMPARE(s.menuAction("&Quit")->shortcut(), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(shortcut("newAction"), QKeySequence("Ctrl+N"));
+        QCOMPARE(shortcut("openAction"), QKeySequence("Ctrl+O"));
+        QCOMPARE(shortcut("saveAction"), QKeySequence("Ctrl+S"));
+        QCOMPARE(shortcut("saveAsAction"), QKeySequence("Ctrl+Shift+S"));
+        QCOMPARE(s.menuAction("&Quit")->shortcut(), QKeySequence("Ctrl+Q"));
 
         QSignalSpy design(&s.window, &TFormDataSheet::showDesignSheetRequested);
         QSignalSpy graph(&s.window, &TFormDataSheet::showGraphRequested);
         bar[5]->trigger();
         QCOMPARE(design.count(), 1);
-        s.menuAction("Breakpoint graph")->trigger();
+        s.menuAction("&Breakpoint graph")->trigger();
         QCOMPARE(graph.count(), 1);
     }
 
@@ -927,7 +959,10 @@ private slots:
             return [button](QWidget* modal) {
                 auto* box = qobject_cast<QMessageBox*>(modal);
                 QVERIFY(box);
-                QCOMPARE(box->text(), QString("Do you wish to save data before closing?"));
+                QCOMPARE(box->text(),
+                         QString("Reading from the instrument replaces the current "
+                                 "configuration.\nDo you wish to save your changes before "
+                                 "reading?"));
                 box->button(button)->click();
             };
         };
@@ -1083,7 +1118,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString base = dir.filePath("sheet");
-        QVERIFY(WithModal([&] { s.menuAction("Data sheet output(CSV)...")->trigger(); },
+        QVERIFY(WithModal([&] { s.menuAction("Data sheet output(&CSV)...")->trigger(); },
                           [&](QWidget* modal) {
                               auto* dialog = qobject_cast<QFileDialog*>(modal);
                               QVERIFY(dialog);
@@ -1108,7 +1143,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString path = dir.filePath("missing/sheet.HTM");
         QString title, message;
-        QVERIFY(WithModal([&] { s.menuAction("Data sheet output(HTML)...")->trigger(); },
+        QVERIFY(WithModal([&] { s.menuAction("Data sheet output(&HTML)...")->trigger(); },
                           [&](QWidget* modal) {
                               auto* dialog = qobject_cast<QFileDialog*>(modal);
                               QVERIFY(dialog);
@@ -1167,8 +1202,8 @@ private slots:
         QCOMPARE(s.title(0), QString::fromUtf8("ラベル"));
         QCOMPARE(s.title(1), QString::fromUtf8("項目"));
         QCOMPARE(s.title(2), QString::fromUtf8("設定値"));
-        QVERIFY(s.menuAction(QString::fromUtf8("データシート出力(CSV)...")));
-        QVERIFY(s.menuAction(QString::fromUtf8("形番設定...")));
+        QVERIFY(s.menuAction(QString::fromUtf8("データシート出力(CSV)(&C)...")));
+        QVERIFY(s.menuAction(QString::fromUtf8("形番設定(&T)...")));
         QVERIFY(s.menuAction(QString::fromUtf8("デザインシート切り替え(&G)")));
         s.window.selectCategory(15);
         QCOMPARE(s.text(0, 2), QString::fromUtf8("0C04(16進数)"));

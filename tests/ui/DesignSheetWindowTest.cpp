@@ -471,7 +471,8 @@ private slots:
             return [button](QWidget* modal) {
                 auto* box = qobject_cast<QMessageBox*>(modal);
                 QVERIFY(box);
-                QCOMPARE(box->text(), QString("Do you wish to save data before closing?"));
+                QCOMPARE(box->text(), QString("Do you wish to save your changes before "
+                                              "initializing the configuration?"));
                 box->button(button)->click();
             };
         };
@@ -588,7 +589,7 @@ private slots:
             {Language::English,
              "TWP-VK6 Design sheet",
              {"&File", "&Display", "Data &sheet"},
-             {"5 lines", "4 lines", "3 lines", "2 lines", "1 line", "0 lines"},
+             {"&5 lines", "&4 lines", "&3 lines", "&2 lines", "&1 line", "&0 lines"},
              "&Reduct",
              "&Open...",
              "Save &as...",
@@ -598,7 +599,7 @@ private slots:
             {Language::Japanese,
              "TWP-VK6 デザインシート",
              {"ファイル(&F)", "表示(&D)", "データシート切り替え(&S)"},
-             {"5本", "4本", "3本", "2本", "1本", "0本"},
+             {"&5本", "&4本", "&3本", "&2本", "&1本", "&0本"},
              "縮小・ズーム表示(&R)",
              "開く(&O)...",
              "名前を付けて保存(&A)...",
@@ -647,6 +648,15 @@ private slots:
 
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
+            // At the window's first size the whole legend shows, each text at its full width.
+            for (QLabel* label : legend->findChildren<QLabel*>("legendText")) {
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+                QVERIFY2(legend->rect().contains(label->geometry()), qPrintable(label->text()));
+                QVERIFY2(window.statusBar()->rect().contains(
+                             QRect(legend->mapTo(window.statusBar(), label->geometry().topLeft()),
+                                   label->size())),
+                         qPrintable(label->text()));
+            }
             QTest::mousePress(Picture(&window), Qt::RightButton, {}, QPoint(100, 250));
             QCOMPARE(PanelText(&window, "positionPanel"), QString::fromUtf8(c.position) + "1");
             QApplication::activePopupWidget()->close();
@@ -668,6 +678,23 @@ private slots:
         other.showNormal();
         window.showMinimized();
         QVERIFY(other.isMinimized());
+        // Restoring it brings the other back; restoring any window that went down does.
+        window.showNormal();
+        QVERIFY(!other.isMinimized());
+        TFormDesignSheet second(core);
+        second.show();
+        window.showMinimized();
+        QVERIFY(other.isMinimized() && second.isMinimized());
+        second.showNormal();
+        QVERIFY(!window.isMinimized() && !other.isMinimized());
+        // One minimized alone before stays down.
+        QWidget alone;
+        alone.show();
+        alone.showMinimized();
+        window.showMinimized();
+        window.showNormal();
+        QVERIFY(!other.isMinimized());
+        QVERIFY(alone.isMinimized());
     }
 
     void dataSheetSwitch()

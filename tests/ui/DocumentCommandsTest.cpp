@@ -75,6 +75,78 @@ class DocumentCommandsTest : public QObject {
 private slots:
     void init() { SetDisplayLanguage(Language::English); }
 
+    void theQuestionSaysWhatIsAboutToHappen()
+    {
+        using Before = TDocumentCommands::Before;
+        struct Case {
+            Before what;
+            Language lang;
+            const char* title;
+            const char* text;
+        };
+        const Case cases[] = {
+            {Before::Closing, Language::English, "Confirmation of closing",
+             "Do you wish to save data before closing?"},
+            {Before::New, Language::English, "Unsaved changes",
+             "Do you wish to save your changes before initializing the configuration?"},
+            {Before::Open, Language::English, "Unsaved changes",
+             "Do you wish to save your changes before opening another file?"},
+            {Before::Read, Language::English, "Unsaved changes",
+             "Reading from the instrument replaces the current configuration.\n"
+             "Do you wish to save your changes before reading?"},
+            {Before::Closing, Language::Japanese, "確認", "終了する前に保存しますか?"},
+            {Before::Open, Language::Japanese, "未保存の変更",
+             "別のファイルを開く前に、変更を保存しますか?"},
+        };
+        for (const Case& c : cases) {
+            SetDisplayLanguage(c.lang);
+            TCore core;
+            QWidget window;
+            TDocumentCommands commands(core, &window);
+            core.setModified(true);
+            bool goOn = true;
+            QVERIFY(WithModal([&] { goOn = commands.keepOrSaveChanges(c.what); },
+                              [&](QWidget* modal) {
+                                  auto* box = qobject_cast<QMessageBox*>(modal);
+                                  QVERIFY(box);
+                                  QCOMPARE(box->windowTitle(), QString::fromUtf8(c.title));
+                                  QCOMPARE(box->text(), QString::fromUtf8(c.text));
+                                  box->button(QMessageBox::Cancel)->click();
+                              }));
+            QVERIFY(!goOn);
+        }
+    }
+
+    void aNoGivenWhenAWindowClosedStandsUntilTheNextChange()
+    {
+        // No on the data sheet's close, then the main window's quit: one question, not two.
+        TCore core;
+        QWidget sheet;
+        QWidget menu;
+        TDocumentCommands sheetCommands(core, &sheet);
+        TDocumentCommands menuCommands(core, &menu);
+        QVERIFY(core.setFromText(1, 1, 1, "12"));
+        const auto no = [](QWidget* modal) {
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
+        };
+        bool goOn = false;
+        QVERIFY(WithModal([&] { goOn = sheetCommands.keepOrSaveChanges(); }, no));
+        QVERIFY(goOn);
+        QVERIFY(!WithModal([&] { goOn = menuCommands.keepOrSaveChanges(); },
+                           [](QWidget* modal) { modal->close(); }));
+        QVERIFY(goOn);
+        // Another change: the question comes again; Open asks whatever was answered for closing.
+        QVERIFY(core.setFromText(1, 1, 1, "13"));
+        QVERIFY(WithModal([&] { goOn = menuCommands.keepOrSaveChanges(); }, no));
+        QVERIFY(WithModal(
+            [&] { goOn = sheetCommands.keepOrSaveChanges(TDocumentCommands::Before::Open); }, no));
+        // A No before Open answers that command only, not a closing.
+        QVERIFY(core.setFromText(1, 1, 1, "14"));
+        QVERIFY(WithModal(
+            [&] { goOn = sheetCommands.keepOrSaveChanges(TDocumentCommands::Before::Open); }, no));
+        QVERIFY(WithModal([&] { goOn = menuCommands.keepOrSaveChanges(); }, no));
+    }
+
     void theQuestionOffersReloadSaveAsAndOverwrite()
     {
         ChangedBehind s;

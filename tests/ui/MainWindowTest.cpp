@@ -8,15 +8,20 @@
 #include "shell/ui/QtTranslations.h"
 #include "shell/ui/Unitmenu.h"
 #include "support/ModalDialogs.h"
+#include "trend/ui/Unittrend.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 using namespace vk6;
 
@@ -30,6 +35,53 @@ private slots:
     {
         // Settings of this test only: the stored placements are its own.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+
+    void everyMenuCommandHasItsOwnLetter()
+    {
+        // Alt and a letter reach every menu and every command in it, in both languages: each
+        // caption has a mnemonic, and no two in one menu share a letter.
+        const auto letter = [](const QString& text) -> QChar {
+            for (qsizetype k = 0; k + 1 < text.size(); ++k) {
+                if (text[k] != u'&')
+                    continue;
+                if (text[k + 1] != u'&')
+                    return text[k + 1].toUpper();
+                ++k;
+            }
+            return {};
+        };
+        std::function<void(const QString&, const QList<QAction*>&)> check =
+            [&](const QString& where, const QList<QAction*>& actions) {
+                QSet<QChar> letters;
+                for (QAction* action : actions) {
+                    if (action->isSeparator() || action->text().isEmpty() || !action->isVisible())
+                        continue;
+                    const QString name = where + " > " + action->text();
+                    const QChar c = letter(action->text());
+                    QVERIFY2(!c.isNull(), qPrintable("no letter: " + name));
+                    QVERIFY2(!letters.contains(c), qPrintable("letter used twice: " + name));
+                    letters.insert(c);
+                    if (action->menu())
+                        check(name, action->menu()->actions());
+                }
+            };
+        for (Language lang : {Language::English, Language::Japanese}) {
+            SetDisplayLanguage(lang);
+            TApplication app;
+            for (QMainWindow* window : std::initializer_list<QMainWindow*>{
+                     app.dataSheet(), app.designSheet(), app.trend()})
+                check(window->objectName() + window->windowTitle(), window->menuBar()->actions());
+            // The usual keys, also where the platform has none of its own (Save as on a plain X11
+            // desktop).
+            for (QWidget* window :
+                 std::initializer_list<QWidget*>{app.dataSheet(), app.designSheet()}) {
+                auto* saveAs = window->findChild<QAction*>("saveAsAction");
+                QVERIFY(saveAs);
+                QVERIFY(saveAs->shortcuts().contains(QKeySequence("Ctrl+Shift+S")));
+            }
+        }
+        SetDisplayLanguage(Language::English);
     }
 
     void captionsFollowTheLanguage()
@@ -50,8 +102,8 @@ private slots:
             QCOMPARE(menu.menuBar()->actions().first()->text(), QString::fromUtf8(k.file));
             QCOMPARE(menu.setupAction()->text(), QString::fromUtf8(k.setup));
             QCOMPARE(menu.quitAction()->text(), QString::fromUtf8(k.quit));
-            QCOMPARE(menu.quitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
-            QCOMPARE(menu.versionAction()->shortcut(), QKeySequence(QKeySequence::HelpContents));
+            QCOMPARE(menu.quitAction()->shortcut(), QKeySequence("Ctrl+Q"));
+            QCOMPARE(menu.versionAction()->shortcut(), QKeySequence("F1"));
             // The toolbar keeps the plain caption.
             QVERIFY(!menu.setupAction()->iconText().contains('&'));
             QCOMPARE(menu.windowTitle(),

@@ -66,7 +66,7 @@ const std::vector<DiffCase>& Cases()
          {"1\t1\t1\tC01\tADMINISTRATION NO.\t0\t4321"}},
         {"an unsigned word above the signed range",
          [](ConfigImage& c) { Put(c, 4, 3, 2, 60000); },
-         {"4\t3\t2\t   I\tINTEGRAL TIME\t0.0\t6000.0"}},
+         {"4\t3\t2\t   I\tINTEGRAL TIME [2]\t0.0\t6000.0"}},
         {"a hexadecimal word",
          [](ConfigImage& c) { Put(c, 15, 1, 1, 0x0C05); },
          {"15\t1\t1\tId-01\tHARDWARE TYPE 1\t0C04(HEX)\t0C05(HEX)"}},
@@ -80,7 +80,7 @@ const std::vector<DiffCase>& Cases()
         // same and goes to the instrument.
         {"a value the data sheet hides",
          [](ConfigImage& c) { Put(c, 2, 2, 4, 500); },
-         {"2\t2\t4\tIN04\tEU DISPLAY HIGH LIMIT 100%\t-----\t-----"}},
+         {"2\t2\t4\tIN04\tEU DISPLAY HIGH LIMIT 100% [2]\t-----\t-----"}},
         {"a trend assignment",
          [](ConfigImage& c) { Put(c, 17, 1, 2, 9001); },
          {"17\t1\t2\tTRD.02\tTREND 2 ASSIGN\t0: CANCEL CONNECTION  \t9001: SP1"}},
@@ -131,8 +131,8 @@ const std::vector<DiffCase>& Cases()
              Put(c, 1, 1, 1, 1);
              Put(c, 4, 1, 3, 1);
          },
-         {"1\t1\t1\tC01\tADMINISTRATION NO.\t0\t1", "4\t1\t3\t   D\tDERIVATIVE TIME\t0.0\t0.1",
-          "4\t2\t2\t   I\tINTEGRAL TIME\t0.0\t0.1",
+         {"1\t1\t1\tC01\tADMINISTRATION NO.\t0\t1", "4\t1\t3\t   D\tDERIVATIVE TIME [0]\t0.0\t0.1",
+          "4\t2\t2\t   I\tINTEGRAL TIME [1]\t0.0\t0.1",
           "18\t1\t1\tAO1\tANALOG OUTPUT1\t2: UNIT2\t0: CANCEL CONNECTION",
           "UNIT\t2\tposition\t1\t8", "UNIT\t5\tposition\t2\t9"}},
         {"derived data, wiring and drawing",
@@ -199,7 +199,7 @@ TEST(ConfigurationDiff, FloatsOfTheEngineeringRange)
     Put(ours, 2, 1, 3, 0);
     Put(ours, 2, 1, 4, 1000);
     StoreFloat(ours, Def(12, 1, 1), 0.5f);
-    const std::string in04 = "2\t1\t4\tIN04\tEU DISPLAY HIGH LIMIT 100%\t100.0\t";
+    const std::string in04 = "2\t1\t4\tIN04\tEU DISPLAY HIGH LIMIT 100% [1]\t100.0\t";
     const std::string ep = "12\t1\t1\tEP1-0\tEngineering unit parameter 1-0\t";
 
     // Within the same range, a fraction that rounds to the same text.
@@ -230,6 +230,29 @@ TEST(ConfigurationDiff, BothLanguages)
     EXPECT_EQ(Compare(ours, theirs, Language::Japanese),
               (Lines{"1\t1\t1\tC01\t管理番号\t0\t7", "UNIT\t2\tP1 固定データ\t100.0\t50.0",
                      "UNIT\t5\tH1 設定データ\t2:UNIT2 ( 1:ADD)\t9111:AI1"}));
+}
+
+TEST(ConfigurationDiff, RowsForPeopleNameColumnsAsTheSheetHeadsThem)
+{
+    // The first PID group is headed 0, an input column by its number, a single column not at all.
+    const ConfigImage ours = Base();
+    ConfigImage theirs = ours;
+    Put(theirs, 1, 1, 1, 7);
+    Put(theirs, 4, 1, 3, 1);
+    Put(theirs, 2, 2, 1, 1);
+    UnitRecordRef(theirs, 2).setFixed(P1, 500);
+    Rederive(theirs);
+    const auto rows = [&](Language lang) {
+        std::vector<std::string> out;
+        for (const DifferenceRow& r :
+             DifferenceRows(CompareConfigurations(ours, theirs, BuiltInDefinitions(), lang), lang))
+            out.push_back(r.code + "|" + r.name + "|" + r.ours + "|" + r.theirs);
+        return out;
+    };
+    EXPECT_EQ(rows(Language::English),
+              (Lines{"C01|ADMINISTRATION NO.|0|7", "IN01|INPUT  [2]|0: not used|1: used",
+                     "   D|DERIVATIVE TIME  [0]|0.0|0.1", "Unit 2|P1 fixed|100.0|50.0"}));
+    EXPECT_EQ(rows(Language::Japanese).back(), "ユニット 2|P1 固定データ|100.0|50.0");
 }
 
 TEST(ConfigurationDiff, EveryParameterOnceInCatalogueOrder)

@@ -1,5 +1,7 @@
 #include "comm/ui/Unitcommprogress.h"
 
+#include "comm/ui/DifferencesDialog.h"
+
 #include "comm/CommMessages.h"
 #include "comm/CommSetup.h"
 #include "comm/PortAccess.h"
@@ -87,7 +89,7 @@ public:
         item.text.clear();
         item.widget->style()->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
         QTextDocument doc;
-        document(doc, html, item.font);
+        document(doc, html, item.font, item.rect.width());
         painter->save();
         painter->translate(item.rect.topLeft());
         painter->setClipRect(item.rect.translated(-item.rect.topLeft()));
@@ -99,16 +101,23 @@ public:
     {
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
+        // Long lines wrap at the list's width (a path without blanks anywhere).
+        const auto* view = qobject_cast<const QAbstractItemView*>(item.widget);
         QTextDocument doc;
-        document(doc, item.text, item.font);
+        document(doc, item.text, item.font, view ? view->viewport()->width() : -1);
         return doc.size().toSize();
     }
 
 private:
-    static void document(QTextDocument& doc, const QString& html, const QFont& font)
+    static void document(QTextDocument& doc, const QString& html, const QFont& font, int width)
     {
         doc.setDefaultFont(font);
         doc.setDocumentMargin(1);
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        doc.setDefaultTextOption(wrap);
+        if (width > 0)
+            doc.setTextWidth(width);
         doc.setHtml("<span style=\"white-space:pre-wrap\">" + QString(html).replace('\n', "<br>") +
                     "</span>");
     }
@@ -243,7 +252,11 @@ void TFormCommProgress::Private::identified()
         return;
     }
     const commtext::Identification id =
-        commtext::IdentificationText(identification, mode == Mode::Write, lang());
+        commtext::IdentificationText(identification,
+                                     mode == Mode::Write     ? commtext::Purpose::Write
+                                     : mode == Mode::Compare ? commtext::Purpose::Compare
+                                                             : commtext::Purpose::Read,
+                                     lang());
     setStatus(Text(id.text));
     // A port that could not be opened: what is wrong with its device and how to mend it.
     if (identification != identification::kNoReply &&
@@ -389,6 +402,8 @@ TFormCommProgress::TFormCommProgress(TCore& core, QWidget* parent)
     d->list->setItemDelegate(new MiniHtmlDelegate(d->list));
     d->list->setSelectionMode(QAbstractItemView::NoSelection);
     d->list->setFocusPolicy(Qt::NoFocus);
+    d->list->setResizeMode(QListView::Adjust); // lines wrap again at a new width
+    d->list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(d->list, 1);
 
     connect(d->cancel, &QPushButton::clicked, this, &TFormCommProgress::reject);
@@ -494,14 +509,9 @@ void TFormCommProgress::showDifferences()
         return;
     const ConfigurationDiff diff =
         CompareConfigurations(d->core.image(), *instrument, d->core.definitions(), d->lang());
-    const std::vector<std::string> lines = DiffLines(diff);
-    d->addLine(AlertLine(Tr(kDifferencesHeader).arg(lines.size()).toStdString()));
-    for (std::string line : lines) {
-        std::replace(line.begin(), line.end(), '\t', ' ');
-        d->addLine(QString::fromStdString(line).toHtmlEscaped().toStdString());
-    }
-    d->differences->setEnabled(false); // listed once per showing
-    d->list->scrollToBottom();
+    DifferencesDialog table(Tr(kDifferencesHeader).arg(diff.parameters.size() + diff.units.size()),
+                            DifferenceRows(diff, d->lang()), this);
+    table.exec();
 }
 
 void TFormCommProgress::start()

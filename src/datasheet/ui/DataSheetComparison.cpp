@@ -1,6 +1,7 @@
 #include "datasheet/ui/DataSheetComparison.h"
 
 #include "datasheet/ui/Unitdatasheet.h"
+#include "model/DisplayLanguage.h"
 #include "model/ProjectFile.h"
 #include "model/ui/FileMessages.h"
 #include "model/ui/UiText.h"
@@ -21,17 +22,16 @@ namespace vk6 {
 namespace {
 
 constexpr BiText kMenu{"比較(&M)", "Co&mpare"};
-constexpr BiText kFile{"ファイルと比較...", "Compare with file..."};
-constexpr BiText kInstrument{"機器と比較...", "Compare with instrument..."};
-constexpr BiText kDefaults{"初期値と比較", "Compare with defaults"};
-constexpr BiText kNext{"次の相違", "Next difference"};
-constexpr BiText kPrevious{"前の相違", "Previous difference"};
-constexpr BiText kTake{"相手の値を採用", "Take the other value"};
-constexpr BiText kEnd{"比較を終了", "End comparison"};
+constexpr BiText kFile{"ファイルと比較(&F)...", "Compare with &file..."};
+constexpr BiText kInstrument{"機器と比較(&I)...", "Compare with &instrument..."};
+constexpr BiText kDefaults{"初期値と比較(&D)", "Compare with &defaults"};
+constexpr BiText kNext{"次の相違(&N)", "&Next difference"};
+constexpr BiText kPrevious{"前の相違(&P)", "&Previous difference"};
+constexpr BiText kTake{"相手の値を採用(&T)", "&Take the other value"};
+constexpr BiText kEnd{"比較を終了(&E)", "&End comparison"};
 constexpr BiText kPanel{"相違", "Differences"};
 constexpr BiText kPanelTitle{"相違: %1 (%2件)", "Differences from %1 (%2)"};
 constexpr BiText kDefaultsLabel{"初期値", "defaults"};
-constexpr BiText kUnit{"ユニット %1 %2", "Unit %1 %2"};
 constexpr BiText kNone{"相違はありません", "No differences"};
 
 // Roles of a list row: the cell it goes to (category 0 for a unit difference).
@@ -152,21 +152,20 @@ void DataSheetComparison::refresh()
         return;
     }
     const ConfigurationDiff& diff = comparison->diff;
-    for (const ParameterDifference& p : diff.parameters) {
+    const std::vector<DifferenceRow> rows = DifferenceRows(diff, DisplayLanguage());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const DifferenceRow& r = rows[k];
         auto* row = new QListWidgetItem(
-            QString::fromStdString(p.code + "  " + p.name + "  [" + std::to_string(p.instance) +
-                                   "]:  " + p.ours + "  →  " + p.theirs),
+            QString::fromStdString(r.code + "  " + r.name + ":  " + r.ours + "  →  " + r.theirs),
             m_list);
+        if (k >= diff.parameters.size()) {
+            row->setData(kCategoryRole, 0);
+            continue;
+        }
+        const ParameterDifference& p = diff.parameters[k];
         row->setData(kCategoryRole, p.category);
         row->setData(kInstanceRole, p.instance);
         row->setData(kItemRole, p.item);
-    }
-    for (const UnitDifference& u : diff.units) {
-        auto* row = new QListWidgetItem(Tr(kUnit).arg(u.unit).arg(QString::fromStdString(u.field)) +
-                                            ":  " + QString::fromStdString(u.ours) + "  →  " +
-                                            QString::fromStdString(u.theirs),
-                                        m_list);
-        row->setData(kCategoryRole, 0);
     }
     if (m_list->count() == 0)
         new QListWidgetItem(Tr(kNone), m_list);

@@ -93,9 +93,9 @@ void DataSheetGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
     // them, else ending inside the view if it fits there.
     QScrollBar* bar = horizontalScrollBar();
     const int start = columnViewportPosition(index.column());
-    const int atEdge = bar->value() + start - fixedWidth();
+    const int atEdge = bar->value() + start - edge();
     const int overRight = start + columnWidth(index.column()) - viewport()->width();
-    if (start < fixedWidth())
+    if (start < edge())
         bar->setValue(atEdge);
     else if (overRight > 0)
         bar->setValue(std::min(columnOffset(bar->value() + overRight, true), atEdge));
@@ -110,10 +110,13 @@ void DataSheetGrid::resizeEvent(QResizeEvent* event)
 void DataSheetGrid::updateGeometries()
 {
     QTableView::updateGeometries();
-    // Scrolled to the end, the last value column shows whole: the end is a column's start too.
+    // Scrolled to the end, the last value column shows whole, from its start when it fits the
+    // room and up to its end when it does not.
     QScrollBar* bar = horizontalScrollBar();
     if (bar->maximum() > 0)
-        bar->setMaximum(columnOffset(bar->maximum(), true));
+        bar->setRange(columnOffset(0, true), columnOffset(bar->maximum(), true));
+    // A narrower or wider view may leave the offset inside a column that now fits.
+    snapToColumn(bar->value());
     placeFixedColumns();
 }
 
@@ -160,24 +163,44 @@ void DataSheetGrid::placeFixedColumns()
     if (!m_fixed)
         return;
     m_fixed->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
-    m_fixed->setGeometry(frameWidth(), frameWidth(), fixedWidth(),
+    m_fixed->setGeometry(frameWidth(), frameWidth(), edge(),
                          viewport()->height() + horizontalHeader()->height());
+}
+
+int DataSheetGrid::edge() const
+{
+    int widest = 0;
+    const int columns = model() ? model()->columnCount() : 0; // none while the model is set
+    for (int column = kFixedColumns; column < columns; ++column)
+        widest = std::max(widest, columnWidth(column));
+    return std::clamp(viewport()->width() - std::min(widest, kMinRoom),
+                      std::min(kCodeColumnWidth, fixedWidth()), fixedWidth());
+}
+
+int DataSheetGrid::room() const
+{
+    return std::max(1, viewport()->width() - edge());
 }
 
 int DataSheetGrid::columnOffset(int offset, bool up) const
 {
+    // Each value column may be scrolled to where it starts at the fixed columns' edge; one wider
+    // than the room right of them also to every offset on until its end shows. Nothing before the
+    // first value column's start: under a narrowed overlay the name column would show cut.
     const QHeaderView* header = horizontalHeader();
-    const int first = header->sectionPosition(kFixedColumns);
-    int below = 0;
+    const int at = edge();
+    const int space = room();
+    int below = -1;
     for (int column = kFixedColumns; column < header->count(); ++column) {
-        const int start = header->sectionPosition(column) - first;
-        if (start == offset)
-            return start;
-        if (start > offset)
-            return up ? start : below;
-        below = start;
+        const int start = header->sectionPosition(column) - at;
+        const int end = start + std::max(0, header->sectionSize(column) - space);
+        if (offset < start)
+            return up || below < 0 ? start : below;
+        if (offset <= end)
+            return offset;
+        below = end;
     }
-    return below;
+    return std::max(below, 0);
 }
 
 void DataSheetGrid::snapToColumn(int offset)

@@ -3,6 +3,7 @@
 #include "datasheet/ui/CellDelegate.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
+#include "model/ui/DifferenceTint.h"
 #include "model/ui/MonospacedFont.h"
 #include "model/ui/UiText.h"
 #include "shell/UCore.h"
@@ -78,7 +79,7 @@ QVariant DataSheetModel::data(const QModelIndex& index, int role) const
         if (column < 2)
             return QApplication::palette().brush(QPalette::Button);
         if (differenceAt(index))
-            return QColor(255, 224, 130); // differs from the configuration compared with
+            return DifferenceTint(); // differs from the configuration compared with
         return {};
     case Qt::ForegroundRole:
         // The code and name columns are not selectable, yet read like normal text.

@@ -37,11 +37,11 @@ void ParameterFinder::search(const QString& text)
     m_matches = FindParameters(text.toStdString(), DisplayLanguage());
     QStringList rows;
     for (const ParameterMatch& match : m_matches) {
-        // "IN14 [2]  DIGITAL FILTER  — INPUT PROCESSING DATA": the column as the sheet numbers it.
+        // "IN14 [2]  DIGITAL FILTER  — INPUT PROCESSING DATA": the column as the sheet heads it.
         const CategoryDef* category = CategoryRow(match.category);
-        QString row = QString::fromStdString(match.code) +
-                      QString(" [%1]  ").arg(ColumnNumber(match.category, match.instance)) +
-                      QString::fromStdString(match.name);
+        const std::string mark = ColumnMark(match.category, match.instance);
+        QString row = QString::fromStdString(match.code + (mark.empty() ? "" : " " + mark) + "  " +
+                                             match.name);
         if (category)
             row += "  — " + QString::fromStdString(category->outlineName(DisplayLanguage()));
         rows << row;

@@ -17,6 +17,7 @@
 #include "model/TypeSetting.h"
 #include "model/ui/FileMessages.h"
 #include "model/ui/MonospacedFont.h"
+#include "model/ui/StandardKeys.h"
 #include "model/ui/UiText.h"
 #include "model/ui/Unitoption.h"
 #include "model/ui/WindowPlacement.h"
@@ -216,21 +217,22 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
         action->setToolTip(Tr(hint));
         return action;
     };
-    d->csvAction = makeAction({"データシート出力(CSV)...", "Data sheet output(CSV)..."},
+    d->csvAction = makeAction({"データシート出力(CSV)(&C)...", "Data sheet output(&CSV)..."},
                               {"CSV保存", "Data sheet output(CSV)"});
-    d->htmlAction = makeAction({"データシート出力(HTML)...", "Data sheet output(HTML)..."},
+    d->htmlAction = makeAction({"データシート出力(HTML)(&H)...", "Data sheet output(&HTML)..."},
                                {"データシート出力(HTML)", "Data sheet output(HTML)"});
-    d->pdfAction = makeAction({"PDF出力...", "Export PDF..."}, {"PDF出力", "Export PDF"});
+    d->pdfAction = makeAction({"PDF出力(&D)...", "Export P&DF..."}, {"PDF出力", "Export PDF"});
     d->printAction = makeAction({"印刷(&P)...", "&Print..."}, {"印刷", "Print"});
-    d->printAction->setShortcut(QKeySequence::Print);
+    d->printAction->setShortcuts(StandardKeys(QKeySequence::Print, Qt::CTRL | Qt::Key_P));
     d->quitAction = makeAction({"終了(&Q)", "&Quit"}, {"終了", "Quit"});
     d->graphAction =
-        makeAction({"折線グラフ", "Breakpoint graph"}, {"折線グラフ", "Breakpoint graph"});
-    d->readAction = makeAction({"読み出し(XLVK62→TWP)...", "&Read(XLVK62->TWP)..."},
+        makeAction({"折線グラフ(&B)", "&Breakpoint graph"}, {"折線グラフ", "Breakpoint graph"});
+    d->readAction = makeAction({"読み出し(XLVK62→TWP)(&R)...", "&Read(XLVK62->TWP)..."},
                                {"読み出し(XLVK62→TWP)", "Read(XLVK62->TWP)"});
-    d->writeAction = makeAction({"書き込み(TWP→XLVK62)...", "&Write(TWP->XLVK62)..."},
+    d->writeAction = makeAction({"書き込み(TWP→XLVK62)(&W)...", "&Write(TWP->XLVK62)..."},
                                 {"書き込み(TWP→XLVK62)", "Write(TWP->XLVK62)"});
-    d->typeAction = makeAction({"形番設定...", "&Type setting..."}, {"形番設定", "Type setting"});
+    d->typeAction =
+        makeAction({"形番設定(&T)...", "&Type setting..."}, {"形番設定", "Type setting"});
     d->readAction->setIcon(TransferIcon(false));
     d->writeAction->setIcon(TransferIcon(true));
     d->typeAction->setIcon(TypeIcon());
@@ -239,7 +241,7 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
 
     // Menus.
     d->commands = new TDocumentCommands(core, this);
-    d->quitAction->setShortcut(QKeySequence::Quit);
+    d->quitAction->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     d->fileMenu = menuBar()->addMenu(Tr({"ファイル(&F)", "&File"}));
     d->fileMenu->addAction(d->commands->newAction());
     d->fileMenu->addAction(d->commands->openAction());
@@ -298,7 +300,7 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     connect(d->typeAction, &QAction::triggered, d, [this] { d->typeSetting(); });
     // A read replaces the configuration: unsaved changes are asked for first.
     connect(d->readAction, &QAction::triggered, this, [this] {
-        if (d->commands->keepOrSaveChanges())
+        if (d->commands->keepOrSaveChanges(TDocumentCommands::Before::Read))
             emit readRequested();
     });
     connect(d->writeAction, &QAction::triggered, this, &TFormDataSheet::writeRequested);

@@ -10,7 +10,9 @@
 #include "model/Language.h"
 #include "model/Messages.h"
 #include "model/ParameterCatalogue.h"
+#include "model/ui/DifferenceTint.h"
 #include "model/ui/FileMessages.h"
+#include "model/ui/StandardKeys.h"
 #include "model/ui/UiText.h"
 #include "model/ui/WindowPlacement.h"
 #include "shell/UCore.h"
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -55,13 +58,13 @@ namespace {
 
 constexpr BiText kCaption{"TWP-VK6 デザインシート", "TWP-VK6 Design sheet"};
 constexpr BiText kFileMenu{"ファイル(&F)", "&File"};
-constexpr BiText kSaveBitmap{"デザインシート出力(BMP)...", "Save &bitmap..."};
+constexpr BiText kSaveBitmap{"デザインシート出力(BMP)(&B)...", "Save &bitmap..."};
 constexpr BiText kSaveBitmapHint{"デザインシート出力", "Save bitmap"};
 constexpr BiText kDisplayMenu{"表示(&D)", "&Display"};
 constexpr BiText kBypassMenu{"バイパス本数(&B)", "&Bypass"};
 constexpr BiText kBypassItems[6] = {
-    {"5本", "5 lines"}, {"4本", "4 lines"}, {"3本", "3 lines"},
-    {"2本", "2 lines"}, {"1本", "1 line"},  {"0本", "0 lines"},
+    {"&5本", "&5 lines"}, {"&4本", "&4 lines"}, {"&3本", "&3 lines"},
+    {"&2本", "&2 lines"}, {"&1本", "&1 line"},  {"&0本", "&0 lines"},
 };
 constexpr BiText kReduct{"縮小・ズーム表示(&R)", "&Reduct"};
 constexpr BiText kDataSheet{"データシート切り替え(&S)", "Data &sheet"};
@@ -266,12 +269,12 @@ void TFormDesignSheet::Private::buildActions()
     saveBitmap->setObjectName(QStringLiteral("saveBitmapAction"));
 
     QObject::connect(saveBitmap, &QAction::triggered, window, [this] { runSaveBitmap(); });
-    exportPdf = new QAction(Tr({"PDF出力...", "Export PDF..."}), window);
+    exportPdf = new QAction(Tr({"PDF出力(&D)...", "Export P&DF..."}), window);
     exportPdf->setObjectName(QStringLiteral("exportPdfAction"));
     QObject::connect(exportPdf, &QAction::triggered, window, [this] { runExportPdf(); });
     print = new QAction(Tr({"印刷(&P)...", "&Print..."}), window);
     print->setObjectName(QStringLiteral("printAction"));
-    print->setShortcut(QKeySequence::Print);
+    print->setShortcuts(StandardKeys(QKeySequence::Print, Qt::CTRL | Qt::Key_P));
     QObject::connect(print, &QAction::triggered, window, [this] { runPrint(); });
 
     // One choice of six, drawn as radio items; the group may also have none checked (a file's
@@ -363,20 +366,25 @@ void TFormDesignSheet::Private::buildStatusBar()
     QFont small = legendPanel->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     legendPanel->setFont(small);
-    auto* legend = new QHBoxLayout(legendPanel);
+    // Two rows of two entries, so that the whole legend fits beside the panels at the window's
+    // first width, also on a small screen or at twice the scale.
+    auto* legend = new QGridLayout(legendPanel);
     legend->setContentsMargins(4, 0, 4, 0);
-    legend->setSpacing(0);
+    legend->setHorizontalSpacing(0);
+    legend->setVerticalSpacing(0);
+    int k = 0;
     for (const LegendEntry& entry : kLegend) {
         auto* symbol = new QLabel(legendPanel);
         symbol->setObjectName(QStringLiteral("legendSymbol%1").arg(entry.symbol));
         symbol->setPixmap(SymbolPixmap(entry.symbol));
         auto* text = new QLabel(Tr(entry.text), legendPanel);
         text->setObjectName(QStringLiteral("legendText"));
-        legend->addWidget(symbol);
-        legend->addWidget(text);
-        legend->addSpacing(6);
+        text->setContentsMargins(0, 0, 8, 0);
+        legend->addWidget(symbol, k / 2, 2 * (k % 2));
+        legend->addWidget(text, k / 2, 2 * (k % 2) + 1);
+        ++k;
     }
-    legend->addStretch();
+    legend->setColumnStretch(4, 1);
     bar->addWidget(legendPanel, 1);
 }
 
@@ -428,8 +436,8 @@ bool TFormDesignSheet::Private::hookEvent(QObject* watched, QEvent* event)
             SavePlacement(window, "FormDesignSheet");
         return false;
     case QEvent::WindowStateChange:
-        if (watched == window && window->isMinimized())
-            MinimizeOtherWindows(window);
+        if (watched == window)
+            FollowMinimizing(window, event);
         return false;
     case QEvent::Wheel: {
         if (watched != scroll->viewport())
@@ -633,18 +641,26 @@ void TFormDesignSheet::refreshDesignSheet()
     QImage picture = ToImage(d->shown);
     if (const TCore::Comparison* comparison = d->core.comparison();
         comparison && !comparison->diff.units.empty()) {
-        // A thick frame on the window's picture only; exports show the sheet as it is.
+        // The paper of a differing unit's box is tinted on the window's picture only (exports
+        // show the sheet as it is); the ink stays black, so no label is hidden.
         picture = picture.convertToFormat(QImage::Format_RGB32);
-        QPainter painter(&picture);
-        painter.setPen(QPen(QColor(230, 110, 0), 4));
-        painter.setBrush(Qt::NoBrush);
+        const QRgb paper = qRgb(255, 255, 255);
+        const QRgb tint = DifferenceTint().rgb();
         for (const UnitDifference& difference : comparison->diff.units) {
             int position = UnitView(d->core.image(), difference.unit).position();
             if (!BoxPixels(position).width)
                 position = UnitView(comparison->other, difference.unit).position();
             const PixelBox box = BoxPixels(position);
-            if (box.width)
-                painter.drawRect(QRect(box.x - 4, box.y - 4, box.width + 8, box.height + 8));
+            if (!box.width)
+                continue;
+            const QRect area = QRect(box.x - 4, box.y - 4, box.width + 8, box.height + 8)
+                                   .intersected(picture.rect());
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (line[x] == paper)
+                        line[x] = tint;
+            }
         }
     }
     d->picture->setPicture(picture);

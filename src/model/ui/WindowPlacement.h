@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QList>
 #include <QMenu>
+#include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <utility>
 
 // Each window keeps its position and size across runs, under its own key of the program's
 // settings ("FormMenu", "FormDataSheet", "FormDesignSheet", "FormGraph", "FormTrend").
@@ -179,14 +183,50 @@ inline void ShowRestored(QWidget* window, bool toFront = true)
     }
 }
 
+// The windows that went down together when one of them was minimized, itself included.
+inline QList<QPointer<QWidget>>& MinimizedTogether()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
 // Minimizing one of the program's main windows minimizes the whole program: every other shown
 // window goes down with it.
-inline void MinimizeOtherWindows(const QWidget* minimized)
+inline void MinimizeOtherWindows(QWidget* minimized)
 {
+    if (!MinimizedTogether().contains(minimized))
+        MinimizedTogether().append(minimized);
     for (QWidget* other : QApplication::topLevelWidgets())
         if (other != minimized && other->isWindow() && other->isVisible() &&
-            !other->isMinimized() && !qobject_cast<QMenu*>(other))
+            !other->isMinimized() && !qobject_cast<QMenu*>(other)) {
+            MinimizedTogether().append(other);
             other->showMinimized();
+        }
+}
+
+// Restoring any window that went down with the others brings back every one of them (in their
+// own state: a maximized window comes back maximized). One the user minimized alone stays down.
+inline void RestoreOtherWindows(const QWidget* restored)
+{
+    const QList<QPointer<QWidget>> windows = std::exchange(MinimizedTogether(), {});
+    if (!windows.contains(restored))
+        return;
+    for (QWidget* other : windows)
+        if (other && other != restored && other->isVisible() && other->isMinimized())
+            other->setWindowState(other->windowState() & ~Qt::WindowMinimized);
+}
+
+// What a main window does with its own WindowStateChange events: goes down with, or brings back,
+// the program's other windows.
+inline void FollowMinimizing(QWidget* window, const QEvent* event)
+{
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto* change = static_cast<const QWindowStateChangeEvent*>(event);
+    if (window->isMinimized())
+        MinimizeOtherWindows(window);
+    else if (change->oldState() & Qt::WindowMinimized)
+        RestoreOtherWindows(window);
 }
 
 } // namespace vk6

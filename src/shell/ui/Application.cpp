@@ -60,9 +60,8 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_dataSheet.get() && event->type() == QEvent::Hide && !m_menu->isVisible() &&
         !m_dataSheet->isMinimized())
         m_menu->show();
-    if (watched == m_dataSheet.get() && event->type() == QEvent::WindowStateChange &&
-        m_dataSheet->isMinimized())
-        MinimizeOtherWindows(m_dataSheet.get());
+    if (watched == m_dataSheet.get())
+        FollowMinimizing(m_dataSheet.get(), event);
     return QObject::eventFilter(watched, event);
 }
 

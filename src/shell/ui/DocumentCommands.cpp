@@ -3,6 +3,7 @@
 #include "model/DisplayLanguage.h"
 #include "model/ProjectLock.h"
 #include "model/ui/FileMessages.h"
+#include "model/ui/StandardKeys.h"
 #include "model/ui/UiText.h"
 #include "model/ui/Unitdelete.h"
 #include "model/ui/WindowPlacement.h"
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QWidget>
 
 namespace vk6 {
@@ -38,6 +40,18 @@ constexpr BiText kProjectSaveFilter{"VK6 ﾌｧｲﾙ (*.VK6 *.vk6)", "VK6 file 
 constexpr BiText kClosingTitle{"確認", "Confirmation of closing"};
 constexpr BiText kClosingText{"終了する前に保存しますか?",
                               "Do you wish to save data before closing?"};
+// Before a command that replaces the configuration, the question says what is about to happen.
+constexpr BiText kUnsavedTitle{"未保存の変更", "Unsaved changes"};
+constexpr BiText kBeforeNewText{"構成データを初期化する前に、変更を保存しますか?",
+                                "Do you wish to save your changes before initializing the "
+                                "configuration?"};
+constexpr BiText kBeforeOpenText{"別のファイルを開く前に、変更を保存しますか?",
+                                 "Do you wish to save your changes before opening another file?"};
+constexpr BiText kBeforeReadText{
+    "計器から構成データを読み出すと、現在の構成データは置き換えられます。\n"
+    "読み出す前に、変更を保存しますか?",
+    "Reading from the instrument replaces the current configuration.\n"
+    "Do you wish to save your changes before reading?"};
 constexpr BiText kReplace{"%1 は既に存在します。\n置き換えますか?",
                           "%1 already exists.\nDo you want to replace it?"};
 constexpr BiText kMissing{"ファイルが見つかりません。一覧から削除しました。\n%1",
@@ -67,6 +81,14 @@ QList<TDocumentCommands*>& LiveCommands()
 
 QPointer<QWidget> g_mainWindow;
 
+// The configurations whose unsaved changes the user chose not to save when a window closed: that
+// answer stands until the configuration changes again.
+QSet<const TCore*>& ChangesLetGo()
+{
+    static QSet<const TCore*> cores;
+    return cores;
+}
+
 QString PathOf(const std::string& encoded)
 {
     return QFile::decodeName(QByteArray::fromStdString(encoded));
@@ -91,19 +113,20 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
     : QObject(window), m_core(core), m_window(window)
 {
     const auto make = [window](const BiText& text, const BiText& hint, const char* name,
-                               QKeySequence::StandardKey key) {
+                               QKeySequence::StandardKey key, const QKeySequence& usual) {
         auto* action = new QAction(Tr(text), window);
         action->setToolTip(Tr(hint));
         action->setStatusTip(Tr(hint));
         action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
+        action->setShortcuts(StandardKeys(key, usual));
         window->addAction(action); // the shortcut works even where no menu shows the action
         return action;
     };
-    m_new = make(kNew, kNewHint, "newAction", QKeySequence::New);
-    m_open = make(kOpen, kOpenHint, "openAction", QKeySequence::Open);
-    m_save = make(kSave, kSaveHint, "saveAction", QKeySequence::Save);
-    m_saveAs = make(kSaveAs, kSaveAsHint, "saveAsAction", QKeySequence::SaveAs);
+    m_new = make(kNew, kNewHint, "newAction", QKeySequence::New, Qt::CTRL | Qt::Key_N);
+    m_open = make(kOpen, kOpenHint, "openAction", QKeySequence::Open, Qt::CTRL | Qt::Key_O);
+    m_save = make(kSave, kSaveHint, "saveAction", QKeySequence::Save, Qt::CTRL | Qt::Key_S);
+    m_saveAs = make(kSaveAs, kSaveAsHint, "saveAsAction", QKeySequence::SaveAs,
+                    Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     m_recent = new QMenu(Tr(kRecent), window);
     m_recent->setObjectName(QStringLiteral("recentMenu"));
 
@@ -112,6 +135,10 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
     connect(m_save, &QAction::triggered, this, [this] { save(); });
     connect(m_saveAs, &QAction::triggered, this, [this] { saveAs(); });
     connect(m_recent, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
+    const TCore* owner = &core;
+    connect(&core, &TCore::imageChanged, this, [owner] { ChangesLetGo().remove(owner); });
+    connect(&core, &TCore::modifiedChanged, this, [owner] { ChangesLetGo().remove(owner); });
+    connect(&core, &QObject::destroyed, this, [owner] { ChangesLetGo().remove(owner); });
     fillRecentMenu();
     LiveCommands().append(this);
 }
@@ -128,17 +155,30 @@ void TDocumentCommands::StoreRecentFiles(const QStringList& files)
         commands->fillRecentMenu();
 }
 
-bool TDocumentCommands::keepOrSaveChanges()
+bool TDocumentCommands::keepOrSaveChanges(Before what)
 {
     if (!m_core.modified())
         return true;
-    QMessageBox box(QMessageBox::Warning, Tr(kClosingTitle), Tr(kClosingText),
+    if (what == Before::Closing && ChangesLetGo().contains(&m_core))
+        return true;
+    const BiText* text = &kClosingText;
+    switch (what) {
+    case Before::Closing: break;
+    case Before::New: text = &kBeforeNewText; break;
+    case Before::Open: text = &kBeforeOpenText; break;
+    case Before::Read: text = &kBeforeReadText; break;
+    }
+    QMessageBox box(QMessageBox::Warning,
+                    Tr(what == Before::Closing ? kClosingTitle : kUnsavedTitle), Tr(*text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_window);
     box.setObjectName(QStringLiteral("closePrompt"));
     box.setDefaultButton(QMessageBox::Yes);
     switch (box.exec()) {
     case QMessageBox::Yes: return save();
-    case QMessageBox::No: return true;
+    case QMessageBox::No:
+        if (what == Before::Closing)
+            ChangesLetGo().insert(&m_core);
+        return true;
     default: return false;
     }
 }
@@ -151,14 +191,14 @@ void TDocumentCommands::newConfiguration()
         m_newDialog->adjustSize();
         m_newDialog->move(g_mainWindow->geometry().center() - m_newDialog->rect().center());
     }
-    if (m_newDialog->exec() != QDialog::Accepted || !keepOrSaveChanges())
+    if (m_newDialog->exec() != QDialog::Accepted || !keepOrSaveChanges(Before::New))
         return;
     m_core.newConfiguration(static_cast<TCore::NewChoice>(m_newDialog->choice()));
 }
 
 bool TDocumentCommands::open()
 {
-    if (!keepOrSaveChanges())
+    if (!keepOrSaveChanges(Before::Open))
         return false;
     QFileDialog dialog(m_window, Tr(kOpenHint));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -315,7 +355,7 @@ void TDocumentCommands::fillRecentMenu()
                 box.exec();
                 return;
             }
-            if (keepOrSaveChanges())
+            if (keepOrSaveChanges(Before::Open))
                 openFile(file);
         });
     }

@@ -32,9 +32,13 @@ public:
     // (a submenu that is disabled never opens, so it cannot wait until it does).
     QMenu* recentMenu() const { return m_recent; }
 
-    // Asks "Do you wish to save data before closing?" when there are unsaved changes. True when
-    // the caller may go on: nothing to save, No, or Yes and the save succeeded.
-    bool keepOrSaveChanges();
+    // What is about to replace or drop the configuration.
+    enum class Before { Closing, New, Open, Read };
+    // Asks whether to save the unsaved changes first, in words that say what is about to happen
+    // ("Do you wish to save data before closing?" when a window closes). True when the caller may
+    // go on: nothing to save, No, or Yes and the save succeeded. A No given when a window closed
+    // stands for the other windows' closing until the configuration changes again.
+    bool keepOrSaveChanges(Before what = Before::Closing);
     void newConfiguration();
     bool open();
     bool openFile(const QString& path);

@@ -1,6 +1,7 @@
 #include "shell/ui/Unitmenu.h"
 
 #include "model/DisplayLanguage.h"
+#include "model/ui/StandardKeys.h"
 #include "model/ui/UiText.h"
 #include "model/ui/WindowPlacement.h"
 #include "shell/Version.h"
@@ -89,9 +90,9 @@ TFormMenu::TFormMenu(QWidget* parent) : QMainWindow(parent), d(new Private)
     d->trend->setIconText(Tr({"トレンド", "Trend"}));
     d->option = new QAction(Tr({"環境設定(&O)...", "&Option..."}), this);
     d->quit = new QAction(Tr({"終了(&Q)", "&Quit"}), this);
-    d->quit->setShortcut(QKeySequence::Quit);
+    d->quit->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     d->version = new QAction(Tr({"バージョン(&V)...", "&Version..."}), this);
-    d->version->setShortcut(QKeySequence::HelpContents);
+    d->version->setShortcuts(StandardKeys(QKeySequence::HelpContents, Qt::Key_F1));
 
     QMenu* file = menuBar()->addMenu(Tr({"ファイル(&F)", "&File"}));
     file->addAction(d->setup);

@@ -2,6 +2,7 @@
 
 #include "model/ui/DrawnIcon.h"
 #include "model/ui/FileMessages.h"
+#include "model/ui/StandardKeys.h"
 #include "model/ui/UiText.h"
 #include "model/ui/WindowPlacement.h"
 #include "shell/UCore.h"
@@ -374,19 +375,19 @@ TFormTrend::TFormTrend(TCore& core, QWidget* parent)
     auto action = [this](const BiText& text) { return new QAction(Tr(text), this); };
     QMenu* file = menuBar()->addMenu(Tr({"ファイル(&F)", "&File"}));
     d->openLog = action({"ログを開く(&O)...", "&Open log..."});
-    d->openLog->setShortcut(QKeySequence::Open);
+    d->openLog->setShortcuts(StandardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
     d->openLog->setObjectName("openLogAction");
     d->saveGraph = action({"グラフを保存(&S)...", "&Save graph..."});
-    d->saveGraph->setShortcut(QKeySequence::Save);
+    d->saveGraph->setShortcuts(StandardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
     d->quit = action({"終了(&Q)", "&Quit"});
-    d->quit->setShortcut(QKeySequence::Quit);
+    d->quit->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     file->addAction(d->openLog);
     file->addAction(d->saveGraph);
     file->addSeparator();
     file->addAction(d->quit);
     QMenu* edit = menuBar()->addMenu(Tr({"編集(&E)", "&Edit"}));
     d->copy = action({"クリップボードグラフ出力(&C)", "&Clipboard graph output"});
-    d->copy->setShortcut(QKeySequence::Copy);
+    d->copy->setShortcuts(StandardKeys(QKeySequence::Copy, Qt::CTRL | Qt::Key_C));
     edit->addAction(d->copy);
     QMenu* realtime = menuBar()->addMenu(Tr({"リアルタイム(&R)", "&Realtime"}));
     d->start = action({"開始(&S)", "&Start"});
@@ -781,9 +782,8 @@ void TFormTrend::closeEvent(QCloseEvent* event)
 void TFormTrend::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    // Minimizing the window minimizes the whole program.
-    if (event->type() == QEvent::WindowStateChange && isMinimized())
-        MinimizeOtherWindows(this);
+    // Minimizing the window minimizes the whole program; restoring it brings the program back.
+    FollowMinimizing(this, event);
 }
 
 } // namespace vk6
