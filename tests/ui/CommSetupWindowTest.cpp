@@ -317,8 +317,9 @@ private slots:
             TFormDeviceManager manager(6, devices);
             manager.show();
             QCOMPARE(manager.otherItem()->text(0), QString::fromUtf8(k.other));
-            QVERIFY(manager.pathField()->text().isEmpty()); // the stored device is listed
-            manager.list()->setCurrentItem(manager.list()->topLevelItem(0));
+            // The stored device is listed, and chosen.
+            QCOMPARE(manager.list()->currentItem(), manager.list()->topLevelItem(0));
+            QVERIFY(manager.pathField()->text().isEmpty());
             // Typing a path chooses the entry.
             QTest::keyClicks(manager.pathField(), k.path);
             QCOMPARE(manager.list()->currentItem(), manager.otherItem());
@@ -347,6 +348,7 @@ private slots:
         // Stored as a listed device is: the port opens it, and the device manager shows it again.
         QCOMPARE(QString::fromStdString(TComm::DeviceForPort(6)), pty);
         TFormDeviceManager again(6, devices);
+        QCOMPARE(again.list()->currentItem(), again.otherItem());
         QCOMPARE(again.pathField()->text(), pty);
         ::close(slave);
         ::close(master);

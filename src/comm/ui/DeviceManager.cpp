@@ -105,13 +105,16 @@ TFormDeviceManager::TFormDeviceManager(int port, std::vector<SerialDeviceInfo> d
     pathLine->addWidget(pathLabel);
     pathLine->addWidget(m_path, 1);
     layout->addLayout(pathLine);
-    // A device assigned by its path is shown there again.
-    const QString assigned = AssignedDevice(port);
-    bool listed = false;
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
-        listed = listed || m_list->topLevelItem(row)->data(0, Qt::UserRole).toString() == assigned;
-    if (!listed)
-        m_path->setText(assigned);
+    // The port's device is the chosen entry; one assigned by its path is shown there again.
+    if (const QString assigned = AssignedDevice(port); !assigned.isEmpty()) {
+        for (int row = 0; row < m_list->topLevelItemCount() && !m_list->currentItem(); ++row)
+            if (m_list->topLevelItem(row)->data(0, Qt::UserRole).toString() == assigned)
+                m_list->setCurrentItem(m_list->topLevelItem(row));
+        if (!m_list->currentItem()) {
+            m_list->setCurrentItem(m_other);
+            m_path->setText(assigned);
+        }
+    }
 
     m_portLine = new QLabel(this);
     layout->addWidget(m_portLine);
@@ -119,7 +122,7 @@ TFormDeviceManager::TFormDeviceManager(int port, std::vector<SerialDeviceInfo> d
     m_assign = new QPushButton(Tr(kAssign).arg(port), this);
     m_default = new QPushButton(Tr(kDefault).arg(port), this);
     auto* close = new QPushButton(Tr(kClose), this);
-    m_assign->setEnabled(false);
+    m_assign->setEnabled(m_list->currentItem() != nullptr);
     // Enter in the list or in the path field assigns.
     m_assign->setDefault(true);
     auto* buttons = new QHBoxLayout;
