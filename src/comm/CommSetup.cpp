@@ -1,5 +1,6 @@
 #include "comm/CommSetup.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSerialPortInfo>
 #include <QSettings>
@@ -87,6 +88,14 @@ std::string DeviceOfPort(int port, const std::string& everyPort, const std::stri
     if (!assigned.empty())
         return assigned;
     return DefaultDeviceOfPort(port);
+}
+
+std::string DevicePathFromText(const std::string& text)
+{
+    const QString name = QString::fromStdString(text).trimmed();
+    if (name.isEmpty())
+        return {};
+    return QDir::cleanPath(name.startsWith('/') ? name : "/dev/" + name).toStdString();
 }
 
 int PortOfTtyUsb(const std::string& nameOrPath)

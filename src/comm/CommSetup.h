@@ -54,6 +54,12 @@ std::string DefaultDeviceOfPort(int port);
 // assigned to the port, else the default device.
 std::string DeviceOfPort(int port, const std::string& everyPort, const std::string& assigned);
 
+// The device a typed name stands for: the text without the blanks around it, a name that does not
+// begin with '/' taken in /dev ("ttyACM0", "serial/by-id/..."), as the serial port takes it, and
+// doubled or trailing slashes and "." or ".." steps removed. A link stays a link, so that a
+// /dev/serial/by-id name keeps following its adapter. Empty for blank text.
+std::string DevicePathFromText(const std::string& text);
+
 // The port of a ttyUSB device: its index + 1 ("/dev/ttyUSB3" and "ttyUSB3" give 4); 0 for any
 // other name.
 int PortOfTtyUsb(const std::string& nameOrPath);

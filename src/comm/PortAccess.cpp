@@ -82,6 +82,17 @@ DeviceAccess ExamineDevice(const std::string& path)
     return access;
 }
 
+bool MayBeSerialLine(const DeviceAccess& access)
+{
+    return access.exists && access.serial;
+}
+
+std::string SerialLineRefusal(const std::string& path, Language lang)
+{
+    const DeviceAccess access = ExamineDevice(path);
+    return MayBeSerialLine(access) ? std::string() : PortAccessMessage(access, lang);
+}
+
 std::string PortAccessMessage(const DeviceAccess& access, Language lang)
 {
     if (!access.exists)

@@ -26,6 +26,14 @@ struct DeviceAccess {
 
 DeviceAccess ExamineDevice(const std::string& path);
 
+// Whether the device can be a serial line at all: it is there and is a terminal. A device the user
+// names for a port must be one; whether it can be opened now (permission, another program holding
+// it) is told when it is opened.
+bool MayBeSerialLine(const DeviceAccess& access);
+// Empty when `path` can be a serial line; otherwise why not, in `lang`, with the text a port whose
+// device failed to open shows.
+std::string SerialLineRefusal(const std::string& path, Language lang);
+
 // The message for a device that could not be opened, in `lang`.
 std::string PortAccessMessage(const DeviceAccess& access, Language lang);
 // The same for `device` as it is now; empty for no device.

@@ -47,6 +47,23 @@ TEST(CommSetup, DeviceOfPortPrefersTheOverrideThenTheAssignmentThenTtyUsb)
     EXPECT_EQ(DeviceOfPort(2, "/dev/pts/7", "/dev/ttyACM0"), "/dev/pts/7");
 }
 
+TEST(CommSetup, ATypedDeviceNameIsAPathInDevUnlessItBeginsWithASlash)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/dev/pts/3", "/dev/pts/3"},
+        {"  /dev/ttyACM0 \n", "/dev/ttyACM0"},
+        {"ttyACM0", "/dev/ttyACM0"},
+        {"serial/by-id/usb-Prolific-if00-port0", "/dev/serial/by-id/usb-Prolific-if00-port0"},
+        {"/dev//ttyUSB0/", "/dev/ttyUSB0"},
+        {"/tmp/vk62/../vk62sim", "/tmp/vk62sim"},
+        {"./ttyS0", "/dev/ttyS0"},
+        {"", ""},
+        {" \t ", ""},
+    };
+    for (const auto& [text, path] : cases)
+        EXPECT_EQ(DevicePathFromText(text), path) << '"' << text << '"';
+}
+
 TEST(CommSetup, PortOfTtyUsbIsTheIndexPlusOne)
 {
     const std::pair<const char*, int> cases[] = {

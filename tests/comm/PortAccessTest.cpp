@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,4 +130,70 @@ TEST(PortAccess, APathThatIsNoSerialDeviceIsNamedSo)
     for (const Case& k : cases)
         EXPECT_EQ(OpenFailureText(k.path, k.lang), k.message) << k.path;
     ::close(master);
+}
+
+// A device the user names for a port is taken when it can be a serial line: a terminal, the
+// pseudo-terminal of the simulated instrument among them, even one the user may not open yet (that
+// is told when it is opened). Anything else is refused with the reason a port opening gives.
+TEST(PortAccess, ANamedDeviceIsTakenOnlyWhenItCanBeASerialLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string file = folder + "/ttyUSB0";
+    QFile regular(QString::fromStdString(file));
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    regular.close();
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const std::string pty = name;
+    int lockedMaster = -1;
+    int lockedSlave = -1;
+    char lockedName[256] = {};
+    ASSERT_EQ(::openpty(&lockedMaster, &lockedSlave, lockedName, nullptr, nullptr), 0);
+    const std::string locked = lockedName;
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    const std::string link = folder + "/by-id-link";
+    ASSERT_EQ(::symlink(pty.c_str(), link.c_str()), 0);
+    const std::string dangling = folder + "/gone-link";
+    ASSERT_EQ(::symlink((folder + "/gone").c_str(), dangling.c_str()), 0);
+
+    const auto notSerial = [](const std::string& path) {
+        return path + " is not a serial device. Choose the port of the loader cable, or give its "
+                      "device (such as /dev/ttyUSB0).";
+    };
+    const auto missing = [](const std::string& path) {
+        return "The device " + path +
+               " does not exist. Check that the loader cable is plugged in, or choose another "
+               "port.";
+    };
+    struct Case {
+        std::string path;
+        Language lang;
+        std::string refusal; // empty: taken
+    };
+    const Case cases[] = {
+        {pty, Language::English, ""},
+        {locked, Language::English, ""},
+        {link, Language::English, ""},
+        {file, Language::English, notSerial(file)},
+        {folder, Language::English, notSerial(folder)},
+        {fifo, Language::English, notSerial(fifo)},
+        {"/dev/null", Language::English, notSerial("/dev/null")},
+        {folder + "/none", Language::English, missing(folder + "/none")},
+        {dangling, Language::English, missing(dangling)},
+        {fifo, Language::Japanese,
+         fifo + " はシリアルデバイスではありません。ローダケーブルのポートか、そのデバイス"
+                "（/dev/ttyUSB0 など）を指定してください。"},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(SerialLineRefusal(k.path, k.lang), k.refusal) << k.path;
+        EXPECT_EQ(MayBeSerialLine(ExamineDevice(k.path)), k.refusal.empty()) << k.path;
+    }
+    for (int fd : {master, slave, lockedMaster, lockedSlave})
+        ::close(fd);
 }

@@ -1,3 +1,4 @@
+#include "comm/Comm.h"
 #include "comm/CommSetup.h"
 #include "comm/ui/DeviceManager.h"
 #include "comm/ui/Unitcommsetup.h"
@@ -11,11 +12,15 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <pty.h>
+#include <unistd.h>
 
 using namespace vk6;
 
@@ -245,7 +250,9 @@ private slots:
                           [&](QWidget* modal) {
                               auto* manager = qobject_cast<TFormDeviceManager*>(modal);
                               QTreeWidget* list = manager->list();
-                              listed = list->topLevelItemCount() == 2 &&
+                              // The two devices, then "Other device...".
+                              listed = list->topLevelItemCount() == 3 &&
+                                       list->topLevelItem(2) == manager->otherItem() &&
                                        list->topLevelItem(1)->text(0) == "/dev/ttyACM0" &&
                                        list->topLevelItem(1)->text(3) == "067b:2303" &&
                                        list->topLevelItem(1)->text(1) == "USB-Serial Controller";
@@ -267,6 +274,84 @@ private slots:
                           }));
         QCOMPARE(AssignedDevice(6), QString());
         QVERIFY(setup.deviceLabel(5)->text().endsWith("/dev/ttyUSB5"));
+    }
+
+    // "Other device...": a typed path is stored as the port's device when it can be a serial line
+    // (a pseudo-terminal, as the simulated instrument gives), and refused with the reason
+    // otherwise, leaving the stored device as it was.
+    void otherDeviceTakesATypedPathOnlyWhenItCanBeASerialLine()
+    {
+        int master = -1;
+        int slave = -1;
+        char name[256] = {};
+        QCOMPARE(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        const QString pty = QString::fromLocal8Bit(name);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath("plant.VK6");
+        QFile regular(file);
+        QVERIFY(regular.open(QIODevice::WriteOnly));
+        regular.close();
+        const std::vector<SerialDeviceInfo> devices{Device("/dev/ttyACM0", 0x067b, 0x2303)};
+        SetAssignedDevice(6, "/dev/ttyACM0");
+
+        struct Case {
+            Language lang;
+            QString path;
+            const char* other;
+            QString message;
+        };
+        const Case refused[] = {
+            {Language::English, file, "Other device...",
+             file + " is not a serial device. Choose the port of the loader cable, or give its "
+                    "device (such as /dev/ttyUSB0)."},
+            {Language::English, dir.path(), "Other device...",
+             dir.path() + " is not a serial device. Choose the port of the loader cable, or give "
+                          "its device (such as /dev/ttyUSB0)."},
+            {Language::Japanese, dir.filePath("none"), "その他のデバイス...",
+             "デバイス " + dir.filePath("none") +
+                 " がありません。ローダケーブルの接続を確認するか、別のポートを選んでください。"},
+        };
+        for (const Case& k : refused) {
+            SetDisplayLanguage(k.lang);
+            TFormDeviceManager manager(6, devices);
+            manager.show();
+            QCOMPARE(manager.otherItem()->text(0), QString::fromUtf8(k.other));
+            // The stored device is listed, and chosen.
+            QCOMPARE(manager.list()->currentItem(), manager.list()->topLevelItem(0));
+            QVERIFY(manager.pathField()->text().isEmpty());
+            // Typing a path chooses the entry.
+            QTest::keyClicks(manager.pathField(), k.path);
+            QCOMPARE(manager.list()->currentItem(), manager.otherItem());
+            QCOMPARE(MessageOf([&] { QTest::keyClick(manager.pathField(), Qt::Key_Return); }),
+                     k.message);
+            QCOMPARE(AssignedDevice(6), QString("/dev/ttyACM0"));
+            QVERIFY(manager.isVisible());
+        }
+
+        SetDisplayLanguage(Language::English);
+        {
+            TFormDeviceManager manager(6, devices);
+            manager.show();
+            // By keyboard: the entry chosen in the list with no path yet leads to the path field.
+            manager.list()->setCurrentItem(manager.otherItem());
+            QVERIFY(MessageOf([&] { QTest::keyClick(manager.list(), Qt::Key_Return); }).isEmpty());
+            QCOMPARE(manager.focusWidget(), manager.pathField());
+            QCOMPARE(AssignedDevice(6), QString("/dev/ttyACM0"));
+            QTest::keyClicks(manager.pathField(), " " + pty + " ");
+            QVERIFY(
+                MessageOf([&] { QTest::keyClick(manager.pathField(), Qt::Key_Return); }).isEmpty());
+            QCOMPARE(AssignedDevice(6), pty);
+            QVERIFY(manager.portLine()->text().endsWith(pty));
+            QVERIFY(manager.isVisible());
+        }
+        // Stored as a listed device is: the port opens it, and the device manager shows it again.
+        QCOMPARE(QString::fromStdString(TComm::DeviceForPort(6)), pty);
+        TFormDeviceManager again(6, devices);
+        QCOMPARE(again.list()->currentItem(), again.otherItem());
+        QCOMPARE(again.pathField()->text(), pty);
+        ::close(slave);
+        ::close(master);
     }
 
     void mainWindowOptionOpensTheDialog()

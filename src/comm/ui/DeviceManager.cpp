@@ -1,6 +1,7 @@
 #include "comm/ui/DeviceManager.h"
 
 #include "comm/Comm.h"
+#include "comm/PortAccess.h"
 #include "model/ui/UiText.h"
 #include "model/ui/WindowPlacement.h"
 
@@ -9,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -23,6 +26,11 @@ constexpr BiText kMaker{"製造元", "Manufacturer"};
 constexpr BiText kUsbIds{"USB ID", "USB ids"};
 constexpr BiText kBusy{"使用中", "In use"};
 constexpr BiText kYes{"はい", "yes"};
+constexpr BiText kOther{"その他のデバイス...", "Other device..."};
+constexpr BiText kOtherLine{"パスを入力して指定するデバイス", "a device given by its path"};
+constexpr BiText kPath{"デバイスのパス:", "Device path:"};
+constexpr BiText kPathExample{"例: /dev/serial/by-id/... や vk62sim の擬似端末",
+                              "e.g. /dev/serial/by-id/... or the pseudo-terminal of vk62sim"};
 constexpr BiText kPortLine{"ポート%1 は %2 を開きます", "Port %1 opens %2"};
 constexpr BiText kAssign{"ポート%1に割り当て", "Assign to port %1"};
 constexpr BiText kDefault{"ポート%1を標準のデバイスに戻す", "Port %1 back to its default device"};
@@ -80,10 +88,33 @@ TFormDeviceManager::TFormDeviceManager(int port, std::vector<SerialDeviceInfo> d
         item->setText(3, QString::fromStdString(UsbIdsText(device)));
         item->setText(4, device.busy ? Tr(kYes) : QString());
     }
+    m_other = new QTreeWidgetItem(m_list);
+    m_other->setText(0, Tr(kOther));
+    m_other->setText(1, Tr(kOtherLine));
     for (int column = 0; column < m_list->columnCount(); ++column)
         m_list->resizeColumnToContents(column);
     m_list->setMinimumWidth(640);
     layout->addWidget(m_list);
+
+    m_path = new QLineEdit(this);
+    m_path->setPlaceholderText(Tr(kPathExample));
+    m_path->setClearButtonEnabled(true);
+    auto* pathLabel = new QLabel(Tr(kPath), this);
+    pathLabel->setBuddy(m_path);
+    auto* pathLine = new QHBoxLayout;
+    pathLine->addWidget(pathLabel);
+    pathLine->addWidget(m_path, 1);
+    layout->addLayout(pathLine);
+    // The port's device is the chosen entry; one assigned by its path is shown there again.
+    if (const QString assigned = AssignedDevice(port); !assigned.isEmpty()) {
+        for (int row = 0; row < m_list->topLevelItemCount() && !m_list->currentItem(); ++row)
+            if (m_list->topLevelItem(row)->data(0, Qt::UserRole).toString() == assigned)
+                m_list->setCurrentItem(m_list->topLevelItem(row));
+        if (!m_list->currentItem()) {
+            m_list->setCurrentItem(m_other);
+            m_path->setText(assigned);
+        }
+    }
 
     m_portLine = new QLabel(this);
     layout->addWidget(m_portLine);
@@ -91,7 +122,9 @@ TFormDeviceManager::TFormDeviceManager(int port, std::vector<SerialDeviceInfo> d
     m_assign = new QPushButton(Tr(kAssign).arg(port), this);
     m_default = new QPushButton(Tr(kDefault).arg(port), this);
     auto* close = new QPushButton(Tr(kClose), this);
-    m_assign->setEnabled(false);
+    m_assign->setEnabled(m_list->currentItem() != nullptr);
+    // Enter in the list or in the path field assigns.
+    m_assign->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_assign);
     buttons->addWidget(m_default);
@@ -102,6 +135,8 @@ TFormDeviceManager::TFormDeviceManager(int port, std::vector<SerialDeviceInfo> d
     connect(m_list, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { m_assign->setEnabled(current != nullptr); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &TFormDeviceManager::assignChosen);
+    // Typing a path chooses "Other device...".
+    connect(m_path, &QLineEdit::textEdited, this, [this] { m_list->setCurrentItem(m_other); });
     connect(m_assign, &QPushButton::clicked, this, &TFormDeviceManager::assignChosen);
     connect(m_default, &QPushButton::clicked, this, &TFormDeviceManager::useDefault);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -110,14 +145,37 @@ TFormDeviceManager::TFormDeviceManager(int port, std::vector<SerialDeviceInfo> d
 
 void TFormDeviceManager::assignChosen()
 {
-    if (QTreeWidgetItem* item = m_list->currentItem()) {
-        const QString device = item->data(0, Qt::UserRole).toString();
-        // The default device needs no assignment.
-        SetAssignedDevice(m_port, device == QString::fromStdString(DefaultDeviceOfPort(m_port))
-                                      ? QString()
-                                      : device);
-        showPortLine();
+    QTreeWidgetItem* item = m_list->currentItem();
+    if (!item)
+        return;
+    if (item != m_other) {
+        assign(item->data(0, Qt::UserRole).toString());
+        return;
     }
+    const QString path = QString::fromStdString(DevicePathFromText(m_path->text().toStdString()));
+    if (path.isEmpty()) {
+        m_path->setFocus();
+        return;
+    }
+    if (const std::string why = SerialLineRefusal(path.toStdString(), DisplayLanguage());
+        !why.empty()) {
+        QMessageBox box(QMessageBox::Warning, "TWP-VK6", QString::fromStdString(why),
+                        QMessageBox::Ok, this);
+        box.exec();
+        m_path->setFocus();
+        m_path->selectAll();
+        return;
+    }
+    m_path->setText(path);
+    assign(path);
+}
+
+void TFormDeviceManager::assign(const QString& device)
+{
+    // The default device needs no assignment.
+    SetAssignedDevice(
+        m_port, device == QString::fromStdString(DefaultDeviceOfPort(m_port)) ? QString() : device);
+    showPortLine();
 }
 
 void TFormDeviceManager::useDefault()
