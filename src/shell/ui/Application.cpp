@@ -12,7 +12,11 @@
 #include "shell/ui/Unitmenu.h"
 #include "trend/ui/Unittrend.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QMenu>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 namespace vk6 {
@@ -35,6 +39,9 @@ TApplication::TApplication()
     m_menuCommands = new TDocumentCommands(m_core, m_menu.get());
     m_menu->setClosingCheck([this] { return m_menuCommands->keepOrSaveChanges(); });
     TDocumentCommands::SetMainWindow(m_menu.get());
+    m_handedRetry = new QTimer(this);
+    m_handedRetry->setInterval(200);
+    connect(m_handedRetry, &QTimer::timeout, this, &TApplication::openHandedFiles);
     wire();
 }
 
@@ -52,6 +59,58 @@ bool TApplication::openFromCommandLine(const QString& path)
         return false; // "FILE ERROR." over the main window
     setup();
     return true;
+}
+
+void TApplication::comeForward(const QString& file)
+{
+    if (!m_definitionsLoaded)
+        return;
+    // The whole program went down together; it comes back together, the front window last.
+    QWidget* front = m_dataSheet->isVisible() ? static_cast<QWidget*>(m_dataSheet.get())
+                     : m_trend->isVisible()   ? static_cast<QWidget*>(m_trend.get())
+                                              : static_cast<QWidget*>(m_menu.get());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != front && window->isVisible() && window->isMinimized() &&
+            !qobject_cast<QMenu*>(window))
+            ShowRestored(window, false);
+    ShowRestored(front);
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != front)
+        ShowRestored(modal);
+    if (!file.isEmpty() && !m_handedFiles.contains(file))
+        m_handedFiles.append(file);
+    openHandedFiles();
+}
+
+void TApplication::openHandedFiles()
+{
+    if (m_openingHanded)
+        return; // the next one follows when the current one is done
+    // A dialog or menu is open, or a command waits in a loop of its own for an answer or a
+    // transfer: a file opened now would pull the configuration from under it.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+        QThread::currentThread()->loopLevel() > 1) {
+        if (!m_handedFiles.isEmpty())
+            m_handedRetry->start();
+        return;
+    }
+    m_handedRetry->stop();
+    m_openingHanded = true;
+    while (!m_handedFiles.isEmpty()) {
+        const QString file = m_handedFiles.takeFirst();
+        TDocumentCommands* commands = frontCommands();
+        if (commands->keepOrSaveChanges() && commands->openFile(file))
+            setup(); // as from the command line: the data sheet shows the file
+    }
+    m_openingHanded = false;
+}
+
+TDocumentCommands* TApplication::frontCommands() const
+{
+    if (m_dataSheet->isVisible())
+        if (auto* commands =
+                m_dataSheet->findChild<TDocumentCommands*>(QString(), Qt::FindDirectChildrenOnly))
+            return commands;
+    return m_menuCommands;
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event)

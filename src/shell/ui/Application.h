@@ -3,8 +3,11 @@
 #include "shell/UCore.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
+
+class QTimer;
 
 namespace vk6 {
 
@@ -46,12 +49,21 @@ public:
     // A project file given on the command line (or by the file manager): opened, and the data
     // sheet shown; "FILE ERROR." over the main window when it cannot be read.
     bool openFromCommandLine(const QString& path);
+    // A later start of the program asked this one to come forward: the window the user works in
+    // (and a dialog over it) comes to the front, un-minimized. A `file` it handed over is opened
+    // as File > Open opens it, with the question about unsaved changes; while a dialog or menu is
+    // open, or another command waits for an answer, it is kept and opened once they have closed.
+    void comeForward(const QString& file = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void wire();
+    // Opens the handed files, unless something is open that they would interrupt.
+    void openHandedFiles();
+    // The File commands of the window in front: the data sheet's while it is shown.
+    TDocumentCommands* frontCommands() const;
 
     TCore m_core;
     bool m_definitionsLoaded = false;
@@ -64,6 +76,9 @@ private:
     std::unique_ptr<TFormCommProgress> m_commProgress;
     std::unique_ptr<TFormTrend> m_trend;
     TDocumentCommands* m_menuCommands = nullptr; // the File commands of the main window
+    QStringList m_handedFiles;                   // handed over, not yet opened, oldest first
+    QTimer* m_handedRetry = nullptr;             // looks again while they have to wait
+    bool m_openingHanded = false;
 };
 
 } // namespace vk6

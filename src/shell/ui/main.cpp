@@ -4,16 +4,38 @@
 #include "model/DisplayLanguage.h"
 #include "shell/ui/Application.h"
 #include "shell/ui/QtTranslations.h"
+#include "shell/ui/SingleInstance.h"
 #include "shell/ui/Unitmenu.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QMessageBox>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("TWP-VK6");
     QApplication::setWindowIcon(vk6::ApplicationIcon());
+
+    // twpvk6 [--new-instance] [FILE.VK6]: a project file to open, also how a file manager starts
+    // the program.
+    QCommandLineParser options;
+    const QCommandLineOption newInstance(QStringLiteral("new-instance"));
+    options.addOption(newInstance);
+    if (!options.parse(QApplication::arguments())) {
+        std::fprintf(stderr, "twpvk6: %s\n", qPrintable(options.errorText()));
+        return 2;
+    }
+    const QString file = options.positionalArguments().value(0);
+    // One program per user and display: a later start hands its file to the running one and
+    // ends, unless it is asked to run on its own.
+    const bool single = !options.isSet(newInstance);
+    vk6::SingleInstance instance(vk6::SingleInstance::DefaultName());
+    if (single && instance.handOver(file))
+        return 0;
+
     const vk6::Language language =
         vk6::DecideDisplayLanguage(); // first: every window chooses its captions by it
     // Qt's own buttons and dialogs speak the same language.
@@ -30,10 +52,16 @@ int main(int argc, char** argv)
                               vk6::kDefinitionFileErrorText);
         return 1;
     }
+    if (single) {
+        // Another start may have come up meanwhile; then it takes the file. Should the name be
+        // unusable, this program runs on its own.
+        if (!instance.listen() && instance.handOver(file))
+            return 0;
+        QObject::connect(&instance, &vk6::SingleInstance::requested, &program,
+                         &vk6::TApplication::comeForward);
+    }
     program.menu()->show();
-    // A project file to open: twpvk6 FILE.VK6, also how a file manager starts the program.
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1)
-        program.openFromCommandLine(arguments.at(1));
+    if (!file.isEmpty())
+        program.openFromCommandLine(file);
     return QApplication::exec();
 }
