@@ -98,7 +98,8 @@ void TApplication::openHandedFiles()
     while (!m_handedFiles.isEmpty()) {
         const QString file = m_handedFiles.takeFirst();
         TDocumentCommands* commands = frontCommands();
-        if (commands->keepOrSaveChanges() && commands->openFile(file))
+        if (commands->keepOrSaveChanges(TDocumentCommands::Before::Open) &&
+            commands->openFile(file))
             setup(); // as from the command line: the data sheet shows the file
     }
     m_openingHanded = false;
