@@ -60,24 +60,33 @@ void PrepareFileDialog(QFileDialog& dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new DisplayLanguageColumns(&dialog));
     // The size and date columns open wide enough for the longest of their texts, which Qt's
-    // widths cut short; the user can still resize them.
+    // widths (made for English) cut short; the name column gives up that room, so that the list
+    // is no wider than before. The user can still resize them all.
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!view)
         return;
+    QHeaderView* header = view->header();
     const Language lang = DisplayLanguage();
     const QLocale locale = DisplayLocale(lang);
     const QFontMetrics metrics = view->fontMetrics();
-    const int padding = metrics.horizontalAdvance(QStringLiteral("MMM"));
+    const int padding = metrics.horizontalAdvance(QStringLiteral("MM"));
+    int added = 0;
     const auto widen = [&](int column, const QStringList& longest) {
         int width = 0;
         for (const QString& text : longest)
             width = std::max(width, metrics.horizontalAdvance(text) + padding);
-        if (view->header()->sectionSize(column) < width)
-            view->header()->resizeSection(column, width);
+        if (header->sectionSize(column) < width) {
+            added += width - header->sectionSize(column);
+            header->resizeSection(column, width);
+        }
     };
     widen(kSizeColumn, {locale.formattedDataSize(1023), locale.formattedDataSize(1000 * 1024 - 1)});
     widen(kDateColumn,
           {DateText(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), lang, TimeDetail::Minutes)});
+    const int nameWidth = header->sectionSize(kNameColumn);
+    const int narrowest = metrics.horizontalAdvance(QStringLiteral("wwwwwwwwwwww"));
+    if (nameWidth > narrowest)
+        header->resizeSection(kNameColumn, std::max(narrowest, nameWidth - added));
 }
 
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& folder,
