@@ -10,6 +10,7 @@
 #include "designsheet/DefinitionFile.h"
 #include "designsheet/DesignSheetPdf.h"
 #include "designsheet/PictureFile.h"
+#include "model/DateText.h"
 #include "model/DisplayLanguage.h"
 #include "model/Messages.h"
 #include "model/NumberText.h"
@@ -735,13 +736,14 @@ int CommandPdf(const std::string& command, const std::vector<std::string>& args,
     const std::string& outPath = args[first + 1];
     bool written = false;
     if (dataSheet) {
-        written = ExportDataSheetPdf(core.image(), DisplayLanguage(), outPath, ShortDateToday(),
-                                     core.currentFileName(), category);
+        written =
+            ExportDataSheetPdf(core.image(), DisplayLanguage(), outPath,
+                               TodayText(DisplayLanguage()), core.currentFileName(), category);
     } else {
         if (bypass >= 0)
             core.rewireForBypass(bypass);
         written = ExportDesignSheetPdf(core.image(), core.definitions(), outPath, page,
-                                       ShortDateToday(), core.currentFileName());
+                                       TodayText(DisplayLanguage()), core.currentFileName());
     }
     return written ? CliDone : FileError(err);
 }

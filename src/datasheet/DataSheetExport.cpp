@@ -5,8 +5,6 @@
 #include "model/ParameterCatalogue.h"
 #include "model/TextEncoding.h"
 
-#include <QDate>
-#include <QLocale>
 #include <QString>
 
 namespace vk6 {
@@ -102,11 +100,6 @@ bool ExportHtml(const ConfigImage& image, Language lang, const std::string& path
                 const std::string& date)
 {
     return WriteEncoded(DataSheetHtml(image, lang, date), lang, path);
-}
-
-std::string ShortDateToday()
-{
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
 }
 
 } // namespace vk6

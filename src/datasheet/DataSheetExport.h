@@ -10,8 +10,8 @@
 
 namespace vk6 {
 
-// The document texts in UTF-8 with CR LF line ends; `date` is printed after the title. The HTML
-// page holds every category, or with `category` 1..18 only that one.
+// The document texts in UTF-8 with CR LF line ends; `date` (TodayText) is printed after the title.
+// The HTML page holds every category, or with `category` 1..18 only that one.
 std::string DataSheetCsv(const ConfigImage& image, Language lang, const std::string& date);
 std::string DataSheetHtml(const ConfigImage& image, Language lang, const std::string& date,
                           int category = 0);
@@ -22,8 +22,5 @@ bool ExportCsv(const ConfigImage& image, Language lang, const std::string& path,
                const std::string& date);
 bool ExportHtml(const ConfigImage& image, Language lang, const std::string& path,
                 const std::string& date);
-
-// Today's date in the system's short date format.
-std::string ShortDateToday();
 
 } // namespace vk6

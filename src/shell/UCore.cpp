@@ -4,6 +4,7 @@
 #include "datasheet/DataSheetExport.h"
 #include "designsheet/DefinitionFile.h"
 #include "designsheet/Routing.h"
+#include "model/DateText.h"
 #include "model/DisplayLanguage.h"
 #include "model/Initialization.h"
 #include "model/Messages.h"
@@ -309,12 +310,12 @@ int32_t TCore::remainingTime() const
 
 bool TCore::exportCsv(const std::string& path) const
 {
-    return ExportCsv(m_image, DisplayLanguage(), path, ShortDateToday());
+    return ExportCsv(m_image, DisplayLanguage(), path, TodayText(DisplayLanguage()));
 }
 
 bool TCore::exportHtml(const std::string& path) const
 {
-    return ExportHtml(m_image, DisplayLanguage(), path, ShortDateToday());
+    return ExportHtml(m_image, DisplayLanguage(), path, TodayText(DisplayLanguage()));
 }
 
 bool TCore::loadDefinitionFile()

@@ -22,7 +22,9 @@ std::string TrendLogFolder();
 // "log20170512134507.csv" for that moment; the n-th log of that second (n > 1) is
 // "log20170512134507-n.csv".
 std::string TrendLogName(const QDateTime& when, int n = 1);
-// A row's date and time: the system's short date and long time formats.
+// A row's date and time: the system's short date and long time formats, whatever the display
+// language, as spreadsheets of that system and ReadTrendLog read them back (the windows show
+// times as DateText writes them).
 std::string TrendTimeText(const QDateTime& when);
 
 // The time stamped on record k (0 the oldest) of `count` records read out at `end` with a cycle

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,9 @@ TEST_F(CliPdfTest, TheProgramWritesBothDocumentsHeadless)
     const std::string first = PdfText(sheet, 1);
     EXPECT_TRUE(Has(first, "conf.VK6")) << first;
     EXPECT_TRUE(Has(first, "page 1 / " + std::to_string(pages))) << first;
+    // Each heading is dated in the form of the document's language.
+    EXPECT_TRUE(std::regex_search(first, std::regex(R"(\b\d{1,2} [A-Z][a-z]{2} \d{4}\b)")))
+        << first;
 
     const std::string one = path("one.pdf");
     ASSERT_EQ(RunProgram({"--lang", "ja", "export", "pdf", file, one, "--category", "2"}), 0);
@@ -116,6 +120,7 @@ TEST_F(CliPdfTest, TheProgramWritesBothDocumentsHeadless)
     EXPECT_TRUE(Has(ja, "入力処理データ")) << ja;
     EXPECT_TRUE(Has(ja, "IN14:デジタルフィルタ")) << ja;
     EXPECT_FALSE(Has(ja, "C01:")) << ja;
+    EXPECT_TRUE(std::regex_search(ja, std::regex(R"(\b\d{4}/\d\d/\d\d\b)"))) << ja;
 
     const std::string a3 = path("design-a3.pdf");
     ASSERT_EQ(RunProgram({"render", file, a3, "--bypass", "3", "--page", "A3"}), 0);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -134,10 +135,15 @@ TEST_F(CliTest, ExportsWriteTheirFiles)
     std::ifstream csv(path("out.csv"), std::ios::binary);
     std::string line;
     std::getline(csv, line);
-    EXPECT_EQ(line.rfind("*** VK62 CONFIGURATION DATA SHEET *** ", 0), 0u);
+    // The title carries today's date in the form of the display language.
+    EXPECT_TRUE(std::regex_match(
+        line,
+        std::regex(R"(\*\*\* VK62 CONFIGURATION DATA SHEET \*\*\* \d{1,2} [A-Z][a-z]{2} \d{4}\r)")))
+        << line;
     std::ifstream htm(path("out.htm"), std::ios::binary);
     std::getline(htm, line);
     EXPECT_NE(line.find("charset=Shift_JIS"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(line, std::regex(R"( \d{4}/\d\d/\d\d<br>\r$)"))) << line;
 
     const CliRun bad = Vk6({"--lang", "en", "export", "csv", file, path("no/folder/out.csv")});
     EXPECT_EQ(bad.status, 2);

@@ -1,6 +1,7 @@
 #include "datasheet/ui/Unitdatasheet.h"
 #include "designsheet/ui/Unitdesignsheet.h"
 #include "model/DisplayLanguage.h"
+#include "model/ui/FileDialogs.h"
 #include "model/ui/WindowPlacement.h"
 #include "shell/UCore.h"
 #include "shell/Version.h"
@@ -13,12 +14,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 #include <functional>
@@ -335,6 +338,68 @@ private slots:
         QCOMPARE(dialog.findChild<QLabel*>("fileNameLabel")->text(),
                  QString::fromUtf8("ファイル名(&N):"));
         QApplication::removeTranslator(japanese.get());
+        SetDisplayLanguage(Language::English);
+    }
+    void qtFollowsTheDisplayLanguage()
+    {
+        // A folder and a file of no known type, modified at a known time.
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QFile file(dir.filePath("blob"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(QByteArray(100, '\0')), 100);
+        QVERIFY(file.flush()); // written before the time is set, not after
+        QVERIFY(file.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(15, 4, 30)),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+
+        struct Case {
+            Language lang;
+            QLocale::Language locale;
+            const char* nameLabel; // Qt's own text
+            const char* size;
+            const char* unknownType; // from the MIME database, in Qt's default locale
+            const char* folderType;
+            const char* date;
+        };
+        // Japanese first: English afterwards shows that nothing of it is left behind.
+        const Case cases[] = {
+            {Language::Japanese, QLocale::Japanese, "ファイル名(&N):", "100 バイト", "不明",
+             "フォルダ", "2026/12/13 15:04"},
+            {Language::English, QLocale::English, "File &name:", "100 bytes", "unknown", "Folder",
+             "13 Dec 2026 15:04"},
+        };
+        for (const Case& k : cases) {
+            SetDisplayLanguage(k.lang);
+            QVERIFY2(FollowDisplayLanguage(k.lang),
+                     "qtbase_ja not found (scripts/deps installs qt6-translations-l10n)");
+            QCOMPARE(QLocale().language(), k.locale);
+
+            QFileDialog dialog(nullptr, QString(), dir.path());
+            PrepareFileDialog(dialog);
+            dialog.setViewMode(QFileDialog::Detail);
+            QCOMPARE(dialog.findChild<QLabel*>("fileNameLabel")->text(),
+                     QString::fromUtf8(k.nameLabel));
+            const auto* view = dialog.findChild<QTreeView*>("treeView");
+            QVERIFY(view);
+            // The folder is read in the background.
+            QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()), 2, 30000);
+            QMap<QString, QStringList> rows;
+            for (int row = 0; row < 2; ++row) {
+                QStringList columns;
+                for (int column = 0; column < 4; ++column)
+                    columns
+                        << view->model()->index(row, column, view->rootIndex()).data().toString();
+                rows.insert(columns.takeFirst(), columns);
+            }
+            QCOMPARE(rows.value("blob"),
+                     QStringList({QString::fromUtf8(k.size), QString::fromUtf8(k.unknownType),
+                                  QString::fromUtf8(k.date)}));
+            QCOMPARE(rows.value("folder").value(1), QString::fromUtf8(k.folderType));
+            // Wide enough for the date, which Qt's own width cuts short.
+            QVERIFY(view->header()->sectionSize(3) >
+                    view->fontMetrics().horizontalAdvance(QString::fromUtf8(k.date)));
+        }
         SetDisplayLanguage(Language::English);
     }
     // Last: ending the program ends the event loops of the tests after it.

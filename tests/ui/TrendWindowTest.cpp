@@ -6,6 +6,7 @@
 #include "sim/SimulatedInstrument.h"
 #include "support/ModalDialogs.h"
 #include "support/SmallDisk.h"
+#include "trend/TrendLog.h"
 #include "trend/TrendLogReader.h"
 #include "trend/ui/TrendChart.h"
 #include "trend/ui/Unittrend.h"
@@ -381,6 +382,34 @@ private slots:
         w.chart()->setCursor(t0 + 30.5);
         QVERIFY2(w.cursorText().startsWith("10:00:30"), qPrintable(w.cursorText()));
         QVERIFY(w.cursorText().contains("40.0%"));
+    }
+
+    void theTimeShownIsInTheDisplayLanguage()
+    {
+        // The log's rows keep the system's form; the window shows the last one in the display
+        // language's.
+        QTemporaryDir dir;
+        TrendLog log;
+        TrendChannels channels;
+        channels[3].code = 1;
+        const QDateTime start(QDate(2026, 12, 13), QTime(9, 4, 0));
+        QVERIFY(log.startRealtime(dir.path().toStdString(), start, Language::English, channels));
+        QVERIFY(log.writeSample(start.addSecs(5), {1, 2, 3}));
+        QVERIFY(log.writeSample(start.addSecs(6), {4, 5, 6}));
+        log.close();
+        const QString path = QString::fromStdString(log.path());
+        const struct {
+            Language lang;
+            const char* time;
+        } cases[] = {{Language::Japanese, "2026/12/13 9:04:06"},
+                     {Language::English, "13 Dec 2026 09:04:06"}};
+        for (const auto& k : cases) {
+            SetDisplayLanguage(k.lang);
+            TCore core;
+            TFormTrend w(core);
+            QVERIFY(w.openLog(path));
+            QCOMPARE(w.timeLabel()->text(), QString::fromUtf8(k.time));
+        }
     }
 
     void openLogRefusesWhatIsNotALog()

@@ -3,13 +3,13 @@
 #include "datasheet/ui/Unitdatasheet.h"
 #include "model/DisplayLanguage.h"
 #include "model/ProjectFile.h"
+#include "model/ui/FileDialogs.h"
 #include "model/ui/FileMessages.h"
 #include "model/ui/UiText.h"
 #include "shell/UCore.h"
 
 #include <QAction>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
@@ -67,7 +67,7 @@ DataSheetComparison::DataSheetComparison(TCore& core, TFormDataSheet* window)
     m_panel->hide();
 
     connect(m_file, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(
+        const QString path = AskOpenFileName(
             m_window, Tr(kFile).remove("..."),
             QFileInfo(QString::fromStdString(m_core.currentFilePath())).absolutePath(),
             Tr({"VK6ファイル (*.VK6 *.vk6)", "VK6 files (*.VK6 *.vk6)"}));

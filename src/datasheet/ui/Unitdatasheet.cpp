@@ -10,11 +10,13 @@
 #include "datasheet/ui/DataSheetModel.h"
 #include "datasheet/ui/ParameterFinder.h"
 #include "datasheet/ui/ToolIcons.h"
+#include "model/DateText.h"
 #include "model/DisplayLanguage.h"
 #include "model/Messages.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
 #include "model/TypeSetting.h"
+#include "model/ui/FileDialogs.h"
 #include "model/ui/FileMessages.h"
 #include "model/ui/MonospacedFont.h"
 #include "model/ui/StandardKeys.h"
@@ -59,6 +61,7 @@ QString AskExportFile(QWidget* parent, const QString& title, const QString& filt
                       const QString& suffix)
 {
     QFileDialog dialog(parent, title);
+    PrepareFileDialog(dialog);
     dialog.setObjectName("exportDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -675,7 +678,7 @@ void TFormDataSheet::Private::exportPdf()
     if (path.isEmpty())
         return;
     if (!ExportDataSheetPdf(core.image(), DisplayLanguage(), QFile::encodeName(path).toStdString(),
-                            ShortDateToday(), core.currentFileName(), *scope))
+                            TodayText(DisplayLanguage()), core.currentFileName(), *scope))
         ShowFileError(window);
 }
 
@@ -691,8 +694,8 @@ void TFormDataSheet::Private::print()
     QPrintDialog dialog(&printer, window);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!PrintDataSheet(core.image(), DisplayLanguage(), ShortDateToday(), core.currentFileName(),
-                        *scope, printer))
+    if (!PrintDataSheet(core.image(), DisplayLanguage(), TodayText(DisplayLanguage()),
+                        core.currentFileName(), *scope, printer))
         ShowFileError(window);
 }
 

@@ -1,16 +1,17 @@
 #include "designsheet/ui/Unitdesignsheet.h"
 
-#include "datasheet/DataSheetExport.h"
 #include "designsheet/DesignSheetPdf.h"
 #include "designsheet/DesignSheetRenderer.h"
 #include "designsheet/Glyphs.h"
 #include "designsheet/PictureFile.h"
 #include "designsheet/Routing.h"
+#include "model/DateText.h"
 #include "model/DisplayLanguage.h"
 #include "model/Language.h"
 #include "model/Messages.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ui/DifferenceTint.h"
+#include "model/ui/FileDialogs.h"
 #include "model/ui/FileMessages.h"
 #include "model/ui/StandardKeys.h"
 #include "model/ui/UiText.h"
@@ -481,6 +482,7 @@ void TFormDesignSheet::Private::runSaveBitmap()
 {
     const QStringList filters = PictureFilters();
     QFileDialog dialog(window, Tr(kBitmapTitle));
+    PrepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
@@ -520,6 +522,7 @@ void TFormDesignSheet::Private::runExportPdf()
     if (!size)
         return;
     QFileDialog dialog(window, title);
+    PrepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(Tr({"PDFファイル (*.pdf)", "PDF file (*.pdf)"}));
@@ -528,7 +531,7 @@ void TFormDesignSheet::Private::runExportPdf()
         return;
     if (!ExportDesignSheetPdf(core.image(), core.definitions(),
                               QFile::encodeName(dialog.selectedFiles().first()).toStdString(),
-                              *size, ShortDateToday(), core.currentFileName()))
+                              *size, TodayText(DisplayLanguage()), core.currentFileName()))
         ShowFileError(window);
 }
 
@@ -544,7 +547,7 @@ void TFormDesignSheet::Private::runPrint()
     QPrintDialog dialog(&printer, window);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!PrintDesignSheet(core.image(), core.definitions(), printer, ShortDateToday(),
+    if (!PrintDesignSheet(core.image(), core.definitions(), printer, TodayText(DisplayLanguage()),
                           core.currentFileName()))
         ShowFileError(window);
 }

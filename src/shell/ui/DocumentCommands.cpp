@@ -2,6 +2,7 @@
 
 #include "model/DisplayLanguage.h"
 #include "model/ProjectLock.h"
+#include "model/ui/FileDialogs.h"
 #include "model/ui/FileMessages.h"
 #include "model/ui/StandardKeys.h"
 #include "model/ui/UiText.h"
@@ -201,6 +202,7 @@ bool TDocumentCommands::open()
     if (!keepOrSaveChanges(Before::Open))
         return false;
     QFileDialog dialog(m_window, Tr(kOpenHint));
+    PrepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(Tr(kProjectFilter));
@@ -231,6 +233,7 @@ bool TDocumentCommands::save()
 bool TDocumentCommands::saveAs()
 {
     QFileDialog dialog(m_window, Tr(kSaveAsHint));
+    PrepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(Tr(kProjectSaveFilter));

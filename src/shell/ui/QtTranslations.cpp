@@ -1,7 +1,11 @@
 #include "shell/ui/QtTranslations.h"
 
+#include "model/DateText.h"
+
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 
 namespace vk6 {
 
@@ -14,6 +18,24 @@ std::unique_ptr<QTranslator> QtTranslations(Language lang)
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return nullptr;
     return translator;
+}
+
+bool FollowDisplayLanguage(Language lang)
+{
+    // The translator installed last time; the application owns it.
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    QLocale::setDefault(DisplayLocale(lang));
+    std::unique_ptr<QTranslator> texts = QtTranslations(lang);
+    if (!texts)
+        return lang == Language::English;
+    installed = texts.release();
+    installed->setParent(QCoreApplication::instance());
+    QCoreApplication::installTranslator(installed);
+    return true;
 }
 
 } // namespace vk6

@@ -38,11 +38,8 @@ int main(int argc, char** argv)
 
     const vk6::Language language =
         vk6::DecideDisplayLanguage(); // first: every window chooses its captions by it
-    // Qt's own buttons and dialogs speak the same language.
-    const std::unique_ptr<QTranslator> qtTexts = vk6::QtTranslations(language);
-    if (qtTexts)
-        QApplication::installTranslator(qtTexts.get());
-    else if (language == vk6::Language::Japanese)
+    // Qt's own buttons, dialogs and date forms follow it too, before any window is made.
+    if (!vk6::FollowDisplayLanguage(language))
         qWarning("Qt's Japanese translations (qtbase_ja) are not installed: its buttons and "
                  "dialogs show English texts");
 

@@ -1,6 +1,8 @@
 #include "trend/ui/Unittrend.h"
 
+#include "model/DateText.h"
 #include "model/ui/DrawnIcon.h"
+#include "model/ui/FileDialogs.h"
 #include "model/ui/FileMessages.h"
 #include "model/ui/StandardKeys.h"
 #include "model/ui/UiText.h"
@@ -19,7 +21,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -302,7 +303,7 @@ bool TFormTrend::Private::sampled(const TrendBuffer& buffer)
     }
     chart->addPoint(Seconds(t), percent);
     refreshView();
-    time->setText(QString::fromStdString(TrendTimeText(t)));
+    time->setText(DateText(t, lang(), TimeDetail::Seconds));
     return true;
 }
 
@@ -344,7 +345,7 @@ void TFormTrend::Private::recordsRead(const TrendChannels& channels, const Trend
     setTraceNames(names);
     for (QLabel* label : values)
         label->clear();
-    time->setText(QString::fromStdString(TrendTimeText(now)));
+    time->setText(DateText(now, lang(), TimeDetail::Seconds));
     setCycle(cycleSeconds);
     log.close();
     refreshView();
@@ -504,17 +505,17 @@ TFormTrend::TFormTrend(TCore& core, QWidget* parent)
 
     connect(d->quit, &QAction::triggered, this, &QWidget::close);
     connect(d->openLog, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, Tr({"ログを開く", "Open log"}), QString::fromStdString(TrendLogFolder()),
-            Tr({"トレンドログ (*.csv)", "Trend log (*.csv)"}));
+        const QString path = AskOpenFileName(this, Tr({"ログを開く", "Open log"}),
+                                             QString::fromStdString(TrendLogFolder()),
+                                             Tr({"トレンドログ (*.csv)", "Trend log (*.csv)"}));
         if (!path.isEmpty())
             openLog(path);
     });
     connect(d->saveGraph, &QAction::triggered, this, [this] {
         QString filter;
-        QString path = QFileDialog::getSaveFileName(this, Tr({"グラフを保存", "Save graph"}),
-                                                    QString::fromStdString(TrendLogFolder()),
-                                                    "PNG (*.png);;PDF (*.pdf)", &filter);
+        QString path = AskSaveFileName(this, Tr({"グラフを保存", "Save graph"}),
+                                       QString::fromStdString(TrendLogFolder()),
+                                       "PNG (*.png);;PDF (*.pdf)", &filter);
         if (path.isEmpty())
             return;
         const bool pdf = path.endsWith(".pdf", Qt::CaseInsensitive) ||
@@ -752,10 +753,10 @@ bool TFormTrend::openLog(const QString& path)
     d->startTime = log.points.empty()
                        ? QDateTime()
                        : QDateTime::fromMSecsSinceEpoch(log.points.front().msecsSinceEpoch);
-    d->time->setText(log.points.empty()
-                         ? QString()
-                         : QString::fromStdString(TrendTimeText(
-                               QDateTime::fromMSecsSinceEpoch(log.points.back().msecsSinceEpoch))));
+    d->time->setText(log.points.empty() ? QString()
+                                        : DateText(QDateTime::fromMSecsSinceEpoch(
+                                                       log.points.back().msecsSinceEpoch),
+                                                   d->lang(), TimeDetail::Seconds));
     // A log is reviewed as a whole.
     d->span->setCurrentIndex(static_cast<int>(TrendSpan::Auto));
     d->chart->view().undoZoom();
