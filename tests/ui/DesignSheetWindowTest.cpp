@@ -648,14 +648,20 @@ private slots:
 
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            // At the window's first size the whole legend shows, each text at its full width.
-            for (QLabel* label : legend->findChildren<QLabel*>("legendText")) {
-                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
-                QVERIFY2(legend->rect().contains(label->geometry()), qPrintable(label->text()));
-                QVERIFY2(window.statusBar()->rect().contains(
-                             QRect(legend->mapTo(window.statusBar(), label->geometry().topLeft()),
-                                   label->size())),
-                         qPrintable(label->text()));
+            // At the window's first size, and half the width of a small screen, the whole legend
+            // shows, each text at its full width.
+            for (int width : {window.width(), 620}) {
+                window.resize(width, window.height());
+                QCoreApplication::processEvents();
+                for (QLabel* label : legend->findChildren<QLabel*>("legendText")) {
+                    const QString what = label->text() + QString(" at %1").arg(width);
+                    QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(what));
+                    QVERIFY2(legend->rect().contains(label->geometry()), qPrintable(what));
+                    QVERIFY2(window.statusBar()->rect().contains(QRect(
+                                 legend->mapTo(window.statusBar(), label->geometry().topLeft()),
+                                 label->size())),
+                             qPrintable(what));
+                }
             }
             QTest::mousePress(Picture(&window), Qt::RightButton, {}, QPoint(100, 250));
             QCOMPARE(PanelText(&window, "positionPanel"), QString::fromUtf8(c.position) + "1");

@@ -995,6 +995,30 @@ private slots:
         QVERIFY(shown.dialog.isVisible());
         QVERIFY(!shown.dialog.editor().modified());
 
+        // Tab leaves the terminal grid for OK, Cancel and Apply, which show their focus; Shift+Tab
+        // comes back.
+        auto* ok = static_cast<QPushButton*>(nullptr);
+        for (QPushButton* b : d->findChildren<QPushButton*>("okButton"))
+            if (b->window() == d)
+                ok = b;
+        TerminalGrid(d)->setFocus();
+        QTest::keyClick(TerminalGrid(d), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ok));
+        QVERIFY(ok->focusPolicy() & Qt::TabFocus);
+        QTest::keyClick(ok, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("cancelButton"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(TerminalGrid(d)));
+        // Also from a cell being typed in: Tab takes the value and goes on to OK.
+        TerminalGrid(d)->setCurrentIndex(TerminalGrid(d)->model()->index(1, 3));
+        QTest::keyClicks(TerminalGrid(d), "4");
+        QLineEdit* typing = OpenEditor();
+        QVERIFY(typing);
+        QTest::keyClick(typing, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ok));
+        QCOMPARE(Cell(TerminalGrid(d), 1, 3), QString("4.0"));
+
         // Every control can be named by assistive technology.
         for (QWidget* w : d->findChildren<QWidget*>()) {
             if (!w->isVisible() || w->focusPolicy() == Qt::NoFocus)

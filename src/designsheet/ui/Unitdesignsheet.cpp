@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -348,13 +349,17 @@ void TFormDesignSheet::Private::buildStatusBar()
     remainingPanel = new QLabel(bar);
     remainingPanel->setObjectName(QStringLiteral("remainingTimePanel"));
     remainingPanel->setTextFormat(Qt::RichText);
-    remainingPanel->setMinimumWidth(200);
+    // Each panel as wide as its longest text and no wider, so that the legend has the rest.
+    const QFontMetrics metrics(remainingPanel->font());
+    remainingPanel->setMinimumWidth(metrics.horizontalAdvance(QString::fromStdString(
+                                        RemainingTimeText(-99999, DisplayLanguage()))) +
+                                    12);
     bar->addWidget(remainingPanel);
 
     positionPanel = new QLabel(bar);
     positionPanel->setObjectName(QStringLiteral("positionPanel"));
     positionPanel->setTextFormat(Qt::PlainText);
-    positionPanel->setMinimumWidth(150);
+    positionPanel->setMinimumWidth(metrics.horizontalAdvance(Tr(kPosition) + "50") + 12);
     bar->addWidget(positionPanel);
 
     legendPanel = new QWidget(bar);

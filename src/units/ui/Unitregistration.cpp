@@ -414,6 +414,18 @@ public:
     using QTableView::QTableView;
     void keyboardSearch(const QString&) override {}
     bool editing() const { return state() == QAbstractItemView::EditingState; }
+
+protected:
+    // Tab in a cell being typed in takes the value and leaves the grid, as Tab does elsewhere in
+    // the grid: on to the next control (OK after the terminal grid), not to the next cell.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const bool next = hint == QAbstractItemDelegate::EditNextItem;
+        const bool previous = hint == QAbstractItemDelegate::EditPreviousItem;
+        QTableView::closeEditor(editor, next || previous ? QAbstractItemDelegate::NoHint : hint);
+        if (next || previous)
+            focusNextPrevChild(next);
+    }
 };
 
 // Hands the events of the objects it watches to one function; true there eats the event.
