@@ -59,6 +59,7 @@ void TrendView::setSpan(TrendSpan span)
 void TrendView::setFixed(bool fixed)
 {
     m_fixed = fixed;
+    m_zoomedFromFixed = false;
     m_value.reset();
 }
 
@@ -75,14 +76,14 @@ void TrendView::page(double fraction, const TrendExtent& data)
 void TrendView::goToStart(double start, const TrendExtent& data)
 {
     const double width = timeRange(data).width();
-    m_value.reset();
+    undoValueZoom();
     m_time = AxisRange{start, start + width};
 }
 
 void TrendView::goToLatest(double now, const TrendExtent& data)
 {
     const double width = timeRange(data).width();
-    m_value.reset();
+    undoValueZoom();
     m_time = AxisRange{now - width, now};
 }
 
@@ -95,12 +96,23 @@ void TrendView::zoom(bool in, const TrendExtent& data)
     };
     m_time = zoomed(timeRange(data));
     m_value = zoomed(valueRange(data));
+    // The zoomed value axis is not the fixed one; undoing the zoom brings that back.
+    m_zoomedFromFixed = m_zoomedFromFixed || m_fixed;
+    m_fixed = false;
 }
 
 void TrendView::undoZoom()
 {
     m_time.reset();
+    undoValueZoom();
+}
+
+void TrendView::undoValueZoom()
+{
     m_value.reset();
+    if (m_zoomedFromFixed)
+        m_fixed = true;
+    m_zoomedFromFixed = false;
 }
 
 } // namespace vk6

@@ -62,7 +62,8 @@ public:
     void goToStart(double start, const TrendExtent& data);
     void goToLatest(double now, const TrendExtent& data);
     // Both axes about their centres: each end moves by a fifth of the width, inwards (in) or
-    // outwards (out).
+    // outwards (out). The value axis is then no longer the fixed one: fixed() turns false until
+    // the zoom is undone (also by going to the start or the latest time) or Fixed is chosen again.
     void zoom(bool in, const TrendExtent& data);
     // The user moved the time axis itself (mouse wheel, drag): it stays where it was put, until
     // undone like a zoom.
@@ -71,8 +72,12 @@ public:
     void undoZoom();
 
 private:
+    // The value axis back where paging and zooming found it.
+    void undoValueZoom();
+
     TrendSpan m_span = TrendSpan::Min1;
     bool m_fixed = true;
+    bool m_zoomedFromFixed = false;   // a zoom moved the value axis off 0..100
     std::optional<AxisRange> m_time;  // set by paging, zooming and going to a time
     std::optional<AxisRange> m_value; // set by paging and zooming
 };

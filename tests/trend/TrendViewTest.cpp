@@ -113,3 +113,64 @@ TEST(TrendView, FixedHoldsTheValueAxisAtZeroToHundredElseItFollowsTheData)
     EXPECT_EQ(view.valueRange(none), (AxisRange{0, 100}));
     EXPECT_EQ(TrendView().timeRange(none), (AxisRange{kTen - 60, kTen}));
 }
+
+TEST(TrendView, AZoomedValueAxisIsNotFixedUntilTheZoomIsUndoneOrFixedChosenAgain)
+{
+    const TrendExtent data = Data(kTen - kHour, kTen + 600, 35, 45);
+    struct Case {
+        const char* name;
+        bool fixedBefore;
+        void (*back)(TrendView&, const TrendExtent&); // what the user does after zooming twice
+        bool fixedAfter;
+        AxisRange valueAfter;
+    };
+    const Case cases[] = {
+        {"undo zoom", true, [](TrendView& v, const TrendExtent&) { v.undoZoom(); }, true, {0, 100}},
+        {"start time",
+         true,
+         [](TrendView& v, const TrendExtent& d) { v.goToStart(d.first, d); },
+         true,
+         {0, 100}},
+        {"current time",
+         true,
+         [](TrendView& v, const TrendExtent& d) { v.goToLatest(d.last, d); },
+         true,
+         {0, 100}},
+        {"paged, then undo",
+         true,
+         [](TrendView& v, const TrendExtent& d) {
+             v.page(0.5, d);
+             v.undoZoom();
+         },
+         true,
+         {0, 100}},
+        {"Fixed ticked again",
+         true,
+         [](TrendView& v, const TrendExtent&) { v.setFixed(true); },
+         true,
+         {0, 100}},
+        {"Fixed unticked again",
+         true,
+         [](TrendView& v, const TrendExtent&) { v.setFixed(false); },
+         false,
+         {35, 45}},
+        // Not fixed before: undoing the zoom follows the data again.
+        {"undo, not fixed",
+         false,
+         [](TrendView& v, const TrendExtent&) { v.undoZoom(); },
+         false,
+         {35, 45}},
+    };
+    for (const Case& k : cases) {
+        TrendView view;
+        view.setFixed(k.fixedBefore);
+        view.zoom(true, data);
+        EXPECT_FALSE(view.fixed()) << k.name;
+        view.zoom(true, data);
+        EXPECT_FALSE(view.fixed()) << k.name;
+        EXPECT_NE(view.valueRange(data), (AxisRange{0, 100})) << k.name;
+        k.back(view, data);
+        EXPECT_EQ(view.fixed(), k.fixedAfter) << k.name;
+        EXPECT_EQ(view.valueRange(data), k.valueAfter) << k.name;
+    }
+}

@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,6 +52,43 @@ struct Enabled {
 Enabled Commands(const TFormTrend& w)
 {
     return {w.readAction()->isEnabled(), w.startAction()->isEnabled(), w.stopAction()->isEnabled()};
+}
+
+// How the window differs from before any monitor started (its caption, the traces named by their
+// group, no value, time, cycle or point, every command enabled); empty when it does not.
+QString NotIdle(const TFormTrend& w)
+{
+    QStringList found;
+    const auto expect = [&](const QString& what, const QString& is, const QString& idle) {
+        if (is != idle)
+            found << what + " \"" + is + "\"";
+    };
+    expect("caption", w.windowTitle(), "TWP-VK6");
+    for (int n = 0; n < 3; ++n) {
+        const QString group = QString("Graph %1").arg(n + 1);
+        expect("check box", w.traceBox(n)->text(), group);
+        expect("trace", w.chart()->trace(n)->name(), group);
+        expect("value", w.valueLabel(n)->text(), "");
+    }
+    expect("time", w.timeLabel()->text(), "");
+    expect("cycle", w.cycleLabel()->text(), "");
+    expect("points", QString::number(w.chart()->pointCount()), "0");
+    if (!(Commands(w) == Enabled{true, true, true}))
+        found << "a command disabled";
+    return found.join("; ");
+}
+
+double Now()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000;
+}
+
+// Waits until the clock has moved on from `t`; returns the time then.
+double After(double t)
+{
+    while (Now() <= t + 0.01)
+        QThread::msleep(5);
+    return Now();
 }
 
 } // namespace
@@ -247,10 +285,18 @@ private slots:
             w.startRealtime();
             QTRY_VERIFY_WITH_TIMEOUT(!w.realtimeActive(), 10000);
         });
-        QCOMPARE(
-            text,
-            QString("No trend assigned for trend data process.\nTrend data cannot be displayed."));
+        const QString noTrend =
+            "No trend assigned for trend data process.\nTrend data cannot be displayed.";
+        QCOMPARE(text, noTrend);
         QCOMPARE(Commands(w), (Enabled{true, true, true}));
+        QCOMPARE(NotIdle(w), QString());
+        QCOMPARE(MessageOf([&] {
+                     w.readRecords();
+                     QTRY_VERIFY_WITH_TIMEOUT(!w.recordBusy(), 10000);
+                 }),
+                 noTrend);
+        QCOMPARE(NotIdle(w), QString());
+        QVERIFY(!w.progressBar()->isVisible());
         QVERIFY(Logs().isEmpty());
     }
 
@@ -321,6 +367,7 @@ private slots:
                  qPrintable(text));
         QCOMPARE(w.chart()->pointCount(), 0);
         QCOMPARE(Commands(w), (Enabled{true, true, true}));
+        QCOMPARE(NotIdle(w), QString()); // nothing ran: no caption or trace names of a monitor
         QCOMPARE(QDir(disk.path()).entryList({"log*"}, QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{QFileInfo(said.captured(3)).fileName()});
     }
@@ -349,9 +396,22 @@ private slots:
         QCOMPARE(y->range().lower, 20.0);
         QCOMPARE(y->range().upper, 80.0);
         QCOMPARE(x->range().lower, t0 + 120);
+        // The zoomed value axis is not the fixed one: the box says so until the zoom is undone.
+        QVERIFY(!w.fixedBox()->isChecked());
+        w.zoom(false);
+        QVERIFY(!w.fixedBox()->isChecked());
         w.undoZoom();
         QCOMPARE(y->range().lower, 0.0);
         QCOMPARE(x->range().upper, t0 + 600);
+        QVERIFY(w.fixedBox()->isChecked());
+        // Ticking it again brings the fixed axis back; the time axis stays zoomed.
+        w.zoom(true);
+        w.fixedBox()->click();
+        QVERIFY(w.fixedBox()->isChecked());
+        QCOMPARE(y->range().lower, 0.0);
+        QCOMPARE(y->range().upper, 100.0);
+        QCOMPARE(x->range().lower, t0 + 120);
+        w.undoZoom();
 
         // The value axis follows the data unless fixed.
         w.fixedBox()->setChecked(false);
@@ -410,6 +470,76 @@ private slots:
             QVERIFY(w.openLog(path));
             QCOMPARE(w.timeLabel()->text(), QString::fromUtf8(k.time));
         }
+    }
+
+    void anEmptyTimeAxisEndsWhenTheWindowIsOpened()
+    {
+        TCore core;
+        Connect(core, false); // nothing assigned: a start ends at once
+        TFormTrend w(core);   // made at start-up, opened later
+        const QCPAxis* x = w.chart()->xAxis;
+        double now = After(Now());
+        w.show();
+        QVERIFY2(x->range().upper >= now, qPrintable(QString::number(now - x->range().upper)));
+        QCOMPARE(x->range().size(), 60.0);
+
+        QVERIFY(w.close());
+        now = After(now);
+        w.show();
+        QVERIFY(x->range().upper >= now);
+
+        // A start too, though it fails. (Closed again, so that its message is the only modal
+        // window.)
+        QVERIFY(w.close());
+        now = After(now);
+        MessageOf([&] {
+            w.startRealtime();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.realtimeActive(), 10000);
+        });
+        QVERIFY(x->range().upper >= now);
+    }
+
+    // "Trend is active" is short: its box is still wide enough for its whole title beside the
+    // frame's icon and three buttons.
+    void aShortMessageShowsItsWholeTitle_data()
+    {
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << Language::English << QString("Trend is active");
+        QTest::newRow("ja") << Language::Japanese
+                            << QString::fromUtf8("トレンド中は終了できません");
+    }
+    void aShortMessageShowsItsWholeTitle()
+    {
+        QFETCH(Language, language);
+        QFETCH(QString, text);
+        SetDisplayLanguage(language);
+        TCore core;
+        Connect(core);
+        TFormTrend w(core);
+        w.show();
+        w.readRecords();
+        QString said;
+        QString title;
+        int width = 0;
+        int room = 0;
+        QVERIFY(WithModal([&] { w.close(); },
+                          [&](QWidget* modal) {
+                              if (auto* box = qobject_cast<QMessageBox*>(modal))
+                                  said = box->text();
+                              title = modal->windowTitle();
+                              width = modal->width();
+                              QFont bold = modal->font();
+                              bold.setBold(true);
+                              room = QFontMetrics(bold).horizontalAdvance(title) +
+                                     4 * modal->style()->pixelMetric(QStyle::PM_TitleBarHeight,
+                                                                     nullptr, modal);
+                              modal->close();
+                          }));
+        QCOMPARE(said, text);
+        QCOMPARE(title, QString("TWP-VK6"));
+        QVERIFY2(width >= room, qPrintable(QString("%1 < %2").arg(width).arg(room)));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.recordBusy(), 10000);
     }
 
     void openLogRefusesWhatIsNotALog()

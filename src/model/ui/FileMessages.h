@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/Messages.h"
+#include "model/ui/PlainMessage.h"
 #include "model/ui/UiText.h"
 
-#include <QMessageBox>
 #include <QWidget>
 
 namespace vk6 {
@@ -11,10 +11,7 @@ namespace vk6 {
 // "FILE ERROR." over the window whose command failed.
 inline void ShowFileError(QWidget* parent)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("TWP-VK6"), Tr(kFileErrorText),
-                    QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("fileError"));
-    box.exec();
+    ShowPlainMessage(parent, Tr(kFileErrorText), QStringLiteral("fileError"));
 }
 
 } // namespace vk6

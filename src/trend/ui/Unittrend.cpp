@@ -4,6 +4,7 @@
 #include "model/ui/DrawnIcon.h"
 #include "model/ui/FileDialogs.h"
 #include "model/ui/FileMessages.h"
+#include "model/ui/PlainMessage.h"
 #include "model/ui/StandardKeys.h"
 #include "model/ui/UiText.h"
 #include "model/ui/WindowPlacement.h"
@@ -26,9 +27,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
@@ -40,6 +41,7 @@
 namespace vk6 {
 namespace {
 
+constexpr char kIdleCaption[] = "TWP-VK6";
 constexpr BiText kRealtimeCaption{"TWP-VK6 リアルタイムモニタ", "TWP-VK6 Realtime monitor"};
 constexpr BiText kRecordCaption{"TWP-VK6 レコードモニタ", "TWP-VK6 Record monitor"};
 constexpr BiText kTrendActive{"トレンド中は終了できません", "Trend is active"};
@@ -194,16 +196,20 @@ struct TFormTrend::Private {
 
     Language lang() const { return DisplayLanguage(); }
     void resetDisplay();
+    void backToIdle();
     void setTraceNames(const std::array<QString, 3>& names);
     void setCycle(int seconds);
     void setRunning(bool running, bool stopToo);
     void showStatusProgress(bool on);
-    void refreshView() { chart->updateView(NowSeconds()); }
-    void message(const QString& text) const
+    // The chart drawn as the view says, and the Fixed box telling whether the value axis is the
+    // fixed one (a zoom moves it off).
+    void refreshView(double now = NowSeconds())
     {
-        QMessageBox box(QMessageBox::NoIcon, "TWP-VK6", text, QMessageBox::Ok, window);
-        box.exec();
+        chart->updateView(now);
+        const QSignalBlocker quiet(fixed);
+        fixed->setChecked(chart->view().fixed());
     }
+    void message(const QString& text) const { ShowPlainMessage(window, text); }
 
     // The monitors' steps on the window's thread.
     void startFailed(int code);
@@ -228,6 +234,13 @@ void TFormTrend::Private::resetDisplay()
     cycle->clear();
     time->clear();
     refreshView();
+}
+
+// Nothing runs and nothing was drawn: the window looks as before any monitor started.
+void TFormTrend::Private::backToIdle()
+{
+    window->setWindowTitle(kIdleCaption);
+    resetDisplay();
 }
 
 void TFormTrend::Private::setTraceNames(const std::array<QString, 3>& names)
@@ -264,6 +277,7 @@ void TFormTrend::Private::showStatusProgress(bool on)
 void TFormTrend::Private::startFailed(int code)
 {
     showStatusProgress(false);
+    backToIdle();
     message(QString::fromStdString(TrendStartMessage(code, lang())));
     realtimeActive = false;
     setRunning(false, false);
@@ -271,16 +285,20 @@ void TFormTrend::Private::startFailed(int code)
 
 bool TFormTrend::Private::logStarted(const TrendChannels& channels)
 {
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!log.startRealtime(TrendLogFolder(), now, lang(), channels)) {
+        // The monitor stops. Without a sample drawn nothing has run; after a full log the chart
+        // keeps that log's samples, as after Stop.
+        if (chart->pointCount() == 0)
+            backToIdle();
+        message(QString::fromStdString(TrendLogCreateFailureText(log, lang())));
+        return false;
+    }
     std::array<QString, 3> names;
     for (std::size_t n = 0; n < 3; ++n)
         names[n] = QString::fromStdString(channels[n].name);
     setTraceNames(names);
     chart->clearTraces();
-    const QDateTime now = QDateTime::currentDateTime();
-    if (!log.startRealtime(TrendLogFolder(), now, lang(), channels)) {
-        message(QString::fromStdString(TrendLogCreateFailureText(log, lang())));
-        return false; // the monitor stops
-    }
     startTime = now;
     setCycle(channels[3].code);
     refreshView();
@@ -360,6 +378,7 @@ void TFormTrend::Private::recordsRead(const TrendChannels& channels, const Trend
 void TFormTrend::Private::recordsFailed(int code)
 {
     showStatusProgress(false);
+    backToIdle();
     message(QString::fromStdString(TrendStartMessage(code, lang())));
     recordBusy = false;
     setRunning(false, false);
@@ -368,7 +387,7 @@ void TFormTrend::Private::recordsFailed(int code)
 TFormTrend::TFormTrend(TCore& core, QWidget* parent)
     : QMainWindow(parent), d(std::make_unique<Private>(core, this))
 {
-    setWindowTitle("TWP-VK6");
+    setWindowTitle(kIdleCaption);
     setWindowModality(Qt::ApplicationModal);
     setObjectName("FormTrend");
 
@@ -674,7 +693,7 @@ void TFormTrend::goToStart()
     const TrendExtent shown = c->extent(now);
     const double start = d->startTime.isValid() ? Seconds(d->startTime) : shown.first;
     c->view().goToStart(shown.empty && !d->startTime.isValid() ? now : start, shown);
-    c->updateView(now);
+    d->refreshView(now);
 }
 
 void TFormTrend::goToLatest()
@@ -682,21 +701,21 @@ void TFormTrend::goToLatest()
     TrendChart* c = d->chart;
     const double now = NowSeconds();
     c->view().goToLatest(now, c->extent(now));
-    c->updateView(now);
+    d->refreshView(now);
 }
 
 void TFormTrend::page(double fraction)
 {
     const double now = NowSeconds();
     d->chart->view().page(fraction, d->chart->extent(now));
-    d->chart->updateView(now);
+    d->refreshView(now);
 }
 
 void TFormTrend::zoom(bool in)
 {
     const double now = NowSeconds();
     d->chart->view().zoom(in, d->chart->extent(now));
-    d->chart->updateView(now);
+    d->refreshView(now);
 }
 
 void TFormTrend::undoZoom()
@@ -766,6 +785,13 @@ bool TFormTrend::openLog(const QString& path)
     else
         statusBar()->clearMessage();
     return true;
+}
+
+void TFormTrend::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The window is made at start-up and opened later: an empty time axis ends now, not then.
+    d->refreshView();
 }
 
 void TFormTrend::closeEvent(QCloseEvent* event)
