@@ -280,7 +280,7 @@ private slots:
                                "200 rows\\.\\n(.+)$")
                 .match(text);
         QVERIFY2(said.hasMatch(), qPrintable(text));
-        QCOMPARE(said.captured(1), qt_error_string(disk.error()));
+        QCOMPARE(said.captured(1), disk.reason());
         QVERIFY(said.captured(2).toInt() > 0);
         QCOMPARE(rowsOf(said.captured(3)), said.captured(2).toInt());
         QCOMPARE(w.chart()->pointCount(), sim::kRecordCapacity);
@@ -301,7 +301,7 @@ private slots:
                                   "rows\\.\\n(.+)$")
                    .match(text);
         QVERIFY2(said.hasMatch(), qPrintable(text));
-        QCOMPARE(said.captured(1), qt_error_string(disk.error()));
+        QCOMPARE(said.captured(1), disk.reason());
         QCOMPARE(rowsOf(said.captured(3)), said.captured(2).toInt());
         QCOMPARE(w.chart()->pointCount(), said.captured(2).toInt());
         QCOMPARE(Commands(w), (Enabled{true, true, true}));
@@ -314,8 +314,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!w.realtimeActive(), 10000);
         });
         const QString folder = said.captured(3) + "/logs/";
-        QVERIFY2(text.startsWith("The trend log cannot be created (" + qt_error_string(ENOTDIR) +
-                                 ").\n" + folder + "log") &&
+        QVERIFY2(text.startsWith("The trend log cannot be created (The folder was not found).\n" +
+                                 folder + "log") &&
                      text.endsWith(".csv"),
                  qPrintable(text));
         QCOMPARE(w.chart()->pointCount(), 0);

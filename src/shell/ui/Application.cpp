@@ -20,8 +20,8 @@ namespace vk6 {
 TApplication::TApplication()
 {
     m_menu = std::make_unique<TFormMenu>(); // the language is decided before this (main)
-    m_definitionsLoaded = m_core.loadDefinitionFile();
-    if (!m_definitionsLoaded)
+    m_definitionFailures = m_core.loadDefinitionFile();
+    if (!definitionsLoaded())
         return;
     m_designSheet = std::make_unique<TFormDesignSheet>(m_core);
     m_about = std::make_unique<TFormAbout>(m_menu.get());

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 namespace vk6 {
 
@@ -29,7 +30,9 @@ public:
     // the core) when the definition file cannot be opened.
     TApplication();
     ~TApplication() override;
-    bool definitionsLoaded() const { return m_definitionsLoaded; }
+    bool definitionsLoaded() const { return m_definitionFailures.empty(); }
+    // Why no definition file could be opened, for each place looked in.
+    const std::vector<FileStatus>& definitionFailures() const { return m_definitionFailures; }
 
     TCore& core() { return m_core; }
     TFormMenu* menu() const { return m_menu.get(); }
@@ -54,7 +57,7 @@ private:
     void wire();
 
     TCore m_core;
-    bool m_definitionsLoaded = false;
+    std::vector<FileStatus> m_definitionFailures;
     std::unique_ptr<TFormMenu> m_menu;
     std::unique_ptr<TFormDesignSheet> m_designSheet;
     std::unique_ptr<TFormAbout> m_about;
