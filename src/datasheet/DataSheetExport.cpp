@@ -93,13 +93,13 @@ std::string DataSheetHtml(const ConfigImage& image, Language lang, const std::st
 }
 
 FileStatus ExportCsv(const ConfigImage& image, Language lang, const std::string& path,
-               const std::string& date)
+                     const std::string& date)
 {
     return WriteEncoded(DataSheetCsv(image, lang, date), lang, path);
 }
 
 FileStatus ExportHtml(const ConfigImage& image, Language lang, const std::string& path,
-                const std::string& date)
+                      const std::string& date)
 {
     return WriteEncoded(DataSheetHtml(image, lang, date), lang, path);
 }

@@ -46,8 +46,8 @@ DefinitionFileRead LoadDefinitionFile(const std::string& path, ComputationDefini
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
         const int error = errno;
-        return {FileFailureFromError(error, path, FileAccess::Read,
-                                     file.errorString().toStdString())};
+        return {
+            FileFailureFromError(error, path, FileAccess::Read, file.errorString().toStdString())};
     }
     int read = 0;
     for (auto& record : table.records) {

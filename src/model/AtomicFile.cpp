@@ -36,8 +36,9 @@ FileStatus CheckWriteTarget(const std::string& path)
         const int error = errno;
         if (error != ENOENT)
             return FileFailureFromError(error, path, FileAccess::Write);
-        // A new file (a dangling link makes one where it points), if its folder is there.
-        const FileStatus why = FileFailureFromError(error, path, FileAccess::Write);
+        // A new file (a dangling link makes one where it points), if its folder is there: what
+        // a read would find missing, the file or its folder.
+        const FileStatus why = FileFailureFromError(error, path, FileAccess::Read);
         return why.problem == FileProblem::FileNotFound ? FileStatus{} : why;
     }
     if (!S_ISREG(info.st_mode))

@@ -32,8 +32,9 @@ constexpr BiText kChangedOnDisk{
     "ここで開くか保存した後に、他のプログラムによって変更されています",
     "Another program has changed the file since it was opened or saved here"};
 // %1 the size of a project file, %2 the size found.
-constexpr BiText kNotProjectFile{"プロジェクトファイルではありません: %1 バイトのはずが %2 バイトです",
-                                 "Not a project file: %1 bytes expected, %2 found"};
+constexpr BiText kNotProjectFile{
+    "プロジェクトファイルではありません: %1 バイトのはずが %2 バイトです",
+    "Not a project file: %1 bytes expected, %2 found"};
 constexpr BiText kNotDrawn{"内容を作成できませんでした", "The contents could not be drawn"};
 constexpr BiText kUnknown{"原因不明のエラーです", "Unknown error"};
 
@@ -92,8 +93,12 @@ FileStatus FileFailureFromError(int error, const std::string& path, FileAccess a
                            path);
     case ENOENT:
     case ENOTDIR:
-        return FileFailure(FolderExists(path) ? FileProblem::FileNotFound
-                                              : FileProblem::FolderNotFound,
+        if (!FolderExists(path))
+            return FileFailure(FileProblem::FolderNotFound, path);
+        // A folder that is there but takes no new file (/proc) answers a create with ENOENT.
+        return FileFailure(access == FileAccess::Write && error == ENOENT
+                               ? FileProblem::ReadOnlyFolder
+                               : FileProblem::FileNotFound,
                            path);
     case EISDIR: return FileFailure(FileProblem::NotAFile, path);
     default: {

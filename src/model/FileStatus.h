@@ -52,9 +52,10 @@ enum class FileAccess {
 };
 
 // The failure behind the system error `error` (an errno value) of reading or writing `path`.
-// A refused write into a folder this user may not create files in is ReadOnlyFolder; a missing
-// file is told apart from a missing folder by looking at the folder. For an error of 0 (the
-// library gave none) the failure is Other with `fallback` as its text.
+// A missing file is told apart from a missing folder by looking at the folder; a write refused
+// in a folder that is there but takes no new file (its mode, or a file system like /proc) is
+// ReadOnlyFolder. For an error of 0 (the library gave none) the failure is Other with `fallback`
+// as its text.
 FileStatus FileFailureFromError(int error, const std::string& path, FileAccess access,
                                 const std::string& fallback = {});
 

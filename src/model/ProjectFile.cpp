@@ -68,7 +68,8 @@ FileStatus ReadProjectBytes(const std::string& path, ProjectBytes& bytes)
     QFile file(FromNative(path));
     const auto failure = [&] {
         const int error = errno;
-        return FileFailureFromError(error, path, FileAccess::Read, file.errorString().toStdString());
+        return FileFailureFromError(error, path, FileAccess::Read,
+                                    file.errorString().toStdString());
     };
     errno = 0;
     if (!file.open(QIODevice::ReadOnly))

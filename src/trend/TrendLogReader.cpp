@@ -404,8 +404,8 @@ std::optional<QByteArray> ReadFile(QFile& file, const std::string& path, FileSta
 {
     const auto failed = [&] {
         const int error = errno;
-        failure = FileFailureFromError(error, path, FileAccess::Read,
-                                       file.errorString().toStdString());
+        failure =
+            FileFailureFromError(error, path, FileAccess::Read, file.errorString().toStdString());
         return std::nullopt;
     };
     errno = 0;
@@ -438,7 +438,8 @@ TrendLogResult ReadTrendLog(const std::string& path, Language lang)
     // A file that cannot be read at all says why, as every file error does.
     struct stat entry {};
     if (::stat(path.c_str(), &entry) != 0)
-        return {std::nullopt, FileErrorText(FileFailureFromError(errno, path, FileAccess::Read), lang)};
+        return {std::nullopt,
+                FileErrorText(FileFailureFromError(errno, path, FileAccess::Read), lang)};
     if (!S_ISREG(entry.st_mode))
         return {std::nullopt, FileErrorText(FileFailure(FileProblem::NotAFile, path), lang)};
     QFile file(QFile::decodeName(QByteArray::fromStdString(path)));

@@ -141,7 +141,8 @@ TEST_F(CliTest, ExportsWriteTheirFiles)
 
     const CliRun bad = Vk6({"--lang", "en", "export", "csv", file, path("no/folder/out.csv")});
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err, "FILE ERROR.\nThe folder was not found\n" + path("no/folder/out.csv") + "\n");
+    EXPECT_EQ(bad.err,
+              "FILE ERROR.\nThe folder was not found\n" + path("no/folder/out.csv") + "\n");
     EXPECT_EQ(Vk6({"export", "pdf", file, path("out.pdf")}).status, 2);
 }
 
@@ -167,12 +168,13 @@ TEST_F(CliTest, BadFilesPrintTheFileErrorText)
         EXPECT_EQ(en.err, std::string("FILE ERROR.\n") + k.en + "\n" + path(k.name) + "\n");
         const CliRun ja = Vk6({"--lang", "ja", "sheet", path(k.name)});
         EXPECT_EQ(ja.status, 2);
-        EXPECT_EQ(ja.err,
-                  std::string("ファイルエラーが発生しました。\n") + k.ja + "\n" + path(k.name) + "\n");
+        EXPECT_EQ(ja.err, std::string("ファイルエラーが発生しました。\n") + k.ja + "\n" +
+                              path(k.name) + "\n");
     }
     const CliRun unwritable = Vk6({"--lang", "en", "new", path("no/folder/x.VK6")});
     EXPECT_EQ(unwritable.status, 2);
-    EXPECT_EQ(unwritable.err, "FILE ERROR.\nThe folder was not found\n" + path("no/folder/x.VK6") + "\n");
+    EXPECT_EQ(unwritable.err,
+              "FILE ERROR.\nThe folder was not found\n" + path("no/folder/x.VK6") + "\n");
 }
 
 TEST_F(CliTest, AFifoInThePlaceOfAnOutputIsRefused)

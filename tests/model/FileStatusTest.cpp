@@ -1,5 +1,5 @@
-#include "model/AtomicFile.h"
 #include "model/FileStatus.h"
+#include "model/AtomicFile.h"
 #include "model/ProjectFile.h"
 #include "model/ProjectLock.h"
 
@@ -72,8 +72,8 @@ TEST(FileFailure, TheCoreSaysWhyAFileCannotBeReadOrWritten)
         std::int64_t found = 0; // NotProjectFile
     };
     const Case cases[] = {
-        {"load: a file of 512 bytes", Load, dir.filePath("small.VK6"),
-         FileProblem::NotProjectFile, 512},
+        {"load: a file of 512 bytes", Load, dir.filePath("small.VK6"), FileProblem::NotProjectFile,
+         512},
         {"load: an empty file", Load, dir.filePath("empty.VK6"), FileProblem::NotProjectFile, 0},
         {"load: one byte too many", Load, dir.filePath("long.VK6"), FileProblem::NotProjectFile,
          static_cast<std::int64_t>(kProjectFileSize) + 1},
@@ -87,6 +87,7 @@ TEST(FileFailure, TheCoreSaysWhyAFileCannotBeReadOrWritten)
          FileProblem::FolderNotFound},
         {"save: a folder in the way", Save, dir.filePath("folder.VK6"), FileProblem::NotAFile},
         {"save: a FIFO in the way", Save, dir.filePath("pipe.VK6"), FileProblem::NotAFile},
+        {"save: a folder that takes no new file", Save, "/proc/x.VK6", FileProblem::ReadOnlyFolder},
         {"any write: a missing folder",
          [](const QString& path) { return WriteFileAtomically(Native(path), "abc", 3); },
          dir.filePath("gone/out.csv"), FileProblem::FolderNotFound},
@@ -229,7 +230,7 @@ TEST(FileFailure, SystemErrorsByTheirNumber)
         {EDQUOT, inDir, FileProblem::NoSpace},
         {EROFS, inDir, FileProblem::ReadOnlyFileSystem},
         {EACCES, inDir, FileProblem::PermissionDenied}, // the folder lets this user write
-        {ENOENT, inDir, FileProblem::FileNotFound},
+        {ENOENT, inDir, FileProblem::ReadOnlyFolder},   // a folder like /proc
         {ENOENT, noDir, FileProblem::FolderNotFound},
         {ENOTDIR, noDir, FileProblem::FolderNotFound},
         {EISDIR, inDir, FileProblem::NotAFile},

@@ -63,9 +63,9 @@ public:
     // of its own.
     bool makeReadOnly()
     {
-        return m_mounted && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
-                                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC,
-                                    nullptr) == 0;
+        return m_mounted &&
+               ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                       MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
     }
 
     // Runs `program` with this disk's limit, when it needs one.

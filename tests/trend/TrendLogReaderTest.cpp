@@ -356,7 +356,7 @@ TEST_F(TrendLogReaderTest, FilesThatAreRefused)
     struct Case {
         const char* what;
         std::string bytes;
-        bool unreadable;   // else "not a trend log"
+        bool unreadable; // else "not a trend log"
     };
     const Case cases[] = {
         {"empty", "", false},

@@ -282,8 +282,7 @@ TEST_F(TrendLogCliTest, RecordsOnAFullDiskSayHowManyRowsTheLogHolds)
     plain.close();
     const Run run = Vk6({"--lang", "en", "records"}, dir.filePath("plain/logs"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(
-        run.err.startsWith("The trend log cannot be created (The folder was not found).\n"))
+    EXPECT_TRUE(run.err.startsWith("The trend log cannot be created (The folder was not found).\n"))
         << run.err.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{"plain"});

@@ -397,7 +397,8 @@ private slots:
         const QString message =
             MessageOf([&] { ok = window.savePicture(dir.filePath("no/such/x.bmp"), false); });
         QVERIFY(!ok);
-        QCOMPARE(message, "FILE ERROR.\nThe folder was not found\n" + dir.filePath("no/such/x.bmp"));
+        QCOMPARE(message,
+                 "FILE ERROR.\nThe folder was not found\n" + dir.filePath("no/such/x.bmp"));
     }
 
     void pictureFiltersFollowTheLanguage()

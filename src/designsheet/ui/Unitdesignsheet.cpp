@@ -520,8 +520,8 @@ void TFormDesignSheet::Private::runExportPdf()
         return;
     const FileStatus written =
         ExportDesignSheetPdf(core.image(), core.definitions(),
-                             QFile::encodeName(dialog.selectedFiles().first()).toStdString(),
-                             *size, ShortDateToday(), core.currentFileName());
+                             QFile::encodeName(dialog.selectedFiles().first()).toStdString(), *size,
+                             ShortDateToday(), core.currentFileName());
     if (!written)
         ShowFileError(window, written);
 }

@@ -203,9 +203,9 @@ FileStatus TrendChart::writePdf(const QString& path)
     const int w = width();
     const int h = height();
     // One point of the page for each pixel of the chart, drawn as vectors.
-    const QPageLayout page(QPageSize(QSizeF(w, h), QPageSize::Point, QString(),
-                                     QPageSize::ExactMatch),
-                           QPageLayout::Portrait, QMarginsF());
+    const QPageLayout page(
+        QPageSize(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF());
     return WritePdfFile(QFile::encodeName(path).toStdString(), page,
                         QStringLiteral("TWP-VK6 trend"), [&](QPagedPaintDevice& device) {
                             // Texts keep their size against the chart only at the screen's
