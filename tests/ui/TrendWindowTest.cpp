@@ -397,6 +397,30 @@ private slots:
         QCOMPARE(w.windowTitle(), QString("TWP-VK6"));
     }
 
+    void theChartIsSavedAsAPictureOrAPdfOrSaysWhyNot()
+    {
+        TCore core;
+        TFormTrend w(core);
+        w.show();
+        const double t0 = double(QDateTime::currentSecsSinceEpoch());
+        for (int s = 0; s <= 60; ++s)
+            w.chart()->addPoint(t0 + s, {40, 50, 60});
+        QTemporaryDir dir;
+        QVERIFY(w.chart()->writePng(dir.filePath("graph.png")));
+        QCOMPARE(QImage(dir.filePath("graph.png")).size(), w.chart()->size());
+        QVERIFY(w.chart()->writePdf(dir.filePath("graph.pdf")));
+        QFile pdf(dir.filePath("graph.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+
+        const QString gone = dir.filePath("gone/graph.png");
+        const FileStatus refused = w.chart()->writePng(gone);
+        QCOMPARE(refused.problem, FileProblem::FolderNotFound);
+        QCOMPARE(QString::fromStdString(refused.path), gone);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"graph.pdf", "graph.png"}));
+    }
+
     void mainWindowTrendCommandHidesItWhileTheWindowIsShown()
     {
         TApplication app;
