@@ -22,7 +22,7 @@ const vk6::ComputationDefinitionTable* g_definitions = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const auto table = vk6::LoadInstalledDefinitions();
+    const auto table = vk6::LoadInstalledDefinitions().table;
     if (!table) {
         std::fprintf(stderr, "fuzz_replies: enzan.sys is not beside the executable\n");
         std::abort();

@@ -60,7 +60,7 @@ void UnitLine(const ConfigImage& image, const ComputationDefinitionTable& defs,
 
 void Initialize(TCore& core, const char* target)
 {
-    if (!core.loadDefinitionFile()) {
+    if (!core.loadDefinitionFile().empty()) {
         std::fprintf(stderr, "%s: enzan.sys is not beside the executable\n", target);
         std::abort();
     }

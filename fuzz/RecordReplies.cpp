@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         }
         options.faults = *faults;
     }
-    const auto definitions = LoadInstalledDefinitions();
+    const auto definitions = LoadInstalledDefinitions().table;
     if (!definitions) {
         std::fprintf(stderr, "enzan.sys is not beside the executable\n");
         return 2;

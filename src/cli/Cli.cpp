@@ -12,12 +12,11 @@
 #include "designsheet/PictureFile.h"
 #include "model/DateText.h"
 #include "model/DisplayLanguage.h"
-#include "model/Messages.h"
+#include "model/FileStatus.h"
 #include "model/NumberText.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
 #include "model/PrintedPage.h"
-#include "model/ProjectLock.h"
 #include "shell/UCore.h"
 #include "shell/Version.h"
 #include "trend/TrendMonitor.h"
@@ -335,9 +334,10 @@ int CommandHelp(const std::vector<std::string>& args, std::ostream& out, std::os
     return CliDone;
 }
 
-int FileError(std::ostream& err)
+// "FILE ERROR." with the reason and the file (or another program's lock); could not run.
+int FileError(std::ostream& err, const FileStatus& status)
 {
-    err << kFileErrorText.in(DisplayLanguage()) << "\n";
+    err << FileErrorText(status, DisplayLanguage()) << "\n";
     return CliCannotRun;
 }
 
@@ -351,34 +351,27 @@ bool ParseInt(const std::string& text, int& value)
 // Loads FILE into a fresh core; prints the file error when it cannot.
 bool LoadInto(TCore& core, const std::string& path, std::ostream& err)
 {
-    if (core.open(path))
-        return true;
-    FileError(err);
-    return false;
+    const FileStatus opened = core.open(path);
+    if (!opened)
+        FileError(err, opened);
+    return opened.ok();
 }
 
 // Loads FILE to change it and save it over itself: no other program writes it until the save.
 // Prints why it cannot (the file error, or another program changing the file).
 bool LoadToChange(TCore& core, const std::string& path, std::ostream& err)
 {
-    switch (core.openToChange(path)) {
-    case TCore::FileResult::Done: return true;
-    case TCore::FileResult::InUse: err << FileInUseText(path, DisplayLanguage()) << "\n"; break;
-    default: FileError(err); break;
-    }
-    return false;
+    const FileStatus opened = core.openToChange(path);
+    if (!opened)
+        FileError(err, opened);
+    return opened.ok();
 }
 
 // Saves the image to FILE; the exit status, with the reason printed when it could not.
 int SaveTo(TCore& core, const std::string& path, std::ostream& err)
 {
-    switch (core.saveFile(path)) {
-    case TCore::FileResult::Done: return CliDone;
-    case TCore::FileResult::InUse:
-        err << FileInUseText(path, DisplayLanguage()) << "\n";
-        return CliCannotRun;
-    default: return FileError(err);
-    }
+    const FileStatus saved = core.saveFile(path);
+    return saved ? CliDone : FileError(err, saved);
 }
 
 // Reads "CAT INST ITEM" from args[first..first+2].
@@ -479,8 +472,9 @@ int CommandExport(const std::vector<std::string>& args, TCore& core, std::ostrea
         return Usage(err, "export takes csv or html, FILE and OUT", "export");
     if (!LoadInto(core, args[1], err))
         return CliCannotRun;
-    const bool written = args[0] == "csv" ? core.exportCsv(args[2]) : core.exportHtml(args[2]);
-    return written ? CliDone : FileError(err);
+    const FileStatus written =
+        args[0] == "csv" ? core.exportCsv(args[2]) : core.exportHtml(args[2]);
+    return written ? CliDone : FileError(err, written);
 }
 
 // One line of the unit listing: number, position, formula, and per terminal the source and the
@@ -680,9 +674,9 @@ int CommandRender(const std::vector<std::string>& args, TCore& core, std::ostrea
         return CliCannotRun;
     if (bypass >= 0)
         core.rewireForBypass(bypass);
-    if (!WritePicture(RenderDesignSheet(core.image(), core.definitions()), outPath, png))
-        return FileError(err);
-    return CliDone;
+    const FileStatus written =
+        WritePicture(RenderDesignSheet(core.image(), core.definitions()), outPath, png);
+    return written ? CliDone : FileError(err, written);
 }
 
 // ---- The PDF documents
@@ -734,7 +728,7 @@ int CommandPdf(const std::string& command, const std::vector<std::string>& args,
     if (!LoadInto(core, args[first], err))
         return CliCannotRun;
     const std::string& outPath = args[first + 1];
-    bool written = false;
+    FileStatus written;
     if (dataSheet) {
         written =
             ExportDataSheetPdf(core.image(), DisplayLanguage(), outPath,
@@ -745,7 +739,7 @@ int CommandPdf(const std::string& command, const std::vector<std::string>& args,
         written = ExportDesignSheetPdf(core.image(), core.definitions(), outPath, page,
                                        TodayText(DisplayLanguage()), core.currentFileName());
     }
-    return written ? CliDone : FileError(err);
+    return written ? CliDone : FileError(err, written);
 }
 
 // ---- The instrument
@@ -1078,8 +1072,9 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
 
     // Like the program, every command starts with the computation definitions.
     TCore core;
-    if (!core.loadDefinitionFile()) {
-        err << kDefinitionFileErrorCaption << ": " << kDefinitionFileErrorText << "\n";
+    if (const std::vector<FileStatus> failures = core.loadDefinitionFile(); !failures.empty()) {
+        err << kDefinitionFileErrorCaption << ": "
+            << DefinitionFileErrorText(failures, DisplayLanguage()) << "\n";
         return CliCannotRun;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());

@@ -18,7 +18,7 @@ const char* TitleText(Language lang)
                                       : "*** VK62 CONFIGURATION DATA SHEET *** ";
 }
 
-bool WriteEncoded(const std::string& utf8, Language lang, const std::string& path)
+FileStatus WriteEncoded(const std::string& utf8, Language lang, const std::string& path)
 {
     const std::string bytes = EncodeForFile(utf8, lang);
     return WriteFileAtomically(path, bytes.data(), bytes.size());
@@ -90,14 +90,14 @@ std::string DataSheetHtml(const ConfigImage& image, Language lang, const std::st
     return out;
 }
 
-bool ExportCsv(const ConfigImage& image, Language lang, const std::string& path,
-               const std::string& date)
+FileStatus ExportCsv(const ConfigImage& image, Language lang, const std::string& path,
+                     const std::string& date)
 {
     return WriteEncoded(DataSheetCsv(image, lang, date), lang, path);
 }
 
-bool ExportHtml(const ConfigImage& image, Language lang, const std::string& path,
-                const std::string& date)
+FileStatus ExportHtml(const ConfigImage& image, Language lang, const std::string& path,
+                      const std::string& date)
 {
     return WriteEncoded(DataSheetHtml(image, lang, date), lang, path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ConfigImage.h"
+#include "model/FileStatus.h"
 #include "model/Language.h"
 #include "model/TextEncoding.h"
 
@@ -17,10 +18,10 @@ std::string DataSheetHtml(const ConfigImage& image, Language lang, const std::st
                           int category = 0);
 
 // Writes the export to `path`, replacing an existing file without asking. A file that cannot be
-// written gives false and leaves no partial file (an existing one stays as it was).
-bool ExportCsv(const ConfigImage& image, Language lang, const std::string& path,
-               const std::string& date);
-bool ExportHtml(const ConfigImage& image, Language lang, const std::string& path,
-                const std::string& date);
+// written says why and leaves no partial file (an existing one stays as it was).
+FileStatus ExportCsv(const ConfigImage& image, Language lang, const std::string& path,
+                     const std::string& date);
+FileStatus ExportHtml(const ConfigImage& image, Language lang, const std::string& path,
+                      const std::string& date);
 
 } // namespace vk6

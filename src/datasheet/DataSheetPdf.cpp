@@ -95,8 +95,8 @@ bool PrintDataSheet(const ConfigImage& image, Language lang, const std::string& 
     return painter.end();
 }
 
-bool ExportDataSheetPdf(const ConfigImage& image, Language lang, const std::string& path,
-                        const std::string& date, const std::string& fileName, int category)
+FileStatus ExportDataSheetPdf(const ConfigImage& image, Language lang, const std::string& path,
+                              const std::string& date, const std::string& fileName, int category)
 {
     const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
                          QPageLayout::Millimeter);

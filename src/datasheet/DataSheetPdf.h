@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ConfigImage.h"
+#include "model/FileStatus.h"
 #include "model/Language.h"
 
 #include <string>
@@ -21,9 +22,9 @@ bool PrintDataSheet(const ConfigImage& image, Language lang, const std::string& 
                     const std::string& fileName, int category, QPagedPaintDevice& device);
 
 // The same pages as an A4 portrait PDF at `path`, replacing an existing file without asking. A
-// file that cannot be written gives false and leaves no partial file (an existing one stays as it
+// file that cannot be written says why and leaves no partial file (an existing one stays as it
 // was).
-bool ExportDataSheetPdf(const ConfigImage& image, Language lang, const std::string& path,
-                        const std::string& date, const std::string& fileName, int category);
+FileStatus ExportDataSheetPdf(const ConfigImage& image, Language lang, const std::string& path,
+                              const std::string& date, const std::string& fileName, int category);
 
 } // namespace vk6

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -36,14 +37,18 @@ std::string DefinitionFileBytes(const ComputationDefinitionTable& table)
     return bytes;
 }
 
-std::optional<int> LoadDefinitionFile(const std::string& path, ComputationDefinitionTable& table)
+DefinitionFileRead LoadDefinitionFile(const std::string& path, ComputationDefinitionTable& table)
 {
     const QString name = QFile::decodeName(QByteArray::fromStdString(path));
     if (QFileInfo(name).isDir())
-        return std::nullopt;
+        return {FileFailure(FileProblem::NotAFile, path)};
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errno;
+        return {
+            FileFailureFromError(error, path, FileAccess::Read, file.errorString().toStdString())};
+    }
     int read = 0;
     for (auto& record : table.records) {
         char buf[kDefinitionFileRecordSize];
@@ -59,7 +64,7 @@ std::optional<int> LoadDefinitionFile(const std::string& path, ComputationDefini
         std::memcpy(record.bytes.data(), buf, kDefinitionSize);
         ++read;
     }
-    return read;
+    return {{}, read};
 }
 
 std::vector<std::string> DefinitionFileCandidates()
@@ -77,15 +82,30 @@ std::vector<std::string> DefinitionFileCandidates()
     return candidates;
 }
 
-std::optional<ComputationDefinitionTable>
-LoadInstalledDefinitions(const std::vector<std::string>& candidates)
+InstalledDefinitions LoadInstalledDefinitions(const std::vector<std::string>& candidates)
 {
+    InstalledDefinitions installed;
     for (const std::string& path : candidates) {
         ComputationDefinitionTable table = BuiltInDefinitions();
-        if (LoadDefinitionFile(path, table))
-            return table;
+        const DefinitionFileRead read = LoadDefinitionFile(path, table);
+        if (read.status) {
+            installed.table = table;
+            installed.failures.clear();
+            return installed;
+        }
+        installed.failures.push_back(read.status);
     }
-    return std::nullopt;
+    if (installed.failures.empty()) // nowhere to look
+        installed.failures.push_back(FileFailure(FileProblem::FileNotFound, kDefinitionFileName));
+    return installed;
+}
+
+std::string DefinitionFileErrorText(const std::vector<FileStatus>& failures, Language lang)
+{
+    std::string text = kDefinitionFileErrorText;
+    for (const FileStatus& failure : failures)
+        text += "\n" + FileReasonLines(failure, lang);
+    return text;
 }
 
 } // namespace vk6

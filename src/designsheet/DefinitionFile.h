@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/FileStatus.h"
+#include "model/Language.h"
 #include "units/ComputationDefinition.h"
 
 #include <optional>
@@ -19,22 +21,35 @@ inline constexpr const char* kDefinitionFileName = "enzan.sys";
 inline constexpr const char* kDefinitionFileErrorText = "ENZAN.SYS FILE OPEN ERROR";
 inline constexpr const char* kDefinitionFileErrorCaption = "ERROR";
 
+// kDefinitionFileErrorText, then the reason and the file of every place looked in.
+std::string DefinitionFileErrorText(const std::vector<FileStatus>& failures, Language lang);
+
 // The file contents for a table (the 13 bytes after each record are zero).
 std::string DefinitionFileBytes(const ComputationDefinitionTable& table);
 
+// How a read of the file ended: the number of records read, or why the file cannot be opened.
+struct DefinitionFileRead {
+    FileStatus status;
+    int records = 0;
+};
+
 // Reads the file into `table`: each complete 64-byte record replaces its table record; records the
-// file does not hold completely (a short file) keep what the table had. Returns the number of
-// records read, or none when the file cannot be opened (or is a folder).
-std::optional<int> LoadDefinitionFile(const std::string& path, ComputationDefinitionTable& table);
+// file does not hold completely (a short file) keep what the table had. A file that cannot be
+// opened (or is a folder) changes nothing.
+DefinitionFileRead LoadDefinitionFile(const std::string& path, ComputationDefinitionTable& table);
 
 // Where the program looks for the file, in order: the folder of the executable, then the share
 // folder beside its bin folder (../share/twpvk6), then the share folder of the configured install
 // prefix. TWPVK6_ENZAN, when set, names the only file to try.
 std::vector<std::string> DefinitionFileCandidates();
 
-// The program's table: the built-in table overlaid with the first candidate file that opens;
-// none when no candidate opens.
-std::optional<ComputationDefinitionTable>
+// The program's table: the built-in table overlaid with the first candidate file that opens; none,
+// with why each candidate could not be opened, when no candidate opens.
+struct InstalledDefinitions {
+    std::optional<ComputationDefinitionTable> table;
+    std::vector<FileStatus> failures; // only when there is no table
+};
+InstalledDefinitions
 LoadInstalledDefinitions(const std::vector<std::string>& candidates = DefinitionFileCandidates());
 
 } // namespace vk6

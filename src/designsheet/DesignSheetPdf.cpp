@@ -52,9 +52,10 @@ bool PrintDesignSheet(const ConfigImage& image, const ComputationDefinitionTable
     return painter.end();
 }
 
-bool ExportDesignSheetPdf(const ConfigImage& image, const ComputationDefinitionTable& definitions,
-                          const std::string& path, QPageSize::PageSizeId size,
-                          const std::string& date, const std::string& fileName)
+FileStatus ExportDesignSheetPdf(const ConfigImage& image,
+                                const ComputationDefinitionTable& definitions,
+                                const std::string& path, QPageSize::PageSizeId size,
+                                const std::string& date, const std::string& fileName)
 {
     const QPageLayout landscape(QPageSize(size), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
                                 QPageLayout::Millimeter);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ConfigImage.h"
+#include "model/FileStatus.h"
 #include "units/ComputationDefinition.h"
 
 #include <QPageSize>
@@ -23,10 +24,11 @@ bool PrintDesignSheet(const ConfigImage& image, const ComputationDefinitionTable
                       const std::string& fileName = {});
 
 // The same page as a one-page landscape PDF of `size` (A3, A4, ...) at `path`, replacing an
-// existing file without asking. A file that cannot be written gives false and leaves no partial
+// existing file without asking. A file that cannot be written says why and leaves no partial
 // file (an existing one stays as it was).
-bool ExportDesignSheetPdf(const ConfigImage& image, const ComputationDefinitionTable& definitions,
-                          const std::string& path, QPageSize::PageSizeId size,
-                          const std::string& date, const std::string& fileName = {});
+FileStatus ExportDesignSheetPdf(const ConfigImage& image,
+                                const ComputationDefinitionTable& definitions,
+                                const std::string& path, QPageSize::PageSizeId size,
+                                const std::string& date, const std::string& fileName = {});
 
 } // namespace vk6

@@ -62,7 +62,7 @@ std::string MonoBmpBytes(const MonoPicture& picture)
     return out;
 }
 
-bool WritePicture(const MonoPicture& picture, const std::string& path, bool png)
+FileStatus WritePicture(const MonoPicture& picture, const std::string& path, bool png)
 {
     std::string bytes;
     if (png) {
@@ -71,7 +71,7 @@ bool WritePicture(const MonoPicture& picture, const std::string& path, bool png)
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG"))
-            return false;
+            return FileFailure(FileProblem::NotDrawn, path);
         bytes.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
     } else {
         bytes = MonoBmpBytes(picture);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designsheet/DesignSheetRenderer.h"
+#include "model/FileStatus.h"
 
 #include <QImage>
 
@@ -18,7 +19,7 @@ QImage PictureImage(const MonoPicture& picture);
 std::string MonoBmpBytes(const MonoPicture& picture);
 
 // Writes the picture as a 1-bit BMP, or as PNG when `png`; the file is replaced whole or not at
-// all. False when it cannot be written.
-bool WritePicture(const MonoPicture& picture, const std::string& path, bool png);
+// all. Says why when it cannot be written.
+FileStatus WritePicture(const MonoPicture& picture, const std::string& path, bool png);
 
 } // namespace vk6

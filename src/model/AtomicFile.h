@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/FileStatus.h"
+
 #include <cstddef>
 #include <string>
 
@@ -9,13 +11,14 @@ namespace vk6 {
 
 // Writes `size` bytes to `path` through a temporary file beside it that replaces the target only
 // after every byte is written and flushed to disk. On any failure (folder missing or read-only,
-// disk full, a folder in the way, a target that is not a regular file) returns false; the target
-// is then as it was and no temporary file is left. `path` is in the file system's encoding (UTF-8
+// disk full, a folder in the way, a target that is not a regular file) says why; the target is
+// then as it was and no temporary file is left. `path` is in the file system's encoding (UTF-8
 // here).
-bool WriteFileAtomically(const std::string& path, const char* data, std::size_t size);
+FileStatus WriteFileAtomically(const std::string& path, const char* data, std::size_t size);
 
-// Whether a file may be written at `path`: nothing is there yet, or a regular file is (a link is
-// judged by what it points to). A folder, a FIFO, a device or a socket is never replaced.
-bool MayWriteFileAt(const std::string& path);
+// Whether a file may be written at `path`: nothing is there yet (in a folder that exists), or a
+// regular file is that this user may replace (a link is judged by what it points to). A folder, a
+// FIFO, a device or a socket is never replaced.
+FileStatus CheckWriteTarget(const std::string& path);
 
 } // namespace vk6

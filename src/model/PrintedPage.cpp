@@ -81,11 +81,14 @@ void PaintPageHeading(QPainter& painter, const QRectF& page, const QFont& font,
     painter.restore();
 }
 
-bool WritePdfFile(const std::string& path, const QPageLayout& layout, const QString& title,
-                  const std::function<bool(QPagedPaintDevice&)>& paint)
+FileStatus WritePdfFile(const std::string& path, const QPageLayout& layout, const QString& title,
+                        const std::function<bool(QPagedPaintDevice&)>& paint)
 {
-    if (!CanPaintText() || !MayWriteFileAt(path))
-        return false;
+    // The target is looked at first: no pages are painted for a file that cannot be written.
+    if (FileStatus target = CheckWriteTarget(path); !target)
+        return target;
+    if (!CanPaintText())
+        return FileFailure(FileProblem::NotDrawn, path);
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -94,10 +97,11 @@ bool WritePdfFile(const std::string& path, const QPageLayout& layout, const QStr
         writer.setCreator(QStringLiteral("TWP-VK6"));
         writer.setTitle(title);
         if (!writer.setPageLayout(layout) || !paint(writer))
-            return false;
+            return FileFailure(FileProblem::NotDrawn, path);
     }
-    return !bytes.isEmpty() &&
-           WriteFileAtomically(path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (bytes.isEmpty())
+        return FileFailure(FileProblem::NotDrawn, path);
+    return WriteFileAtomically(path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 } // namespace vk6

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FileStatus.h"
 #include "model/Language.h"
 
 #include <QFont>
@@ -47,9 +48,9 @@ void PaintPageHeading(QPainter& painter, const QRectF& page, const QFont& font,
                       const PageHeading& heading);
 
 // Writes a PDF of pages laid out as `layout`, painted by `paint` (false from it: nothing to
-// write), to `path`, replacing the file whole or not at all. False when the pages could not be
-// painted or the file not written; no file is left then.
-bool WritePdfFile(const std::string& path, const QPageLayout& layout, const QString& title,
-                  const std::function<bool(QPagedPaintDevice&)>& paint);
+// write), to `path`, replacing the file whole or not at all. When the pages could not be painted
+// (NotDrawn) or the file not written, says why; no file is left then.
+FileStatus WritePdfFile(const std::string& path, const QPageLayout& layout, const QString& title,
+                        const std::function<bool(QPagedPaintDevice&)>& paint);
 
 } // namespace vk6

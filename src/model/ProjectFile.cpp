@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <type_traits>
+
+#include <sys/stat.h>
 
 namespace vk6 {
 namespace {
@@ -42,26 +45,49 @@ template <typename Image> auto FileSegments(Image& image)
 }
 
 // Reads a whole project file. A file that is missing, a directory, unreadable or not exactly
-// 13398 bytes (also one that changed size since it was looked at) gives false.
-bool ReadProjectBytes(const QString& name, ProjectBytes& bytes)
+// 13398 bytes (also one that changed size since it was looked at) says why not.
+FileStatus ReadProjectBytes(const std::string& path, ProjectBytes& bytes)
 {
-    const QFileInfo info(name);
-    if (!info.exists() || !info.isFile() || info.size() != static_cast<qint64>(kProjectFileSize))
-        return false;
+    constexpr auto kSize = static_cast<qint64>(kProjectFileSize);
+    const auto notProject = [&](qint64 found) {
+        FileStatus status = FileFailure(FileProblem::NotProjectFile, path);
+        status.expectedSize = kSize;
+        status.foundSize = found;
+        return status;
+    };
+    if (path.empty())
+        return FileFailure(FileProblem::FileNotFound, path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return FileFailureFromError(errno, path, FileAccess::Read);
+    if (!S_ISREG(info.st_mode))
+        return FileFailure(FileProblem::NotAFile, path);
+    if (info.st_size != kSize)
+        return notProject(info.st_size);
 
-    QFile file(name);
+    QFile file(FromNative(path));
+    const auto failure = [&] {
+        const int error = errno;
+        return FileFailureFromError(error, path, FileAccess::Read,
+                                    file.errorString().toStdString());
+    };
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return failure();
     qint64 got = 0;
-    while (got < static_cast<qint64>(kProjectFileSize)) {
-        const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + got,
-                                   static_cast<qint64>(kProjectFileSize) - got);
-        if (n <= 0)
-            return false;
+    while (got < kSize) {
+        errno = 0;
+        const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + got, kSize - got);
+        if (n < 0)
+            return failure();
+        if (n == 0)
+            return notProject(got); // cut short since its size was looked at
         got += n;
     }
     char extra;
-    return file.read(&extra, 1) == 0;
+    if (file.read(&extra, 1) != 0)
+        return notProject(file.size());
+    return {};
 }
 
 } // namespace
@@ -90,26 +116,27 @@ void FromProjectBytes(ConfigImage& image, const ProjectBytes& in)
         std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(seg.fileOffset), seg.size, seg.bytes);
 }
 
-bool LoadProject(ConfigImage& image, const std::string& path)
+FileStatus LoadProject(ConfigImage& image, const std::string& path)
 {
     // The whole file is read before the image is touched.
     ProjectBytes bytes{};
-    if (!ReadProjectBytes(FromNative(path), bytes))
-        return false;
+    if (FileStatus read = ReadProjectBytes(path, bytes); !read)
+        return read;
     FromProjectBytes(image, bytes);
-    return true;
+    return {};
 }
 
-bool SaveProject(ConfigImage& image, const std::string& path)
+FileStatus SaveProject(ConfigImage& image, const std::string& path)
 {
     ConfigImage saved = image;
     saved.header = ProjectHeader();
     const ProjectBytes bytes = ToProjectBytes(saved);
 
-    if (!WriteFileAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size()))
-        return false;
-    image.header = saved.header;
-    return true;
+    FileStatus written =
+        WriteFileAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (written)
+        image.header = saved.header;
+    return written;
 }
 
 ProjectDigest DigestOf(const ProjectBytes& bytes)
@@ -125,11 +152,10 @@ ProjectDigest DigestOf(const ProjectBytes& bytes)
 
 DiskState CompareWithDisk(const std::string& path, const ProjectDigest& known)
 {
-    const QString name = FromNative(path);
-    if (!QFileInfo::exists(name))
+    if (!QFileInfo::exists(FromNative(path)))
         return DiskState::Missing;
     ProjectBytes bytes{};
-    if (!ReadProjectBytes(name, bytes))
+    if (!ReadProjectBytes(path, bytes))
         return DiskState::Changed;
     return DigestOf(bytes) == known ? DiskState::Same : DiskState::Changed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ConfigImage.h"
+#include "model/FileStatus.h"
 
 #include <array>
 #include <cstdint>
@@ -40,14 +41,14 @@ ProjectBytes ToProjectBytes(const ConfigImage& image);
 void FromProjectBytes(ConfigImage& image, const ProjectBytes& bytes);
 
 // Reads a project file into the image. A file that is missing, a directory, unreadable or not
-// exactly 13398 bytes gives false and leaves the image untouched. `path` is in the file system's
-// encoding (UTF-8 here).
-bool LoadProject(ConfigImage& image, const std::string& path);
+// exactly 13398 bytes (NotProjectFile, with the size found) is refused with the reason and leaves
+// the image untouched. `path` is in the file system's encoding (UTF-8 here).
+FileStatus LoadProject(ConfigImage& image, const std::string& path);
 
 // Writes the image to a project file with the header rebuilt. The file is replaced atomically: an
-// existing file is never left truncated or half-written. On failure returns false and leaves the
-// image as it was; on success the image carries the rebuilt header.
-bool SaveProject(ConfigImage& image, const std::string& path);
+// existing file is never left truncated or half-written. On failure says why and leaves the image
+// as it was; on success the image carries the rebuilt header.
+FileStatus SaveProject(ConfigImage& image, const std::string& path);
 
 // ---- Has another program changed the file? ------------------------------------------------
 

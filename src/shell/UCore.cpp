@@ -85,11 +85,11 @@ void TCore::setFileName(const std::string& name)
     emit fileNameChanged();
 }
 
-bool TCore::open(const std::string& path)
+FileStatus TCore::open(const std::string& path)
 {
     // A file that cannot be read leaves the image, and so the name, as they were.
-    if (!LoadProject(m_image, path))
-        return false;
+    if (FileStatus loaded = LoadProject(m_image, path); !loaded)
+        return loaded;
     m_lock.reset(); // a change of another file is over
     m_onDisk = DigestOf(ToProjectBytes(m_image));
     endComparison();
@@ -97,21 +97,21 @@ bool TCore::open(const std::string& path)
     setFileName(FileNameOf(path));
     setModified(false);
     emit imageChanged(ImageChange::Everything, 0);
-    return true;
+    return {};
 }
 
-TCore::FileResult TCore::openToChange(const std::string& path)
+FileStatus TCore::openToChange(const std::string& path)
 {
     auto lock = std::make_unique<ProjectLock>(path);
     if (lock->acquire() == ProjectLock::State::InUse)
-        return FileResult::InUse;
-    if (!open(path))
-        return FileResult::Failed; // the lock goes with `lock`
+        return FileFailure(FileProblem::InUse, path);
+    if (FileStatus opened = open(path); !opened)
+        return opened; // the lock goes with `lock`
     m_lock = std::move(lock);
-    return FileResult::Done;
+    return {};
 }
 
-TCore::FileResult TCore::saveFile(const std::string& path, SaveMode mode)
+FileStatus TCore::saveFile(const std::string& path, SaveMode mode)
 {
     std::unique_ptr<ProjectLock> lock;
     if (m_lock && m_lock->path() == path) {
@@ -119,19 +119,19 @@ TCore::FileResult TCore::saveFile(const std::string& path, SaveMode mode)
     } else {
         lock = std::make_unique<ProjectLock>(path);
         if (lock->acquire() == ProjectLock::State::InUse)
-            return FileResult::InUse;
+            return FileFailure(FileProblem::InUse, path);
     }
     // Under the lock, no program of ours can change the file between this look and the write.
     if (mode == SaveMode::UnlessChangedOnDisk && isCurrentFile(path) &&
         currentFileOnDisk() == DiskState::Changed)
-        return FileResult::ChangedOnDisk;
-    if (!SaveProject(m_image, path))
-        return FileResult::Failed;
+        return FileFailure(FileProblem::ChangedOnDisk, path);
+    if (FileStatus saved = SaveProject(m_image, path); !saved)
+        return saved;
     m_onDisk = DigestOf(ToProjectBytes(m_image));
     m_filePath = path;
     setFileName(FileNameOf(path));
     setModified(false);
-    return FileResult::Done;
+    return {};
 }
 
 DiskState TCore::currentFileOnDisk() const
@@ -308,23 +308,23 @@ int32_t TCore::remainingTime() const
     return ComputeRemainingTime(m_image, m_definitions);
 }
 
-bool TCore::exportCsv(const std::string& path) const
+FileStatus TCore::exportCsv(const std::string& path) const
 {
     return ExportCsv(m_image, DisplayLanguage(), path, TodayText(DisplayLanguage()));
 }
 
-bool TCore::exportHtml(const std::string& path) const
+FileStatus TCore::exportHtml(const std::string& path) const
 {
     return ExportHtml(m_image, DisplayLanguage(), path, TodayText(DisplayLanguage()));
 }
 
-bool TCore::loadDefinitionFile()
+std::vector<FileStatus> TCore::loadDefinitionFile()
 {
-    const auto table = LoadInstalledDefinitions();
-    if (!table)
-        return false;
-    m_definitions = *table;
-    return true;
+    InstalledDefinitions installed = LoadInstalledDefinitions();
+    if (!installed.table)
+        return installed.failures;
+    m_definitions = *installed.table;
+    return {};
 }
 
 void TCore::setPortNumber(int port)

@@ -2,6 +2,7 @@
 
 #include "comm/Transfer.h"
 #include "model/ConfigImage.h"
+#include "model/FileStatus.h"
 #include "model/ParameterValues.h"
 #include "model/ProjectFile.h"
 #include "model/TypeSetting.h"
@@ -16,6 +17,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The document of the program: the one owner of the configuration image, its file name, the
 // modified flag, the loaded computation definitions and the port settings. Every change of the
@@ -45,13 +47,10 @@ public:
     // The New command: 1 data sheet, 2 design sheet, 3 both.
     enum class NewChoice { DataSheet = 1, DesignSheet = 2, Both = 3 };
 
-    // How an operation on a project file that other programs may be writing ended.
-    enum class FileResult {
-        Done,
-        Failed,        // the file cannot be read or written ("FILE ERROR.")
-        InUse,         // another program kept the file's lock for the whole wait
-        ChangedOnDisk, // not saved: the file no longer holds what was opened or saved here
-    };
+    // The operations on project files say why they failed (FileStatus): besides the reasons of
+    // the file system and the file's size, InUse when another program kept the file's lock for
+    // the whole wait, and ChangedOnDisk when a save was not made because the file no longer holds
+    // what was opened or saved here.
     enum class SaveMode {
         Overwrite,
         // The current file is saved over only if it still holds what it held when this core
@@ -79,18 +78,18 @@ public:
     // Open of a project file: on success the image is the file's, the file name becomes the
     // path's last part and the modified flag clears; on failure the image, the name and the flag
     // stay. Reading takes no lock: a save replaces a file whole, so a reader sees either version.
-    bool open(const std::string& path);
+    FileStatus open(const std::string& path);
     // Open for a change that will be saved over the same file. The file's lock (ProjectLock) is
     // taken first, waiting a few seconds for another program to finish, and kept until this core
     // saves that file, opens another one or goes away, so that no other program writes the file
     // in between. Where no lock file can be made, the file is opened all the same (a save there
-    // fails anyway). InUse and Failed change nothing.
-    FileResult openToChange(const std::string& path);
+    // fails anyway). A failure changes nothing.
+    FileStatus openToChange(const std::string& path);
     // Save under the file's lock (the one openToChange() took, or taken now with the same wait):
     // on success the file name follows the path and the modified flag clears; otherwise nothing
     // changes and the file is as it was.
-    FileResult saveFile(const std::string& path, SaveMode mode = SaveMode::Overwrite);
-    bool save(const std::string& path) { return saveFile(path) == FileResult::Done; }
+    FileStatus saveFile(const std::string& path, SaveMode mode = SaveMode::Overwrite);
+    bool save(const std::string& path) { return saveFile(path).ok(); }
     // The current file on disk against what this core last read from it or wrote to it; Missing
     // also when the image is in no file.
     DiskState currentFileOnDisk() const;
@@ -154,17 +153,18 @@ public:
     // Remaining computation time of the current configuration.
     int32_t remainingTime() const;
     // Exports of the data sheet in the display language, dated today.
-    bool exportCsv(const std::string& path) const;
-    bool exportHtml(const std::string& path) const;
+    FileStatus exportCsv(const std::string& path) const;
+    FileStatus exportHtml(const std::string& path) const;
 
     // ---- Definitions and the instrument ----------------------------------------------------
 
     // The computation definitions every unit rule reads: the built-in table until
     // loadDefinitionFile() has read the installed file.
     const ComputationDefinitionTable& definitions() const { return m_definitions; }
-    // Loads the computation definition file from beside the executable or the share folder;
-    // false when none can be opened (the program cannot go on).
-    bool loadDefinitionFile();
+    // Loads the computation definition file from beside the executable or the share folder.
+    // Returns why each place looked in could not be opened when none could (the program cannot go
+    // on); nothing when the file was loaded.
+    std::vector<FileStatus> loadDefinitionFile();
 
     // 1..16, or kDemoPort for the demo instrument (comm/CommSetup.h).
     int portNumber() const { return m_portNumber; }

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,9 +38,9 @@ QString Text(const BiText& text, Language lang)
 // " (reason)" or "（reason）" after the first words of a message; nothing when there is none.
 QString Reason(const TrendLog& log, Language lang)
 {
-    if (log.reason().empty())
+    if (log.failure().ok())
         return {};
-    const QString why = QString::fromStdString(log.reason());
+    const QString why = QString::fromStdString(FileProblemText(log.failure(), lang));
     return lang == Language::Japanese ? "（" + why + "）" : " (" + why + ")";
 }
 
@@ -134,7 +135,7 @@ bool TrendLog::create(const std::string& folder, const QDateTime& now)
     m_size = 0;
     m_rows = 0;
     m_failed = false;
-    m_reason.clear();
+    m_failure = {};
     m_lastRow.clear();
     // The file is created only where nothing is yet (O_EXCL), so that two logs of one second, even
     // of two programs, each get a file of their own; a name that is taken is passed over.
@@ -143,14 +144,17 @@ bool TrendLog::create(const std::string& folder, const QDateTime& now)
         auto file = std::make_unique<QFile>(QString::fromStdString(path));
         // Unbuffered: a row that does not fit is refused by the write itself, with the reason,
         // and nothing of it waits in a buffer to be written later.
+        errno = 0;
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             m_file = std::move(file);
             m_path = path;
             return true;
         }
+        const int error = errno;
         if (n == 1)
             m_path = path;
-        m_reason = file->errorString().toStdString();
+        m_failure = FileFailureFromError(error, m_path, FileAccess::Write,
+                                         file->errorString().toStdString());
         if (!Taken(file->fileName()))
             break; // the folder is missing, not writable, ...
     }
@@ -178,6 +182,7 @@ bool TrendLog::writeLine(const std::string& utf8)
     // A write that stops part way is tried on from there: the disk may have room for the rest
     // after all, and if not, that second write gives the reason.
     qint64 done = 0;
+    errno = 0;
     while (done < size) {
         const qint64 n = m_file->write(bytes.data() + done, size - done);
         if (n <= 0)
@@ -188,9 +193,12 @@ bool TrendLog::writeLine(const std::string& utf8)
         m_size += size;
         return true;
     }
+    const int error = errno;
     m_failed = true;
-    m_reason = m_file->error() == QFileDevice::NoError ? std::string()
-                                                       : m_file->errorString().toStdString();
+    m_failure = FileFailureFromError(error, m_path, FileAccess::Write,
+                                     m_file->error() == QFileDevice::NoError
+                                         ? std::string()
+                                         : m_file->errorString().toStdString());
     // The file ends after its last whole line: no part of the failed one is left in it.
     m_file->resize(m_size);
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FileStatus.h"
 #include "model/Language.h"
 #include "trend/TrendData.h"
 
@@ -60,8 +61,8 @@ public:
     int rows() const { return m_rows; }
     // The text of the last row written (UTF-8, without the line end).
     const std::string& lastRow() const { return m_lastRow; }
-    // Why the start or the last row failed, as the system puts it (empty when it does not say).
-    const std::string& reason() const { return m_reason; }
+    // Why the start or the last row failed; ok() while nothing has.
+    const FileStatus& failure() const { return m_failure; }
 
 private:
     bool create(const std::string& folder, const QDateTime& now);
@@ -73,13 +74,14 @@ private:
     Language m_lang = Language::English;
     std::string m_path;
     std::string m_lastRow;
-    std::string m_reason;
+    FileStatus m_failure;
     qint64 m_size = 0; // the bytes of the whole lines written
     int m_rows = 0;
     bool m_failed = false;
 };
 
-// "The trend log cannot be created (reason).\n<path>" after a failed start.
+// "The trend log cannot be created (reason).\n<path>" after a failed start; the reason as
+// FileProblemText words it.
 std::string TrendLogCreateFailureText(const TrendLog& log, Language lang);
 // After a row that could not be written: why, and how many rows the log holds of the `total` it
 // was to hold (0: a realtime log, which has no total).

@@ -1,5 +1,6 @@
 #include "trend/TrendLogReader.h"
 
+#include "model/FileStatus.h"
 #include "model/NumberText.h"
 #include "model/TextEncoding.h"
 
@@ -14,8 +15,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <string_view>
+
+#include <sys/stat.h>
 
 namespace vk6 {
 namespace {
@@ -395,19 +399,29 @@ void FillTimes(std::vector<Row>& rows, bool realtime, qint64 cycleSeconds,
 
 // ---- The file ------------------------------------------------------------------------------
 
-// The whole file, or none when it cannot be read or is too large.
-std::optional<QByteArray> ReadFile(QFile& file)
+// The whole file, or none when it cannot be read (`failure` says why) or is too large.
+std::optional<QByteArray> ReadFile(QFile& file, const std::string& path, FileStatus& failure)
 {
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTrendLogBytes)
+    const auto failed = [&] {
+        const int error = errno;
+        failure =
+            FileFailureFromError(error, path, FileAccess::Read, file.errorString().toStdString());
+        return std::nullopt;
+    };
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return failed();
+    if (file.size() > kMaxTrendLogBytes)
         return std::nullopt;
     QByteArray data;
     data.reserve(file.size());
     // In pieces: a file that says it is empty may still have more to give.
     constexpr qint64 kPiece = 1 << 20;
     for (;;) {
+        errno = 0;
         const QByteArray piece = file.read(kPiece);
         if (file.error() != QFileDevice::NoError)
-            return std::nullopt;
+            return failed();
         if (piece.isEmpty())
             break;
         data += piece;
@@ -421,13 +435,21 @@ std::optional<QByteArray> ReadFile(QFile& file)
 
 TrendLogResult ReadTrendLog(const std::string& path, Language lang)
 {
+    // A file that cannot be read at all says why, as every file error does.
+    struct stat entry {};
+    if (::stat(path.c_str(), &entry) != 0)
+        return {std::nullopt,
+                FileErrorText(FileFailureFromError(errno, path, FileAccess::Read), lang)};
+    if (!S_ISREG(entry.st_mode))
+        return {std::nullopt, FileErrorText(FileFailure(FileProblem::NotAFile, path), lang)};
     QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
     const QFileInfo info(file);
-    if (!info.isFile())
-        return Refused(kUnreadable, lang);
-    const std::optional<QByteArray> bytes = ReadFile(file);
+    FileStatus failure;
+    const std::optional<QByteArray> bytes = ReadFile(file, path, failure);
+    if (!bytes && !failure)
+        return {std::nullopt, FileErrorText(failure, lang)};
     if (!bytes)
-        return Refused(kUnreadable, lang);
+        return Refused(kUnreadable, lang); // larger than a log can be
     std::string_view data(bytes->constData(), static_cast<std::size_t>(bytes->size()));
 
     if (data.substr(0, kUtf8Bom.size()) == kUtf8Bom)

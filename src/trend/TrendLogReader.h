@@ -44,8 +44,9 @@ struct TrendLogResult {
 inline constexpr qint64 kMaxTrendLogBytes = 64LL * 1024 * 1024;
 
 // Reads the log at `path` (a native path). Refused, with the text in `lang`: a file that cannot
-// be opened or is larger than kMaxTrendLogBytes, a file whose first line is not the title of a
-// log ("not a trend log"), a header that is cut short or damaged.
+// be opened or read (the file error with its reason, FileErrorText), a file larger than
+// kMaxTrendLogBytes, a file whose first line is not the title of a log ("not a trend log"), a
+// header that is cut short or damaged.
 //
 // The header's title decides the language and the encoding: an English log is Latin-1 (a line
 // that is valid UTF-8 is taken as UTF-8: the log was re-saved by an editor), a Japanese one CP932

@@ -244,7 +244,8 @@ TEST_F(CliFileLockTest, AReadOnlyFolderStopsOnlyTheWriters)
                                     QStringList{"--lang", "en", "new", file}}) {
         const Program::Result r = Vk6(args);
         EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
-        EXPECT_EQ(r.err, "FILE ERROR.\n");
+        EXPECT_EQ(r.err, "FILE ERROR.\nThe folder is read-only: no file can be created in it\n" +
+                             file.toStdString() + "\n");
     }
     EXPECT_EQ(Contents(file), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plant.VK6"});

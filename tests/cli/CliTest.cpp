@@ -147,7 +147,8 @@ TEST_F(CliTest, ExportsWriteTheirFiles)
 
     const CliRun bad = Vk6({"--lang", "en", "export", "csv", file, path("no/folder/out.csv")});
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err, "FILE ERROR.\n");
+    EXPECT_EQ(bad.err,
+              "FILE ERROR.\nThe folder was not found\n" + path("no/folder/out.csv") + "\n");
     EXPECT_EQ(Vk6({"export", "pdf", file, path("out.pdf")}).status, 2);
 }
 
@@ -156,17 +157,30 @@ TEST_F(CliTest, BadFilesPrintTheFileErrorText)
     {
         std::ofstream(path("short.VK6"), std::ios::binary) << std::string(13397, '\0');
     }
-    for (const char* name : {"short.VK6", "missing.VK6"}) {
-        const CliRun en = Vk6({"sheet", path(name), "--lang", "en"});
+    // The program's own first line, then why, then the file.
+    struct Case {
+        const char* name;
+        const char* en;
+        const char* ja;
+    };
+    const Case cases[] = {
+        {"short.VK6", "Not a project file: 13398 bytes expected, 13397 found",
+         "プロジェクトファイルではありません: 13398 バイトのはずが 13397 バイトです"},
+        {"missing.VK6", "The file was not found", "ファイルが見つかりません"},
+    };
+    for (const Case& k : cases) {
+        const CliRun en = Vk6({"sheet", path(k.name), "--lang", "en"});
         EXPECT_EQ(en.status, 2);
-        EXPECT_EQ(en.err, "FILE ERROR.\n");
-        const CliRun ja = Vk6({"--lang", "ja", "sheet", path(name)});
+        EXPECT_EQ(en.err, std::string("FILE ERROR.\n") + k.en + "\n" + path(k.name) + "\n");
+        const CliRun ja = Vk6({"--lang", "ja", "sheet", path(k.name)});
         EXPECT_EQ(ja.status, 2);
-        EXPECT_EQ(ja.err, "ファイルエラーが発生しました。\n");
+        EXPECT_EQ(ja.err, std::string("ファイルエラーが発生しました。\n") + k.ja + "\n" +
+                              path(k.name) + "\n");
     }
     const CliRun unwritable = Vk6({"--lang", "en", "new", path("no/folder/x.VK6")});
     EXPECT_EQ(unwritable.status, 2);
-    EXPECT_EQ(unwritable.err, "FILE ERROR.\n");
+    EXPECT_EQ(unwritable.err,
+              "FILE ERROR.\nThe folder was not found\n" + path("no/folder/x.VK6") + "\n");
 }
 
 TEST_F(CliTest, AFifoInThePlaceOfAnOutputIsRefused)
@@ -187,7 +201,8 @@ TEST_F(CliTest, AFifoInThePlaceOfAnOutputIsRefused)
         const CliRun run = Vk6(args);
         SCOPED_TRACE(command.front());
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, "FILE ERROR.\n");
+        EXPECT_EQ(run.err,
+                  "FILE ERROR.\nNot a file: a folder or a device is in its place\n" + fifo + "\n");
         struct stat info {};
         ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
         EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -305,7 +320,8 @@ TEST_F(CliTest, MissingDefinitionFileEndsEveryCommand)
     const CliRun r = Vk6({"budget", file});
     ::unsetenv("TWPVK6_ENZAN");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "ERROR: ENZAN.SYS FILE OPEN ERROR\n");
+    EXPECT_EQ(r.err, "ERROR: ENZAN.SYS FILE OPEN ERROR\nThe folder was not found\n" +
+                         path("nowhere/enzan.sys") + "\n");
     EXPECT_TRUE(r.out.empty());
 }
 
@@ -344,7 +360,7 @@ TEST_F(CliTest, DiffPrintsADifferenceALineAndAnswersByItsStatus)
          }) {
         const CliRun bad = Vk6(args);
         EXPECT_EQ(bad.status, 2);
-        EXPECT_EQ(bad.err, "FILE ERROR.\n");
+        EXPECT_EQ(bad.err, "FILE ERROR.\nThe file was not found\n" + path("missing.VK6") + "\n");
         EXPECT_EQ(bad.out, "");
     }
 }
@@ -430,7 +446,8 @@ TEST_F(CliTest, RenderWritesTheDesignSheet)
 
     EXPECT_EQ(Vk6({"render", file, path("r.gif")}).status, 2);
     EXPECT_EQ(Vk6({"render", file, path("r.bmp"), "--bypass", "6"}).status, 2);
-    EXPECT_EQ(Vk6({"--lang", "en", "render", file, path("no/r.bmp")}).err, "FILE ERROR.\n");
+    EXPECT_EQ(Vk6({"--lang", "en", "render", file, path("no/r.bmp")}).err,
+              "FILE ERROR.\nThe folder was not found\n" + path("no/r.bmp") + "\n");
 }
 
 namespace {

@@ -33,9 +33,9 @@ TEST(DefinitionFile, RoundTrip)
     WriteBytes(path, bytes);
 
     ComputationDefinitionTable table{};
-    const auto read = LoadDefinitionFile(path, table);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(*read, 99);
+    const DefinitionFileRead read = LoadDefinitionFile(path, table);
+    ASSERT_TRUE(read.status);
+    EXPECT_EQ(read.records, 99);
     for (int f = 1; f <= 99; ++f)
         EXPECT_EQ(table[f].bytes, BuiltInDefinitions()[f].bytes) << f;
 }
@@ -50,9 +50,9 @@ TEST(DefinitionFile, RecordsReplaceTheTableOnlyWhenComplete)
     WriteBytes(path, bytes.substr(0, 2 * 64 + 30)); // two whole records and part of a third
 
     ComputationDefinitionTable table = BuiltInDefinitions();
-    const auto read = LoadDefinitionFile(path, table);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(*read, 2);
+    const DefinitionFileRead read = LoadDefinitionFile(path, table);
+    ASSERT_TRUE(read.status);
+    EXPECT_EQ(read.records, 2);
     EXPECT_EQ(table[1].name(), "XDD");
     EXPECT_EQ(table[2].time(), 42);
     // The partly read record and every later one keep what the table had.
@@ -61,7 +61,9 @@ TEST(DefinitionFile, RecordsReplaceTheTableOnlyWhenComplete)
 
     WriteBytes(path, "");
     table = BuiltInDefinitions();
-    EXPECT_EQ(LoadDefinitionFile(path, table), 0);
+    const DefinitionFileRead empty = LoadDefinitionFile(path, table);
+    EXPECT_TRUE(empty.status);
+    EXPECT_EQ(empty.records, 0);
     EXPECT_EQ(table[1].bytes, BuiltInDefinitions()[1].bytes);
 }
 
@@ -69,24 +71,40 @@ TEST(DefinitionFile, MissingFileAndCandidates)
 {
     QTemporaryDir dir;
     ComputationDefinitionTable table{};
-    EXPECT_FALSE(LoadDefinitionFile(dir.filePath("none.sys").toStdString(), table));
-    EXPECT_FALSE(LoadDefinitionFile(dir.path().toStdString(), table)); // a folder
+    const std::string none = dir.filePath("none.sys").toStdString();
+    EXPECT_EQ(LoadDefinitionFile(none, table).status.problem, FileProblem::FileNotFound);
+    EXPECT_EQ(LoadDefinitionFile(dir.path().toStdString(), table).status.problem,
+              FileProblem::NotAFile); // a folder
 
     const std::string good = dir.filePath("enzan.sys").toStdString();
     std::string bytes = DefinitionFileBytes(BuiltInDefinitions());
     bytes[49] = 9; // ADD's time in the file
     WriteBytes(good, bytes);
-    EXPECT_FALSE(LoadInstalledDefinitions({dir.filePath("a").toStdString()}));
-    const auto loaded = LoadInstalledDefinitions({dir.filePath("a").toStdString(), good});
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ((*loaded)[1].time(), 9);
+    const std::string a = dir.filePath("a").toStdString();
+    const std::string nowhere = dir.filePath("nowhere/enzan.sys").toStdString();
+    const InstalledDefinitions missing = LoadInstalledDefinitions({a, nowhere});
+    EXPECT_FALSE(missing.table);
+    ASSERT_EQ(missing.failures.size(), 2u);
+    EXPECT_EQ(missing.failures[0].problem, FileProblem::FileNotFound);
+    EXPECT_EQ(missing.failures[1].problem, FileProblem::FolderNotFound);
+    // The fixed message, then why for every place looked in.
+    EXPECT_EQ(DefinitionFileErrorText(missing.failures, Language::English),
+              "ENZAN.SYS FILE OPEN ERROR\nThe file was not found\n" + a +
+                  "\nThe folder was not found\n" + nowhere);
+    EXPECT_EQ(DefinitionFileErrorText(missing.failures, Language::Japanese),
+              "ENZAN.SYS FILE OPEN ERROR\nファイルが見つかりません\n" + a +
+                  "\nフォルダーが見つかりません\n" + nowhere);
+    const InstalledDefinitions loaded = LoadInstalledDefinitions({a, good});
+    ASSERT_TRUE(loaded.table);
+    EXPECT_TRUE(loaded.failures.empty());
+    EXPECT_EQ((*loaded.table)[1].time(), 9);
 
     // The program looks beside its executable first; the build puts the file there.
     const auto candidates = DefinitionFileCandidates();
     ASSERT_FALSE(candidates.empty());
     EXPECT_NE(candidates.front().find("/enzan.sys"), std::string::npos);
-    const auto installed = LoadInstalledDefinitions();
-    ASSERT_TRUE(installed) << candidates.front();
+    const InstalledDefinitions installed = LoadInstalledDefinitions();
+    ASSERT_TRUE(installed.table) << candidates.front();
     for (int f = 1; f <= 99; ++f)
-        EXPECT_EQ((*installed)[f].bytes, BuiltInDefinitions()[f].bytes) << f;
+        EXPECT_EQ((*installed.table)[f].bytes, BuiltInDefinitions()[f].bytes) << f;
 }

@@ -190,11 +190,14 @@ TEST_F(FailedSaveTest, DiskFull)
     struct rlimit small = old;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = SaveProject(image, existing);
+    const FileStatus saved = SaveProject(image, existing);
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(saved);
+    // The limit is no full disk: the system's own words for it.
+    EXPECT_EQ(saved.problem, FileProblem::Other);
+    EXPECT_EQ(saved.detail, qt_error_string(EFBIG).toStdString());
     ExpectNothingLost();
 }
 
@@ -241,13 +244,13 @@ TEST_F(FailedSaveTest, ReadOnlyFolder)
 {
     ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0555), 0);
     const bool writable = ::access(dir.path().toLocal8Bit().constData(), W_OK) == 0;
-    bool saved = false;
+    FileStatus saved;
     if (!writable)
         saved = SaveProject(image, existing);
     ::chmod(dir.path().toLocal8Bit().constData(), 0755);
     if (writable)
         GTEST_SKIP() << "this user can write into any folder (root)";
-    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.problem, FileProblem::ReadOnlyFolder);
     ExpectNothingLost();
 }
 

@@ -314,7 +314,7 @@ TEST(Core, ASaveOverAFileChangedOnDiskWaitsForTheWordToOverwrite)
         ConfigImage image;
         return LoadProject(image, file) ? static_cast<int>(RawValue(image, *Find(1, 1, 1))) : -1;
     };
-    using R = TCore::FileResult;
+    using R = FileProblem;
     constexpr auto unlessChanged = TCore::SaveMode::UnlessChangedOnDisk;
 
     TCore core;
@@ -331,7 +331,7 @@ TEST(Core, ASaveOverAFileChangedOnDiskWaitsForTheWordToOverwrite)
     }
     ASSERT_TRUE(core.setFromText(1, 1, 1, "11"));
     EXPECT_EQ(core.currentFileOnDisk(), DiskState::Same);
-    EXPECT_EQ(core.saveFile(file, unlessChanged), R::Done);
+    EXPECT_EQ(core.saveFile(file, unlessChanged).problem, R::None);
     EXPECT_EQ(onDisk(), 11);
 
     // Another program saves its change: ours waits, the file keeps theirs.
@@ -341,17 +341,17 @@ TEST(Core, ASaveOverAFileChangedOnDiskWaitsForTheWordToOverwrite)
     ASSERT_TRUE(other.save(file));
     ASSERT_TRUE(core.setFromText(1, 1, 1, "33"));
     EXPECT_EQ(core.currentFileOnDisk(), DiskState::Changed);
-    EXPECT_EQ(core.saveFile(file, unlessChanged), R::ChangedOnDisk);
+    EXPECT_EQ(core.saveFile(file, unlessChanged).problem, R::ChangedOnDisk);
     EXPECT_EQ(onDisk(), 22);
     EXPECT_TRUE(core.modified());
     // By any name of the file.
     const std::string link = dir.filePath("link.VK6").toStdString();
     ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
-    EXPECT_EQ(core.saveFile(link, unlessChanged), R::ChangedOnDisk);
+    EXPECT_EQ(core.saveFile(link, unlessChanged).problem, R::ChangedOnDisk);
     EXPECT_EQ(onDisk(), 22);
 
     // Overwriting is a choice; afterwards the file is ours again.
-    EXPECT_EQ(core.saveFile(file), R::Done);
+    EXPECT_EQ(core.saveFile(file).problem, R::None);
     EXPECT_EQ(onDisk(), 33);
     EXPECT_EQ(core.currentFileOnDisk(), DiskState::Same);
 
@@ -364,13 +364,13 @@ TEST(Core, ASaveOverAFileChangedOnDiskWaitsForTheWordToOverwrite)
     ASSERT_TRUE(other.setFromText(1, 1, 1, "44"));
     ASSERT_TRUE(other.save(file));
     const std::string copy = dir.filePath("copy.VK6").toStdString();
-    EXPECT_EQ(core.saveFile(copy, unlessChanged), R::Done);
+    EXPECT_EQ(core.saveFile(copy, unlessChanged).problem, R::None);
     EXPECT_EQ(core.currentFilePath(), copy);
 
     // A file deleted since is simply saved.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(copy)));
     EXPECT_EQ(core.currentFileOnDisk(), DiskState::Missing);
-    EXPECT_EQ(core.saveFile(copy, unlessChanged), R::Done);
+    EXPECT_EQ(core.saveFile(copy, unlessChanged).problem, R::None);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(copy)));
 
     // A configuration in no file has nothing on disk to keep.
@@ -386,20 +386,20 @@ TEST(Core, AChangeKeepsOtherWritersOutFromItsOpenToItsSave)
     ASSERT_TRUE(TCore().save(file));
     EXPECT_FALSE(QFile::exists(lockFile)); // a save lets go when done
 
-    using R = TCore::FileResult;
+    using R = FileProblem;
     TCore core;
-    ASSERT_EQ(core.openToChange(file), R::Done);
+    ASSERT_EQ(core.openToChange(file).problem, R::None);
     ProjectLock other(file);
     EXPECT_EQ(other.acquire(0), ProjectLock::State::InUse);
     ASSERT_TRUE(core.setFromText(1, 1, 1, "12"));
     EXPECT_EQ(other.acquire(0), ProjectLock::State::InUse);
-    ASSERT_EQ(core.saveFile(file), R::Done);
+    ASSERT_EQ(core.saveFile(file).problem, R::None);
     EXPECT_EQ(other.acquire(0), ProjectLock::State::Held);
 
     EXPECT_TRUE(TCore().open(file)); // reading takes no lock
 
     // A file that cannot be opened leaves no lock behind.
     const std::string none = dir.filePath("none.VK6").toStdString();
-    EXPECT_EQ(TCore().openToChange(none), R::Failed);
+    EXPECT_EQ(TCore().openToChange(none).problem, R::FileNotFound);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(ProjectLockPath(none))));
 }

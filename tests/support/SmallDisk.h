@@ -49,6 +49,24 @@ public:
     qint64 room() const { return m_room; }
     // The error of a write that does not fit.
     int error() const { return m_mounted ? ENOSPC : EFBIG; }
+    // How the program words that failure: a full disk, or the system's own text for a file that
+    // grew past the limit.
+    QString reason(bool japanese = false) const
+    {
+        if (!m_mounted)
+            return qt_error_string(EFBIG);
+        return japanese ? QStringLiteral("ディスクの空き容量がありません")
+                        : QStringLiteral("No space left on the device");
+    }
+
+    // Mounts the disk again read-only, as a write-protected medium is; false where it is no tmpfs
+    // of its own.
+    bool makeReadOnly()
+    {
+        return m_mounted &&
+               ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                       MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
+    }
 
     // Runs `program` with this disk's limit, when it needs one.
     void limitChild(QProcess& program) const

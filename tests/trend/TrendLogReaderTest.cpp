@@ -355,11 +355,10 @@ TEST_F(TrendLogReaderTest, FilesThatAreRefused)
         junk += static_cast<char>((k * 7919) & 0xFF);
     struct Case {
         const char* what;
-        std::string bytes; // none: not written
-        bool unreadable;   // else "not a trend log"
+        std::string bytes;
+        bool unreadable; // else "not a trend log"
     };
     const Case cases[] = {
-        {"missing", {}, true},
         {"empty", "", false},
         {"foreign CSV", "Date,Value\r\n2017-05-12,1.0\r\n", false},
         {"binary junk", junk, false},
@@ -375,9 +374,7 @@ TEST_F(TrendLogReaderTest, FilesThatAreRefused)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const std::string path = file("refused.csv");
-        QFile::remove(QString::fromStdString(path));
-        if (std::string_view(k.what) != "missing")
-            WriteBytes(path, k.bytes);
+        WriteBytes(path, k.bytes);
         for (Language lang : {Language::English, Language::Japanese}) {
             const TrendLogResult r = ReadTrendLog(path, lang);
             EXPECT_FALSE(r.contents);
@@ -387,8 +384,17 @@ TEST_F(TrendLogReaderTest, FilesThatAreRefused)
         }
     }
 
-    // A folder, and a log larger than the reader takes (a sparse file, nothing is read).
-    EXPECT_EQ(ReadTrendLog(dir.path().toStdString(), Language::English).error, kUnreadableEn);
+    // A file that is not there and a folder: the file error says why.
+    const std::string missing = file("missing.csv");
+    EXPECT_EQ(ReadTrendLog(missing, Language::English).error,
+              "FILE ERROR.\nThe file was not found\n" + missing);
+    EXPECT_EQ(ReadTrendLog(missing, Language::Japanese).error,
+              "ファイルエラーが発生しました。\nファイルが見つかりません\n" + missing);
+    EXPECT_EQ(ReadTrendLog(dir.path().toStdString(), Language::English).error,
+              "FILE ERROR.\nNot a file: a folder or a device is in its place\n" +
+                  dir.path().toStdString());
+
+    // A log larger than the reader takes (a sparse file, nothing is read).
     QFile big(dir.filePath("big.csv"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     big.write(header.data(), static_cast<qint64>(header.size()));

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <thread>
 
 #include <unistd.h>
@@ -130,17 +131,22 @@ TEST(TrendLogCreate, ALogThatCannotBeCreatedLeavesNoFile)
     struct Case {
         const char* what;
         QString folder;
-        int error;
+        QString en; // the reason
+        QString ja;
     };
+    const QString noFolder = "The folder was not found";
+    const QString noFolderJa = "フォルダーが見つかりません";
     std::vector<Case> cases = {
-        {"a folder that is missing", dir.filePath("missing"), ENOENT},
-        {"a folder under a plain file", dir.filePath("plain/logs"), ENOTDIR},
-        {"a full disk: the header does not fit", full.path(), full.error()},
+        {"a folder that is missing", dir.filePath("missing"), noFolder, noFolderJa},
+        {"a folder under a plain file", dir.filePath("plain/logs"), noFolder, noFolderJa},
+        {"a full disk: the header does not fit", full.path(), full.reason(), full.reason(true)},
     };
     if (::geteuid() != 0) { // root writes into a read-only folder all the same
         ASSERT_TRUE(QDir(dir.path()).mkdir("readonly"));
         QFile::setPermissions(dir.filePath("readonly"), QFile::ReadOwner | QFile::ExeOwner);
-        cases.push_back({"a read-only folder", dir.filePath("readonly"), EACCES});
+        cases.push_back({"a read-only folder", dir.filePath("readonly"),
+                         "The folder is read-only: no file can be created in it",
+                         "フォルダーが読み取り専用です（ファイルを作成できません）"});
     }
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -157,11 +163,11 @@ TEST(TrendLogCreate, ALogThatCannotBeCreatedLeavesNoFile)
         EXPECT_TRUE(Logs(dir.path()).isEmpty());
         const QString path = k.folder + "/log20261213120000.csv";
         EXPECT_EQ(TrendLogCreateFailureText(log, Language::English),
-                  "The trend log cannot be created (" + qt_error_string(k.error).toStdString() +
-                      ").\n" + path.toStdString());
+                  "The trend log cannot be created (" + k.en.toStdString() + ").\n" +
+                      path.toStdString());
         EXPECT_EQ(TrendLogCreateFailureText(log, Language::Japanese),
-                  "トレンドログを作成できません（" + qt_error_string(k.error).toStdString() +
-                      "）。\n" + path.toStdString());
+                  "トレンドログを作成できません（" + k.ja.toStdString() + "）。\n" +
+                      path.toStdString());
     }
 }
 
@@ -190,14 +196,13 @@ TEST(TrendLogFullDisk, TheLogEndsWithItsLastWholeRow)
     const QList<QByteArray> rows = Rows(file);
     ASSERT_EQ(rows.size(), written);
     EXPECT_TRUE(rows.back().startsWith(QByteArray::number(written - 1) + ",\t"));
-    const std::string reason = qt_error_string(disk.error()).toStdString();
     const std::string count = std::to_string(written);
     EXPECT_EQ(TrendLogWriteFailureText(log, 200, Language::English),
-              "The trend log could not be written (" + reason + "): it holds " + count +
-                  " of 200 rows.\n" + log.path());
+              "The trend log could not be written (" + disk.reason().toStdString() +
+                  "): it holds " + count + " of 200 rows.\n" + log.path());
     EXPECT_EQ(TrendLogWriteFailureText(log, 200, Language::Japanese),
-              "トレンドログを書き込めませんでした（" + reason + "）。ログには 200 行中 " + count +
-                  " 行が記録されています。\n" + log.path());
+              "トレンドログを書き込めませんでした（" + disk.reason(true).toStdString() +
+                  "）。ログには 200 行中 " + count + " 行が記録されています。\n" + log.path());
 }
 
 // ---- vk6 trend and vk6 records on the simulated instrument --------------------------------
@@ -263,7 +268,7 @@ TEST_F(TrendLogCliTest, RecordsOnAFullDiskSayHowManyRowsTheLogHolds)
         EXPECT_EQ(run.out, ""); // no log to name
         const QRegularExpressionMatch said = QRegularExpression(k.message).match(run.err);
         ASSERT_TRUE(said.hasMatch()) << run.err.toStdString();
-        EXPECT_EQ(said.captured(1), qt_error_string(disk.error()));
+        EXPECT_EQ(said.captured(1), disk.reason(std::string_view(k.lang) == "ja"));
         const int rows = said.captured(2).toInt();
         EXPECT_GT(rows, 0);
         EXPECT_EQ(Logs(disk.path()), QStringList{QFileInfo(said.captured(3)).fileName()});
@@ -277,8 +282,7 @@ TEST_F(TrendLogCliTest, RecordsOnAFullDiskSayHowManyRowsTheLogHolds)
     plain.close();
     const Run run = Vk6({"--lang", "en", "records"}, dir.filePath("plain/logs"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(
-        run.err.startsWith("The trend log cannot be created (" + qt_error_string(ENOTDIR) + ").\n"))
+    EXPECT_TRUE(run.err.startsWith("The trend log cannot be created (The folder was not found).\n"))
         << run.err.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{"plain"});
@@ -298,7 +302,7 @@ TEST_F(TrendLogCliTest, TrendOnAFullDiskPrintsOnlyTheRowsTheLogHolds)
                            "(\\d+) rows\\.\\n\\1\\n$")
             .match(run.err);
     ASSERT_TRUE(said.hasMatch()) << run.err.toStdString();
-    EXPECT_EQ(said.captured(2), qt_error_string(disk.error()));
+    EXPECT_EQ(said.captured(2), disk.reason());
     const QList<QByteArray> rows = Rows(ReadAll(said.captured(1)));
     EXPECT_GT(rows.size(), 10);
     EXPECT_EQ(said.captured(3).toInt(), rows.size());

@@ -183,7 +183,8 @@ private slots:
         bad.write("short");
         bad.close();
         QCOMPARE(MessageOf([&] { QVERIFY(!sheet.comparison()->compareWithFile(bad.fileName())); }),
-                 QString("FILE ERROR."));
+                 "FILE ERROR.\nNot a project file: 13398 bytes expected, 5 found\n" +
+                     bad.fileName());
         QCOMPARE(core.comparison()->label, std::string("plant.VK6")); // unchanged
     }
 

@@ -1024,7 +1024,7 @@ private slots:
             QCOMPARE(Raw(s.core.image(), 1, 1, 1), 78);
         }
         {
-            // A save that fails ("FILE ERROR.") keeps the window too.
+            // A save that fails ("FILE ERROR." and why) keeps the window too.
             Sheet s;
             const QString folder = dir.filePath("gone");
             QVERIFY(QDir().mkdir(folder));
@@ -1038,7 +1038,7 @@ private slots:
                                     message = qobject_cast<QMessageBox*>(modal)->text();
                                     modal->close();
                                 }}));
-            QCOMPARE(message, QString("FILE ERROR."));
+            QCOMPARE(message, "FILE ERROR.\nThe folder was not found\n" + folder + "/x.VK6");
             QVERIFY(s.window.isVisible());
             QVERIFY(s.core.modified());
         }
@@ -1162,7 +1162,7 @@ private slots:
                               static_cast<QDialog*>(dialog)
                                   ->accept(); // QFileDialog::accept, which checks the name
                           }));
-        QCOMPARE(message, QString("FILE ERROR."));
+        QCOMPARE(message, "FILE ERROR.\nThe folder was not found\n" + path);
         QVERIFY(!QFile::exists(path));
     }
 

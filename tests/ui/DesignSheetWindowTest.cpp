@@ -301,7 +301,10 @@ private slots:
             file.close();
             bool opened = true;
             const QString message = MessageOf([&] { opened = window.openFile(file.fileName()); });
-            QCOMPARE(message, QString("FILE ERROR."));
+            QCOMPARE(message,
+                     QString("FILE ERROR.\nNot a project file: 13398 bytes expected, %1 found\n%2")
+                         .arg(size)
+                         .arg(file.fileName()));
             QVERIFY(!opened);
             QVERIFY(core.image() == before);
             QVERIFY(core.modified());
@@ -309,7 +312,7 @@ private slots:
             QCOMPARE(core.currentFileName(), oldName);
         }
         const QString message = MessageOf([&] { window.openFile(dir.filePath("missing.VK6")); });
-        QCOMPARE(message, QString("FILE ERROR."));
+        QCOMPARE(message, "FILE ERROR.\nThe file was not found\n" + dir.filePath("missing.VK6"));
         QVERIFY(core.image() == before);
         QCOMPARE(replaced.count(), 0);
         QCOMPARE(CheckedBypassItems(&window), QList<int>{5});
@@ -363,7 +366,9 @@ private slots:
         const QString message =
             MessageOf([&] { ok = window.saveFile(dir.filePath("no/such/folder/x.VK6")); });
         QVERIFY(!ok);
-        QCOMPARE(message, QString("FILE ERROR."));
+        // The program's own first line, the reason under it, then the file.
+        QCOMPARE(message,
+                 "FILE ERROR.\nThe folder was not found\n" + dir.filePath("no/such/folder/x.VK6"));
         QCOMPARE(saved.count(), 1);
         QCOMPARE(QString::fromStdString(core.currentFileName()), QString("out.VK6"));
         QVERIFY(core.modified());
@@ -392,7 +397,8 @@ private slots:
         const QString message =
             MessageOf([&] { ok = window.savePicture(dir.filePath("no/such/x.bmp"), false); });
         QVERIFY(!ok);
-        QCOMPARE(message, QString("FILE ERROR."));
+        QCOMPARE(message,
+                 "FILE ERROR.\nThe folder was not found\n" + dir.filePath("no/such/x.bmp"));
     }
 
     void pictureFiltersFollowTheLanguage()

@@ -6,6 +6,7 @@
 #include "shell/UCore.h"
 #include "support/ModalDialogs.h"
 #include "support/Parameters.h"
+#include "support/SmallDisk.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -295,6 +296,53 @@ private slots:
                  qPrintable(text));
         QCOMPARE(ChangedBehind::onDisk(s.file), 22);
         QVERIFY(s.core.modified());
+    }
+
+    void aSaveThatFailsSaysWhyUnderFileError()
+    {
+        // The current file's folder is gone; where a file system of its own can be mounted, the
+        // file also sits on a disk with no room for a second copy.
+        QTemporaryDir dir;
+        const QString gone = dir.filePath("gone/plant.VK6");
+        SmallDisk disk(5 * 4096); // the file and its lock file fit once
+        struct Case {
+            QString file;
+            const char* en;
+            const char* ja;
+        };
+        std::vector<Case> cases{{gone, "The folder was not found", "フォルダーが見つかりません"}};
+        if (disk.mounted())
+            cases.push_back({disk.filePath("plant.VK6"), "No space left on the device",
+                             "ディスクの空き容量がありません"});
+        for (const Case& k : cases) {
+            for (const Language lang : {Language::English, Language::Japanese}) {
+                SetDisplayLanguage(lang);
+                TCore core;
+                TFormDataSheet window{core};
+                QVERIFY(QDir().mkpath(QFileInfo(k.file).path()));
+                QVERIFY(core.save(ChangedBehind::native(k.file)));
+                if (k.file == gone)
+                    QVERIFY(QDir(QFileInfo(gone).path()).removeRecursively());
+                QVERIFY(core.setFromText(1, 1, 1, "11"));
+                QString text;
+                QVERIFY(WithModal([&] { window.findChild<QAction*>("saveAction")->trigger(); },
+                                  [&](QWidget* modal) {
+                                      auto* box = qobject_cast<QMessageBox*>(modal);
+                                      QVERIFY(box);
+                                      QCOMPARE(box->objectName(), QString("fileError"));
+                                      QCOMPARE(box->parentWidget(), &window);
+                                      text = box->text();
+                                      box->accept();
+                                  }));
+                const bool ja = lang == Language::Japanese;
+                QCOMPARE(text, (ja ? QString("ファイルエラーが発生しました。\n") + k.ja
+                                   : QString("FILE ERROR.\n") + k.en) +
+                                   "\n" + k.file);
+                QVERIFY(core.modified()); // the change is still only here
+                QCOMPARE(Raw(core.image(), 1, 1, 1), 11);
+                QFile::remove(k.file); // room for the next round
+            }
+        }
     }
 };
 

@@ -167,7 +167,7 @@ private slots:
         program.menu()->show();
         const QString missing = dir.filePath("missing.VK6");
         QCOMPARE(MessageOf([&] { QVERIFY(!program.openFromCommandLine(missing)); }),
-                 QString("FILE ERROR."));
+                 "FILE ERROR.\nThe file was not found\n" + missing);
         QVERIFY(!program.dataSheet()->isVisible());
         QVERIFY(program.menu()->isVisible());
     }

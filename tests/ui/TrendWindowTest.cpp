@@ -327,7 +327,7 @@ private slots:
                                "200 rows\\.\\n(.+)$")
                 .match(text);
         QVERIFY2(said.hasMatch(), qPrintable(text));
-        QCOMPARE(said.captured(1), qt_error_string(disk.error()));
+        QCOMPARE(said.captured(1), disk.reason());
         QVERIFY(said.captured(2).toInt() > 0);
         QCOMPARE(rowsOf(said.captured(3)), said.captured(2).toInt());
         QCOMPARE(w.chart()->pointCount(), sim::kRecordCapacity);
@@ -348,7 +348,7 @@ private slots:
                                   "rows\\.\\n(.+)$")
                    .match(text);
         QVERIFY2(said.hasMatch(), qPrintable(text));
-        QCOMPARE(said.captured(1), qt_error_string(disk.error()));
+        QCOMPARE(said.captured(1), disk.reason());
         QCOMPARE(rowsOf(said.captured(3)), said.captured(2).toInt());
         QCOMPARE(w.chart()->pointCount(), said.captured(2).toInt());
         QCOMPARE(Commands(w), (Enabled{true, true, true}));
@@ -361,8 +361,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!w.realtimeActive(), 10000);
         });
         const QString folder = said.captured(3) + "/logs/";
-        QVERIFY2(text.startsWith("The trend log cannot be created (" + qt_error_string(ENOTDIR) +
-                                 ").\n" + folder + "log") &&
+        QVERIFY2(text.startsWith("The trend log cannot be created (The folder was not found).\n" +
+                                 folder + "log") &&
                      text.endsWith(".csv"),
                  qPrintable(text));
         QCOMPARE(w.chart()->pointCount(), 0);
@@ -554,6 +554,30 @@ private slots:
         const QString text = MessageOf([&] { QVERIFY(!w.openLog(foreign.fileName())); });
         QVERIFY(!text.isEmpty());
         QCOMPARE(w.windowTitle(), QString("TWP-VK6"));
+    }
+
+    void theChartIsSavedAsAPictureOrAPdfOrSaysWhyNot()
+    {
+        TCore core;
+        TFormTrend w(core);
+        w.show();
+        const double t0 = double(QDateTime::currentSecsSinceEpoch());
+        for (int s = 0; s <= 60; ++s)
+            w.chart()->addPoint(t0 + s, {40, 50, 60});
+        QTemporaryDir dir;
+        QVERIFY(w.chart()->writePng(dir.filePath("graph.png")));
+        QCOMPARE(QImage(dir.filePath("graph.png")).size(), w.chart()->size());
+        QVERIFY(w.chart()->writePdf(dir.filePath("graph.pdf")));
+        QFile pdf(dir.filePath("graph.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+
+        const QString gone = dir.filePath("gone/graph.png");
+        const FileStatus refused = w.chart()->writePng(gone);
+        QCOMPARE(refused.problem, FileProblem::FolderNotFound);
+        QCOMPARE(QString::fromStdString(refused.path), gone);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"graph.pdf", "graph.png"}));
     }
 
     void mainWindowTrendCommandHidesItWhileTheWindowIsShown()

@@ -96,8 +96,9 @@ DataSheetComparison::DataSheetComparison(TCore& core, TFormDataSheet* window)
 bool DataSheetComparison::compareWithFile(const QString& path)
 {
     ConfigImage other;
-    if (!LoadProject(other, path.toStdString())) {
-        ShowFileError(m_window);
+    if (const FileStatus loaded = LoadProject(other, QFile::encodeName(path).toStdString());
+        !loaded) {
+        ShowFileError(m_window, loaded);
         return false;
     }
     m_core.compareWith(other, QFileInfo(path).fileName().toStdString());

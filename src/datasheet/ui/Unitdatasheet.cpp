@@ -645,9 +645,9 @@ void TFormDataSheet::Private::exportDataSheet(bool html)
     if (path.isEmpty())
         return;
     const std::string file = QFile::encodeName(path).toStdString();
-    const bool written = html ? core.exportHtml(file) : core.exportCsv(file);
+    const FileStatus written = html ? core.exportHtml(file) : core.exportCsv(file);
     if (!written)
-        ShowFileError(window);
+        ShowFileError(window, written);
 }
 
 std::optional<int> TFormDataSheet::Private::askScope(const QString& title)
@@ -677,9 +677,11 @@ void TFormDataSheet::Private::exportPdf()
         AskExportFile(window, title, Tr({"PDFファイル (*.pdf)", "PDF file (*.pdf)"}), "pdf");
     if (path.isEmpty())
         return;
-    if (!ExportDataSheetPdf(core.image(), DisplayLanguage(), QFile::encodeName(path).toStdString(),
-                            TodayText(DisplayLanguage()), core.currentFileName(), *scope))
-        ShowFileError(window);
+    const FileStatus written =
+        ExportDataSheetPdf(core.image(), DisplayLanguage(), QFile::encodeName(path).toStdString(),
+                           TodayText(DisplayLanguage()), core.currentFileName(), *scope);
+    if (!written)
+        ShowFileError(window, written);
 }
 
 void TFormDataSheet::Private::print()

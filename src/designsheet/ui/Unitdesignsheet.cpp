@@ -534,10 +534,12 @@ void TFormDesignSheet::Private::runExportPdf()
     dialog.setDefaultSuffix("pdf");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    if (!ExportDesignSheetPdf(core.image(), core.definitions(),
-                              QFile::encodeName(dialog.selectedFiles().first()).toStdString(),
-                              *size, TodayText(DisplayLanguage()), core.currentFileName()))
-        ShowFileError(window);
+    const FileStatus written =
+        ExportDesignSheetPdf(core.image(), core.definitions(),
+                             QFile::encodeName(dialog.selectedFiles().first()).toStdString(), *size,
+                             TodayText(DisplayLanguage()), core.currentFileName());
+    if (!written)
+        ShowFileError(window, written);
 }
 
 void TFormDesignSheet::Private::runPrint()
@@ -701,20 +703,18 @@ bool TFormDesignSheet::openFile(const QString& path)
 
 bool TFormDesignSheet::saveFile(const QString& path)
 {
-    if (!d->core.save(QFile::encodeName(path).toStdString())) {
-        ShowFileError(this);
-        return false;
-    }
-    return true;
+    const FileStatus saved = d->core.saveFile(QFile::encodeName(path).toStdString());
+    if (!saved)
+        ShowFileError(this, saved);
+    return saved.ok();
 }
 
 bool TFormDesignSheet::savePicture(const QString& path, bool png)
 {
-    if (!WritePicture(d->shown, QFile::encodeName(path).toStdString(), png)) {
-        ShowFileError(this);
-        return false;
-    }
-    return true;
+    const FileStatus written = WritePicture(d->shown, QFile::encodeName(path).toStdString(), png);
+    if (!written)
+        ShowFileError(this, written);
+    return written.ok();
 }
 
 QStringList TFormDesignSheet::PictureFilters()

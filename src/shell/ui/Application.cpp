@@ -24,8 +24,8 @@ namespace vk6 {
 TApplication::TApplication()
 {
     m_menu = std::make_unique<TFormMenu>(); // the language is decided before this (main)
-    m_definitionsLoaded = m_core.loadDefinitionFile();
-    if (!m_definitionsLoaded)
+    m_definitionFailures = m_core.loadDefinitionFile();
+    if (!definitionsLoaded())
         return;
     m_designSheet = std::make_unique<TFormDesignSheet>(m_core);
     m_about = std::make_unique<TFormAbout>(m_menu.get());
@@ -63,7 +63,7 @@ bool TApplication::openFromCommandLine(const QString& path)
 
 void TApplication::comeForward(const QString& file)
 {
-    if (!m_definitionsLoaded)
+    if (!definitionsLoaded())
         return;
     // The whole program went down together; it comes back together, the front window last.
     QWidget* front = m_dataSheet->isVisible() ? static_cast<QWidget*>(m_dataSheet.get())

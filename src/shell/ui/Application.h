@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -32,7 +33,9 @@ public:
     // the core) when the definition file cannot be opened.
     TApplication();
     ~TApplication() override;
-    bool definitionsLoaded() const { return m_definitionsLoaded; }
+    bool definitionsLoaded() const { return m_definitionFailures.empty(); }
+    // Why no definition file could be opened, for each place looked in.
+    const std::vector<FileStatus>& definitionFailures() const { return m_definitionFailures; }
 
     TCore& core() { return m_core; }
     TFormMenu* menu() const { return m_menu.get(); }
@@ -66,7 +69,7 @@ private:
     TDocumentCommands* frontCommands() const;
 
     TCore m_core;
-    bool m_definitionsLoaded = false;
+    std::vector<FileStatus> m_definitionFailures;
     std::unique_ptr<TFormMenu> m_menu;
     std::unique_ptr<TFormDesignSheet> m_designSheet;
     std::unique_ptr<TFormAbout> m_about;

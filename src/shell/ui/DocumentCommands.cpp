@@ -216,8 +216,8 @@ bool TDocumentCommands::open()
 
 bool TDocumentCommands::openFile(const QString& path)
 {
-    if (!m_core.open(QFile::encodeName(path).toStdString())) {
-        ShowFileError(m_window);
+    if (const FileStatus opened = m_core.open(QFile::encodeName(path).toStdString()); !opened) {
+        ShowFileError(m_window, opened);
         return false;
     }
     remember(path);
@@ -266,32 +266,26 @@ bool TDocumentCommands::saveTo(const QString& path)
         WaitCursor wait;
         return m_core.saveFile(NativeOf(path), mode);
     };
-    TCore::FileResult result = write(TCore::SaveMode::UnlessChangedOnDisk);
-    if (result == TCore::FileResult::ChangedOnDisk) {
+    FileStatus result = write(TCore::SaveMode::UnlessChangedOnDisk);
+    if (result.problem == FileProblem::ChangedOnDisk) {
         switch (askAboutChangeOnDisk(path)) {
         case ChangeAnswer::Reload:
-            if (m_core.open(NativeOf(path)))
+            if (const FileStatus reloaded = m_core.open(NativeOf(path)))
                 remember(path);
             else
-                ShowFileError(m_window);
+                ShowFileError(m_window, reloaded);
             return false; // nothing was saved
         case ChangeAnswer::SaveAs: return saveAs();
         case ChangeAnswer::Overwrite: result = write(TCore::SaveMode::Overwrite); break;
         case ChangeAnswer::Cancel: return false;
         }
     }
-    switch (result) {
-    case TCore::FileResult::Done: remember(path); return true;
-    case TCore::FileResult::InUse: {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("TWP-VK6"),
-                        QString::fromStdString(FileInUseText(NativeOf(path), DisplayLanguage())),
-                        QMessageBox::Ok, m_window);
-        box.setObjectName(QStringLiteral("fileInUse"));
-        box.exec();
+    if (!result) {
+        ShowFileError(m_window, result); // another program's lock has its own message
         return false;
     }
-    default: ShowFileError(m_window); return false;
-    }
+    remember(path);
+    return true;
 }
 
 TDocumentCommands::ChangeAnswer TDocumentCommands::askAboutChangeOnDisk(const QString& path)

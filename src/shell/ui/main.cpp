@@ -46,7 +46,8 @@ int main(int argc, char** argv)
     vk6::TApplication program;
     if (!program.definitionsLoaded()) {
         QMessageBox::critical(nullptr, vk6::kDefinitionFileErrorCaption,
-                              vk6::kDefinitionFileErrorText);
+                              QString::fromStdString(vk6::DefinitionFileErrorText(
+                                  program.definitionFailures(), language)));
         return 1;
     }
     if (single) {

@@ -1,6 +1,13 @@
 #include "trend/ui/TrendChart.h"
 
+#include "model/AtomicFile.h"
+#include "model/PrintedPage.h"
+
+#include <QBuffer>
 #include <QDateTime>
+#include <QFile>
+#include <QPageLayout>
+#include <QPdfWriter>
 
 #include <algorithm>
 
@@ -174,6 +181,45 @@ void TrendChart::leaveEvent(QEvent* event)
 {
     QCustomPlot::leaveEvent(event);
     hideCursor();
+}
+
+FileStatus TrendChart::writePng(const QString& path)
+{
+    const std::string file = QFile::encodeName(path).toStdString();
+    QImage image = toPixmap().toImage();
+    constexpr double kDotsPerMetre = 96 / 0.0254; // the screen's 96 dpi
+    image.setDotsPerMeterX(qRound(kDotsPerMetre));
+    image.setDotsPerMeterY(qRound(kDotsPerMetre));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return FileFailure(FileProblem::NotDrawn, file);
+    return WriteFileAtomically(file, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+FileStatus TrendChart::writePdf(const QString& path)
+{
+    const int w = width();
+    const int h = height();
+    // One point of the page for each pixel of the chart, drawn as vectors.
+    const QPageLayout page(
+        QPageSize(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF());
+    return WritePdfFile(QFile::encodeName(path).toStdString(), page,
+                        QStringLiteral("TWP-VK6 trend"), [&](QPagedPaintDevice& device) {
+                            // Texts keep their size against the chart only at the screen's
+                            // resolution.
+                            if (auto* pdf = dynamic_cast<QPdfWriter*>(&device))
+                                pdf->setResolution(logicalDpiX());
+                            QCPPainter painter;
+                            if (!painter.begin(&device))
+                                return false;
+                            painter.setMode(QCPPainter::pmVectorized);
+                            painter.setWindow(0, 0, w, h);
+                            toPainter(&painter, w, h);
+                            return painter.end();
+                        });
 }
 
 } // namespace vk6

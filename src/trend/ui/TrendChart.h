@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FileStatus.h"
 #include "trend/TrendView.h"
 
 #include <qcustomplot.h>
@@ -43,6 +44,11 @@ public:
     // cursorMoved.
     void setCursor(double time);
     void hideCursor();
+
+    // The chart as shown, as a PNG picture or as a one-page PDF the size of the chart, at `path`
+    // (replaced whole or not at all); why not when it cannot be written.
+    FileStatus writePng(const QString& path);
+    FileStatus writePdf(const QString& path);
 
 signals:
     // The time under the mouse and the three values there; an empty text when it left the chart.

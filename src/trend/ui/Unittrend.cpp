@@ -542,9 +542,9 @@ TFormTrend::TFormTrend(TCore& core, QWidget* parent)
         if (!path.endsWith(".png", Qt::CaseInsensitive) &&
             !path.endsWith(".pdf", Qt::CaseInsensitive))
             path += pdf ? ".pdf" : ".png";
-        const bool saved = pdf ? d->chart->savePdf(path) : d->chart->savePng(path);
+        const FileStatus saved = pdf ? d->chart->writePdf(path) : d->chart->writePng(path);
         if (!saved)
-            ShowFileError(this);
+            ShowFileError(this, saved);
     });
     connect(d->copy, &QAction::triggered, this, &TFormTrend::copyChart);
     connect(d->start, &QAction::triggered, this, &TFormTrend::startRealtime);
