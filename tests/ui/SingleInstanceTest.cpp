@@ -191,9 +191,9 @@ private slots:
         QCOMPARE(program.core().currentFileName(), std::string("tank.VK6"));
         QVERIFY(program.dataSheet()->isVisible());
 
-        // A file that cannot be read: "FILE ERROR.", and the open one stays.
+        // A file that cannot be read: "FILE ERROR." and why, and the open one stays.
         QCOMPARE(MessageOf([&] { handOver(m_files.filePath("missing.VK6")); }),
-                 QString("FILE ERROR."));
+                 "FILE ERROR.\nThe file was not found\n" + m_files.filePath("missing.VK6"));
         QCOMPARE(program.core().currentFileName(), std::string("tank.VK6"));
         program.dataSheet()->close();
     }
