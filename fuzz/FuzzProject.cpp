@@ -13,6 +13,7 @@
 #include "datasheet/BreakpointGraph.h"
 #include "datasheet/DataSheetExport.h"
 #include "designsheet/DesignSheetRenderer.h"
+#include "model/DateText.h"
 #include "model/TextEncoding.h"
 #include "shell/UCore.h"
 #include "units/ComputationBudget.h"
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     g_harness = new Harness;
     fuzz::Initialize(g_harness->core, "fuzz_project");
-    g_harness->date = ShortDateToday();
+    g_harness->date = TodayText(Language::English);
     return 0;
 }
 
