@@ -57,10 +57,10 @@ DifferencesDialog::DifferencesDialog(const QString& heading, const std::vector<D
     layout->addWidget(buttons);
 
     // Wide enough for the table where the screen allows, never wider or taller than the screen.
-    int width = m_table->verticalHeader()->width() + 2 * m_table->frameWidth() + 24;
+    int width = 2 * m_table->frameWidth() + 48; // the frame, a scroll bar and the margins
     for (int column = 0; column < m_table->columnCount(); ++column)
         width += m_table->columnWidth(column);
-    QSize size(std::max(width + 24, 480), 420);
+    QSize size(std::max(width, 480), 420);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(size);

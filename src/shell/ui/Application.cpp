@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QMenu>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -65,14 +64,10 @@ void TApplication::comeForward(const QString& file)
 {
     if (!definitionsLoaded())
         return;
-    // The whole program went down together; it comes back together, the front window last.
+    // Restoring the front window brings back the windows that went down with it.
     QWidget* front = m_dataSheet->isVisible() ? static_cast<QWidget*>(m_dataSheet.get())
                      : m_trend->isVisible()   ? static_cast<QWidget*>(m_trend.get())
                                               : static_cast<QWidget*>(m_menu.get());
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != front && window->isVisible() && window->isMinimized() &&
-            !qobject_cast<QMenu*>(window))
-            ShowRestored(window, false);
     ShowRestored(front);
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != front)
         ShowRestored(modal);
