@@ -14,7 +14,7 @@
 // usage: vk6_fault_campaign [--runs N] [--seed S] [--max-delay MS] [--give-up-only]
 
 #include "comm/Transfer.h"
-#include "shell/UCore.h"
+#include "document/UCore.h"
 #include "sim/SimulatedInstrument.h"
 #include "support/Programs.h"
 

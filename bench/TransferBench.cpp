@@ -9,7 +9,7 @@
 
 #include "LineTime.h"
 #include "comm/Transfer.h"
-#include "shell/UCore.h"
+#include "document/UCore.h"
 #include "sim/SimulatedInstrument.h"
 
 #include <QCoreApplication>

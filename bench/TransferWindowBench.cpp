@@ -8,10 +8,10 @@
 
 #include "LineTime.h"
 #include "comm/ui/Unitcommprogress.h"
+#include "document/UCore.h"
 #include "model/DisplayLanguage.h"
-#include "model/ui/WindowPlacement.h"
-#include "shell/UCore.h"
 #include "sim/SimulatedInstrument.h"
+#include "uikit/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>

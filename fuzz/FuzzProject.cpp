@@ -13,9 +13,9 @@
 #include "datasheet/BreakpointGraph.h"
 #include "datasheet/DataSheetExport.h"
 #include "designsheet/DesignSheetRenderer.h"
+#include "document/UCore.h"
 #include "model/DateText.h"
 #include "model/TextEncoding.h"
-#include "shell/UCore.h"
 #include "units/ComputationBudget.h"
 #include "units/UnitDerivation.h"
 

@@ -7,7 +7,7 @@
 
 #include "ProjectInput.h"
 
-#include "shell/UCore.h"
+#include "document/UCore.h"
 
 #include <cstdint>
 

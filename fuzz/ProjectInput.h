@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/UCore.h"
 #include "model/Language.h"
-#include "shell/UCore.h"
 
 #include <cstddef>
 #include <cstdint>

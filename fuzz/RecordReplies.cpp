@@ -8,8 +8,8 @@
 #include "ScriptedPeer.h"
 
 #include "designsheet/DefinitionFile.h"
+#include "document/UCore.h"
 #include "model/ProjectFile.h"
-#include "shell/UCore.h"
 #include "sim/SimulatedInstrument.h"
 
 #include <QCoreApplication>

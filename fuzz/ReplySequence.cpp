@@ -2,8 +2,8 @@
 
 #include "comm/Identification.h"
 #include "comm/Registers.h"
+#include "document/UCore.h"
 #include "model/Language.h"
-#include "shell/UCore.h"
 #include "trend/TrendMonitor.h"
 
 namespace vk6::fuzz {

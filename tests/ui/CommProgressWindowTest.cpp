@@ -1,13 +1,13 @@
+#include "app/Application.h"
 #include "comm/CommSetup.h"
 #include "comm/ui/Unitcommprogress.h"
 #include "datasheet/ui/Unitdatasheet.h"
+#include "document/UCore.h"
 #include "model/DisplayLanguage.h"
-#include "model/ui/WindowPlacement.h"
-#include "shell/UCore.h"
-#include "shell/ui/Application.h"
 #include "sim/SimulatedInstrument.h"
 #include "support/ModalDialogs.h"
 #include "support/Parameters.h"
+#include "uikit/WindowPlacement.h"
 #include "units/ConfigurationCheck.h"
 
 #include <QAction>

@@ -1,13 +1,13 @@
+#include "app/Application.h"
+#include "app/Unitmenu.h"
 #include "comm/Comm.h"
 #include "comm/CommSetup.h"
 #include "comm/ui/DeviceManager.h"
 #include "comm/ui/Unitcommsetup.h"
+#include "document/UCore.h"
 #include "model/DisplayLanguage.h"
-#include "model/ui/WindowPlacement.h"
-#include "shell/UCore.h"
-#include "shell/ui/Application.h"
-#include "shell/ui/Unitmenu.h"
 #include "support/ModalDialogs.h"
+#include "uikit/WindowPlacement.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -1,3 +1,4 @@
+#include "app/Application.h"
 #include "comm/ui/DifferencesDialog.h"
 #include "comm/ui/Unitcommprogress.h"
 #include "datasheet/ui/DataSheetComparison.h"
@@ -6,13 +7,12 @@
 #include "datasheet/ui/Unitdatasheet.h"
 #include "designsheet/Routing.h"
 #include "designsheet/ui/Unitdesignsheet.h"
+#include "document/UCore.h"
 #include "model/DisplayLanguage.h"
-#include "model/ui/DifferenceTint.h"
-#include "model/ui/WindowPlacement.h"
-#include "shell/UCore.h"
-#include "shell/ui/Application.h"
 #include "sim/SimulatedInstrument.h"
 #include "support/ModalDialogs.h"
+#include "uikit/DifferenceTint.h"
+#include "uikit/WindowPlacement.h"
 #include "units/UnitRecord.h"
 
 #include <QAbstractItemView>

@@ -5,15 +5,15 @@
 #include "designsheet/DesignSheetRenderer.h"
 #include "designsheet/PictureFile.h"
 #include "designsheet/ui/Unitdesignsheet.h"
+#include "document/UCore.h"
+#include "document/ui/DocumentCommands.h"
 #include "model/DisplayLanguage.h"
 #include "model/ParameterValues.h"
 #include "model/ProjectFile.h"
 #include "model/TypeSetting.h"
-#include "model/ui/WindowPlacement.h"
-#include "shell/UCore.h"
-#include "shell/ui/DocumentCommands.h"
 #include "support/ModalDialogs.h"
 #include "support/Parameters.h"
+#include "uikit/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "designsheet/DesignSheetRenderer.h"
 #include "designsheet/PictureFile.h"
 #include "designsheet/ui/Unitdesignsheet.h"
+#include "document/UCore.h"
+#include "document/ui/Unitdelete.h"
 #include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
-#include "model/ui/Unitdelete.h"
-#include "shell/UCore.h"
 #include "support/ModalDialogs.h"
 #include "units/UnitRecord.h"
 

@@ -1,9 +1,9 @@
+#include "document/UCore.h"
+#include "document/ui/Unitdelete.h"
+#include "document/ui/Unitoption.h"
 #include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
 #include "model/TypeSetting.h"
-#include "model/ui/Unitdelete.h"
-#include "model/ui/Unitoption.h"
-#include "shell/UCore.h"
 #include "support/ModalDialogs.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "datasheet/ui/Unitgraph.h"
+#include "document/UCore.h"
 #include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
-#include "shell/UCore.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,15 +1,15 @@
+#include "app/Application.h"
+#include "app/QtTranslations.h"
+#include "app/Unitmenu.h"
 #include "datasheet/ui/Unitdatasheet.h"
 #include "designsheet/ui/Unitdesignsheet.h"
+#include "document/UCore.h"
+#include "document/Version.h"
 #include "model/DisplayLanguage.h"
-#include "model/ui/FileDialogs.h"
-#include "model/ui/WindowPlacement.h"
-#include "shell/UCore.h"
-#include "shell/Version.h"
-#include "shell/ui/Application.h"
-#include "shell/ui/QtTranslations.h"
-#include "shell/ui/Unitmenu.h"
 #include "support/ModalDialogs.h"
 #include "trend/ui/Unittrend.h"
+#include "uikit/FileDialogs.h"
+#include "uikit/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,10 +1,10 @@
-#include "shell/ui/SingleInstance.h"
+#include "app/SingleInstance.h"
+#include "app/Application.h"
+#include "app/Unitmenu.h"
 #include "datasheet/ui/Unitdatasheet.h"
 #include "designsheet/ui/Unitdesignsheet.h"
+#include "document/UCore.h"
 #include "model/DisplayLanguage.h"
-#include "shell/UCore.h"
-#include "shell/ui/Application.h"
-#include "shell/ui/Unitmenu.h"
 #include "support/ModalDialogs.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,7 @@
+#include "app/Application.h"
+#include "app/Unitmenu.h"
+#include "document/UCore.h"
 #include "model/DisplayLanguage.h"
-#include "model/ui/WindowPlacement.h"
-#include "shell/UCore.h"
-#include "shell/ui/Application.h"
-#include "shell/ui/Unitmenu.h"
 #include "sim/SimulatedInstrument.h"
 #include "support/ModalDialogs.h"
 #include "support/SmallDisk.h"
@@ -10,6 +9,7 @@
 #include "trend/TrendLogReader.h"
 #include "trend/ui/TrendChart.h"
 #include "trend/ui/Unittrend.h"
+#include "uikit/WindowPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
+#include "document/UCore.h"
 #include "model/ConfigImage.h"
 #include "model/DisplayLanguage.h"
-#include "shell/UCore.h"
 #include "support/CliRun.h"
 #include "support/ModalDialogs.h"
 #include "support/Programs.h"

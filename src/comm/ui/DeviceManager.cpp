@@ -2,8 +2,8 @@
 
 #include "comm/Comm.h"
 #include "comm/PortAccess.h"
-#include "model/ui/UiText.h"
-#include "model/ui/WindowPlacement.h"
+#include "uikit/UiText.h"
+#include "uikit/WindowPlacement.h"
 
 #include <QDir>
 #include <QFileInfo>

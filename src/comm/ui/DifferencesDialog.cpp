@@ -1,6 +1,6 @@
 #include "comm/ui/DifferencesDialog.h"
 
-#include "model/ui/UiText.h"
+#include "uikit/UiText.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>

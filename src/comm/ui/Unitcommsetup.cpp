@@ -3,8 +3,8 @@
 #include "comm/Comm.h"
 #include "comm/CommSetup.h"
 #include "comm/ui/DeviceManager.h"
-#include "model/ui/UiText.h"
-#include "shell/UCore.h"
+#include "document/UCore.h"
+#include "uikit/UiText.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "datasheet/ui/DataSheetComparison.h"
 
 #include "datasheet/ui/Unitdatasheet.h"
+#include "document/UCore.h"
 #include "model/DisplayLanguage.h"
 #include "model/ProjectFile.h"
-#include "model/ui/FileDialogs.h"
-#include "model/ui/FileMessages.h"
-#include "model/ui/UiText.h"
-#include "shell/UCore.h"
+#include "uikit/FileDialogs.h"
+#include "uikit/FileMessages.h"
+#include "uikit/UiText.h"
 
 #include <QAction>
 #include <QDockWidget>

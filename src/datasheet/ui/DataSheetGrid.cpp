@@ -1,7 +1,7 @@
 #include "datasheet/ui/DataSheetGrid.h"
 
 #include "datasheet/ui/CellDelegate.h"
-#include "model/ui/MonospacedFont.h"
+#include "uikit/MonospacedFont.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

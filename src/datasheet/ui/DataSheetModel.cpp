@@ -1,12 +1,12 @@
 #include "datasheet/ui/DataSheetModel.h"
 
 #include "datasheet/ui/CellDelegate.h"
+#include "document/UCore.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
-#include "model/ui/DifferenceTint.h"
-#include "model/ui/MonospacedFont.h"
-#include "model/ui/UiText.h"
-#include "shell/UCore.h"
+#include "uikit/DifferenceTint.h"
+#include "uikit/MonospacedFont.h"
+#include "uikit/UiText.h"
 
 #include <QApplication>
 #include <QPalette>

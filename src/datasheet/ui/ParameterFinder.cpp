@@ -3,7 +3,7 @@
 #include "datasheet/ui/Unitdatasheet.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterSearch.h"
-#include "model/ui/UiText.h"
+#include "uikit/UiText.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,6 +1,6 @@
 #include "datasheet/ui/ToolIcons.h"
 
-#include "model/ui/DrawnIcon.h"
+#include "uikit/DrawnIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,11 +1,11 @@
 #include "datasheet/ui/Unitgraph.h"
 
 #include "datasheet/BreakpointGraph.h"
+#include "document/UCore.h"
 #include "model/DisplayLanguage.h"
 #include "model/Language.h"
-#include "model/ui/UiText.h"
-#include "model/ui/WindowPlacement.h"
-#include "shell/UCore.h"
+#include "uikit/UiText.h"
+#include "uikit/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,19 +1,19 @@
 #include "trend/ui/Unittrend.h"
 
+#include "document/UCore.h"
 #include "model/DateText.h"
-#include "model/ui/DrawnIcon.h"
-#include "model/ui/FileDialogs.h"
-#include "model/ui/FileMessages.h"
-#include "model/ui/PlainMessage.h"
-#include "model/ui/StandardKeys.h"
-#include "model/ui/UiText.h"
-#include "model/ui/WindowPlacement.h"
-#include "shell/UCore.h"
 #include "trend/TrendData.h"
 #include "trend/TrendLog.h"
 #include "trend/TrendLogReader.h"
 #include "trend/TrendMonitor.h"
 #include "trend/ui/TrendChart.h"
+#include "uikit/DrawnIcon.h"
+#include "uikit/FileDialogs.h"
+#include "uikit/FileMessages.h"
+#include "uikit/PlainMessage.h"
+#include "uikit/StandardKeys.h"
+#include "uikit/UiText.h"
+#include "uikit/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "units/ui/SelectionList.h"
 
 #include "model/Language.h"
-#include "model/ui/MonospacedFont.h"
-#include "model/ui/UiText.h"
+#include "uikit/MonospacedFont.h"
+#include "uikit/UiText.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "units/ui/Unitplace.h"
 
 #include "model/Language.h"
-#include "model/ui/UiText.h"
+#include "uikit/UiText.h"
 #include "units/ui/SelectionList.h"
 
 namespace vk6 {

@@ -1,7 +1,7 @@
 #include "units/ui/Unitselection.h"
 
 #include "model/Language.h"
-#include "model/ui/UiText.h"
+#include "uikit/UiText.h"
 #include "units/ui/SelectionList.h"
 
 namespace vk6 {

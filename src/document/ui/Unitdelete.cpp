@@ -1,8 +1,8 @@
-#include "model/ui/Unitdelete.h"
+#include "document/ui/Unitdelete.h"
 
 #include "model/DisplayLanguage.h"
 #include "model/Language.h"
-#include "model/ui/UiText.h"
+#include "uikit/UiText.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
-#include "shell/ui/Unitmenu.h"
+#include "app/Unitmenu.h"
 
+#include "document/Version.h"
 #include "model/DisplayLanguage.h"
-#include "model/ui/StandardKeys.h"
-#include "model/ui/UiText.h"
-#include "model/ui/WindowPlacement.h"
-#include "shell/Version.h"
+#include "uikit/StandardKeys.h"
+#include "uikit/UiText.h"
+#include "uikit/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
+#include "document/UCore.h"
+#include "document/Version.h"
 #include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
 #include "model/ProjectLock.h"
 #include "model/TypeSetting.h"
-#include "shell/UCore.h"
-#include "shell/Version.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "model/DisplayLanguage.h"
 #include "model/FileStatus.h"
 #include "model/Messages.h"
-#include "model/ui/PlainMessage.h"
-#include "model/ui/UiText.h"
+#include "uikit/PlainMessage.h"
+#include "uikit/UiText.h"
 
 #include <QWidget>
 

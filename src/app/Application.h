@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UCore.h"
+#include "document/UCore.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "shell/UCore.h"
+#include "document/UCore.h"
 
 #include "comm/CommSetup.h"
 #include "datasheet/DataSheetExport.h"

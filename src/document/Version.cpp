@@ -1,6 +1,6 @@
-#include "shell/Version.h"
+#include "document/Version.h"
 
-#include "shell/VersionConfig.h"
+#include "document/VersionConfig.h"
 
 namespace vk6 {
 

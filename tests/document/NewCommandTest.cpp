@@ -1,6 +1,6 @@
+#include "document/UCore.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
-#include "shell/UCore.h"
 #include "support/Parameters.h"
 #include "units/UnitRecord.h"
 

@@ -1,16 +1,16 @@
-#include "shell/ui/Application.h"
+#include "app/Application.h"
 
+#include "app/Unitmenu.h"
 #include "comm/ui/Unitcommprogress.h"
 #include "comm/ui/Unitcommsetup.h"
 #include "datasheet/ui/Unitdatasheet.h"
 #include "datasheet/ui/Unitgraph.h"
 #include "designsheet/ui/Unitdesignsheet.h"
+#include "document/ui/DocumentCommands.h"
 #include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
-#include "model/ui/WindowPlacement.h"
-#include "shell/ui/DocumentCommands.h"
-#include "shell/ui/Unitmenu.h"
 #include "trend/ui/Unittrend.h"
+#include "uikit/WindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>

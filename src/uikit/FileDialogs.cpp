@@ -1,8 +1,8 @@
-#include "model/ui/FileDialogs.h"
+#include "uikit/FileDialogs.h"
 
 #include "model/DateText.h"
 #include "model/DisplayLanguage.h"
-#include "model/ui/UiText.h"
+#include "uikit/UiText.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "model/ui/MonospacedFont.h"
+#include "uikit/MonospacedFont.h"
 
 #include "model/FontFamilies.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ui/SingleInstance.h"
+#include "app/SingleInstance.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "shell/ui/QtTranslations.h"
+#include "app/QtTranslations.h"
 
 #include "model/DateText.h"
 

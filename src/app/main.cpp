@@ -1,11 +1,11 @@
 // TWP-VK6: the PC loader of the VK62.
 
+#include "app/Application.h"
+#include "app/QtTranslations.h"
+#include "app/SingleInstance.h"
+#include "app/Unitmenu.h"
 #include "designsheet/DefinitionFile.h"
 #include "model/DisplayLanguage.h"
-#include "shell/ui/Application.h"
-#include "shell/ui/QtTranslations.h"
-#include "shell/ui/SingleInstance.h"
-#include "shell/ui/Unitmenu.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,14 +1,14 @@
-#include "shell/ui/DocumentCommands.h"
+#include "document/ui/DocumentCommands.h"
 
+#include "document/UCore.h"
+#include "document/ui/Unitdelete.h"
 #include "model/DisplayLanguage.h"
 #include "model/ProjectLock.h"
-#include "model/ui/FileDialogs.h"
-#include "model/ui/FileMessages.h"
-#include "model/ui/StandardKeys.h"
-#include "model/ui/UiText.h"
-#include "model/ui/Unitdelete.h"
-#include "model/ui/WindowPlacement.h"
-#include "shell/UCore.h"
+#include "uikit/FileDialogs.h"
+#include "uikit/FileMessages.h"
+#include "uikit/StandardKeys.h"
+#include "uikit/UiText.h"
+#include "uikit/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>

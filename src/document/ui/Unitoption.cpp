@@ -1,8 +1,8 @@
-#include "model/ui/Unitoption.h"
+#include "document/ui/Unitoption.h"
 
 #include "model/DisplayLanguage.h"
 #include "model/Language.h"
-#include "model/ui/UiText.h"
+#include "uikit/UiText.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
