@@ -78,14 +78,15 @@ bool Serve(vk6::sim::SimulatedInstrument& instrument, const vk6::ConfigImage& co
 double GiveUpSeconds(vk6::sim::SimulatedInstrument& instrument)
 {
     vk6::TCore core; // a line in step
+    vk6::TProtocol protocol;
     // The read's session starts with block 0 as request 1: block 24 is request 25.
     if (!Serve(instrument, core.image(), "drop 25; drop 26; drop 27", 1))
         return -1;
-    core.protocol().setDevicePath(instrument.devicePath());
+    protocol.setDevicePath(instrument.devicePath());
     vk6::ConfigImage working = core.image();
     Observer observer;
     observer.watch(24);
-    auto transfer = core.transfer(working, vk6::Language::English);
+    auto transfer = vk6::ConfigurationTransfer(protocol, working, vk6::Language::English);
     const auto result = transfer.ReadConfiguration(observer);
     const auto end = Clock::now();
     if (result != vk6::ReadResult::Failed)
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
 
     vk6::sim::SimulatedInstrument instrument;
     vk6::TCore core;
+    vk6::TProtocol protocol;
 
     std::vector<double> giveUps;
     for (int k = 0; k < 3; ++k)
@@ -157,12 +159,12 @@ int main(int argc, char** argv)
         const bool write = transferKind != 0;
         if (!Serve(instrument, write ? old : dense, faults, seed * 100000 + run))
             return 2;
-        core.protocol().setDevicePath(instrument.devicePath());
+        protocol.setDevicePath(instrument.devicePath());
         Tally& tally = tallies[kind][transferKind];
         Observer observer;
         if (!write) {
             vk6::ConfigImage working = core.image();
-            auto transfer = core.transfer(working, vk6::Language::English);
+            auto transfer = vk6::ConfigurationTransfer(protocol, working, vk6::Language::English);
             const int id = transfer.IdentifyInstrument();
             const bool done = id >= 0 && (id & 0x07) == 0 &&
                               transfer.ReadConfiguration(observer) == vk6::ReadResult::Done &&
@@ -177,7 +179,7 @@ int main(int argc, char** argv)
         } else {
             vk6::ConfigImage working = dense;
             const vk6::ConfigImage before = instrument.configuration(old);
-            auto transfer = core.transfer(working, vk6::Language::English);
+            auto transfer = vk6::ConfigurationTransfer(protocol, working, vk6::Language::English);
             const int id = transfer.IdentifyInstrument();
             if (id < 0 || (id & 0x07) != 0) {
                 ++tally.failedTrue;

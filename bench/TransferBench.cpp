@@ -42,10 +42,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simulator: %s\n", error.c_str());
         return 1;
     }
-    vk6::TCore core;
-    core.protocol().setDevicePath(instrument.devicePath());
+    vk6::TProtocol protocol;
+    protocol.setDevicePath(instrument.devicePath());
     // Each write sends this image and each read reads the configuration back into it.
-    vk6::ConfigImage working = core.image();
+    vk6::ConfigImage working;
+    vk6::MakeStartupImage(working);
     Quiet quiet;
 
     bool allDone = true;
@@ -60,11 +61,13 @@ int main(int argc, char** argv)
     for (int k = 0; k < repetitions; ++k) {
         writes.push_back(run("write", [&] {
             return static_cast<int>(
-                core.transfer(working, vk6::Language::English).WriteConfiguration(quiet));
+                vk6::ConfigurationTransfer(protocol, working, vk6::Language::English)
+                    .WriteConfiguration(quiet));
         }));
         reads.push_back(run("read", [&] {
             return static_cast<int>(
-                core.transfer(working, vk6::Language::English).ReadConfiguration(quiet));
+                vk6::ConfigurationTransfer(protocol, working, vk6::Language::English)
+                    .ReadConfiguration(quiet));
         }));
     }
     instrument.stop();

@@ -7,6 +7,7 @@
 // usage: vk6_bench_transfer_window [--repetitions N]   (offscreen unless a display is chosen)
 
 #include "LineTime.h"
+#include "comm/InstrumentLink.h"
 #include "comm/ui/Unitcommprogress.h"
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"
@@ -51,8 +52,9 @@ int main(int argc, char** argv)
         return 1;
     }
     vk6::TCore core;
-    core.protocol().setDevicePath(instrument.devicePath());
-    vk6::TFormCommProgress dialog(core);
+    vk6::InstrumentLink port;
+    port.setDevicePath(instrument.devicePath());
+    vk6::TFormCommProgress dialog(core, port);
     dialog.verifyBox()->setChecked(false);
 
     // Shows the dialog, presses Start once identified and closes it at the end; `atEnd` runs

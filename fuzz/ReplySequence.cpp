@@ -47,13 +47,14 @@ SequenceOutcome RunReplySequence(TProtocol& protocol, const ComputationDefinitio
 
     ConfigImage image;
     MakeStartupImage(image);
-    ConfigurationTransfer transfer(protocol, image, Language::English, [&defs](ConfigImage& read) {
-        DeriveAndWire(read, defs, false);
-    });
+    ConfigurationTransfer transfer(protocol, image, Language::English);
     out.identifyBits = transfer.IdentifyInstrument();
     NeverCancelled observer;
     out.read = transfer.ReadConfiguration(observer);
     out.readStatus = transfer.transferStatus();
+    // What the document does with a configuration it takes in from the instrument.
+    if (out.read == ReadResult::Done && out.readStatus == TransferStatus::Fine)
+        DeriveAndWire(image, defs, false);
     out.image = ToProjectBytes(image);
     out.write = transfer.WriteConfiguration(observer);
 

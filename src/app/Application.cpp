@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/Unitmenu.h"
+#include "comm/CommSetup.h"
 #include "comm/ui/Unitcommprogress.h"
 #include "comm/ui/Unitcommsetup.h"
 #include "datasheet/ui/Unitdatasheet.h"
@@ -28,12 +29,13 @@ TApplication::TApplication()
         return;
     m_designSheet = std::make_unique<TFormDesignSheet>(m_core);
     m_about = std::make_unique<TFormAbout>(m_menu.get());
+    m_link.setPortNumber(StoredPort());
     m_dataSheet = std::make_unique<TFormDataSheet>(m_core);
-    // Loads the stored port into the core.
-    m_commSetup = std::make_unique<TFormCommSetup>(m_core, m_menu.get());
-    m_commProgress = std::make_unique<TFormCommProgress>(m_core, m_dataSheet.get());
+    m_dataSheet->showPortOf(m_link);
+    m_commSetup = std::make_unique<TFormCommSetup>(m_link, m_menu.get());
+    m_commProgress = std::make_unique<TFormCommProgress>(m_core, m_link, m_dataSheet.get());
     m_graph = std::make_unique<TFormGraph>(m_core);
-    m_trend = std::make_unique<TFormTrend>(m_core);
+    m_trend = std::make_unique<TFormTrend>(m_link);
     // The program ends through the main window: unsaved changes are asked for there too.
     m_menuCommands = new TDocumentCommands(m_core, m_menu.get());
     m_menu->setClosingCheck([this] { return m_menuCommands->keepOrSaveChanges(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/InstrumentLink.h"
 #include "document/UCore.h"
 
 #include <QObject>
@@ -22,10 +23,10 @@ class TFormCommProgress;
 class TFormTrend;
 class TDocumentCommands;
 
-// The running program: the core and every window, created in start-up order (the main window
-// first, so the language is fixed before any other caption), all hidden but the main window,
-// and wired so that they show and hide one another. What each window displays follows the core's
-// change signals, to which every window subscribes itself.
+// The running program: the core, the link to the instrument and every window, created in start-up
+// order (the main window first, so the language is fixed before any other caption), all hidden but
+// the main window, and wired so that they show and hide one another. What each window displays
+// follows the core's change signals, to which every window subscribes itself.
 class TApplication : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +39,8 @@ public:
     const std::vector<FileStatus>& definitionFailures() const { return m_definitionFailures; }
 
     TCore& core() { return m_core; }
+    // The way to the instrument that every window talking to it shares.
+    InstrumentLink& link() { return m_link; }
     TFormMenu* menu() const { return m_menu.get(); }
     TFormAbout* about() const { return m_about.get(); }
     TFormDataSheet* dataSheet() const { return m_dataSheet.get(); }
@@ -69,6 +72,7 @@ private:
     TDocumentCommands* frontCommands() const;
 
     TCore m_core;
+    InstrumentLink m_link;
     std::vector<FileStatus> m_definitionFailures;
     std::unique_ptr<TFormMenu> m_menu;
     std::unique_ptr<TFormDesignSheet> m_designSheet;

@@ -2,6 +2,7 @@
 
 #include "comm/CommMessages.h"
 #include "comm/CommSetup.h"
+#include "comm/InstrumentLink.h"
 #include "comm/PortAccess.h"
 #include "comm/Transfer.h"
 #include "datasheet/DataSheetExport.h"
@@ -806,17 +807,17 @@ private:
 
 // The port the communication setup stored, or --port N or --device PATH from args[from..];
 // false on a usage error.
-bool PortOptions(const std::vector<std::string>& args, std::size_t from, TCore& core)
+bool PortOptions(const std::vector<std::string>& args, std::size_t from, InstrumentLink& link)
 {
-    core.setPortNumber(StoredPort());
+    link.setPortNumber(StoredPort());
     for (std::size_t k = from; k < args.size(); k += 2) {
         if (k + 1 >= args.size())
             return false;
         int port = 0;
         if (args[k] == "--port" && ParseInt(args[k + 1], port) && port >= 1 && port <= 16)
-            core.setPortNumber(port);
+            link.setPortNumber(port);
         else if (args[k] == "--device")
-            core.protocol().setDevicePath(args[k + 1]);
+            link.setDevicePath(args[k + 1]);
         else
             return false;
     }
@@ -839,24 +840,32 @@ bool Identify(ConfigurationTransfer& transfer, bool writeMode, Language lang, st
     return id.mayStart;
 }
 
-int CommandIdentify(const std::vector<std::string>& args, TCore& core, std::ostream& out,
-                    std::ostream& err)
+// The port for a command: the command line is its only user, so it is always free.
+InstrumentLink::Lease TakePort(InstrumentLink& link)
 {
-    if (!PortOptions(args, 0, core))
+    return link.take().value();
+}
+
+int CommandIdentify(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
+                    std::ostream& out, std::ostream& err)
+{
+    if (!PortOptions(args, 0, link))
         return Usage(err, "identify takes --port N or --device PATH", "identify");
     ConfigImage working = core.image();
-    ConfigurationTransfer transfer = core.transfer(working, DisplayLanguage());
+    const InstrumentLink::Lease port = TakePort(link);
+    ConfigurationTransfer transfer(port.protocol(), working, DisplayLanguage());
     return Identify(transfer, true, DisplayLanguage(), out, err) ? CliDone : CliNo;
 }
 
 // Reads the instrument's configuration into `working` as the read command does: the
 // identification (its text to `info` when the read may start, else to `err`), then the transfer
-// with its progress on `err`. True when `working` holds a valid configuration; otherwise the
-// reason is on `err`.
-bool ReadInstrument(TCore& core, ConfigImage& working, Language lang, std::ostream& info,
+// with its progress on `err`. True when `working` holds a valid configuration as read (the
+// document derives it when it takes it in); otherwise the reason is on `err`.
+bool ReadInstrument(InstrumentLink& link, ConfigImage& working, Language lang, std::ostream& info,
                     std::ostream& err)
 {
-    ConfigurationTransfer transfer = core.transfer(working, lang);
+    const InstrumentLink::Lease port = TakePort(link);
+    ConfigurationTransfer transfer(port.protocol(), working, lang);
     if (!Identify(transfer, false, lang, info, err))
         return false;
     CliTransferObserver observer(err, lang);
@@ -876,16 +885,16 @@ bool ReadInstrument(TCore& core, ConfigImage& working, Language lang, std::ostre
     return true;
 }
 
-int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream& out,
-                std::ostream& err)
+int CommandRead(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
+                std::ostream& out, std::ostream& err)
 {
-    if (args.empty() || !PortOptions(args, 1, core))
+    if (args.empty() || !PortOptions(args, 1, link))
         return Usage(err, "read takes OUT.VK6 and --port N or --device PATH", "read");
     const Language lang = DisplayLanguage();
     ConfigImage working = core.image();
-    if (!ReadInstrument(core, working, lang, out, err))
+    if (!ReadInstrument(link, working, lang, out, err))
         return CliNo;
-    core.takeReadConfiguration(working);
+    core.takeReadConfiguration(std::move(working));
     if (const int status = SaveTo(core, args[0], err); status != CliDone)
         return status;
     out << commtext::kNormalEnd.in(lang) << "\n";
@@ -896,11 +905,11 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, std::ostream&
 // The output holds the differences alone: with --instrument the identification and the end of
 // the read go to the error stream with the progress. A comparison that cannot be made (a file
 // that cannot be read, a read that fails) is no answer: exit 2, not 1.
-int CommandDiff(const std::vector<std::string>& args, TCore& core, std::ostream& out,
-                std::ostream& err)
+int CommandDiff(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
+                std::ostream& out, std::ostream& err)
 {
     const bool instrument = args.size() >= 2 && args[1] == "--instrument";
-    if (instrument ? !PortOptions(args, 2, core) : args.size() != 2)
+    if (instrument ? !PortOptions(args, 2, link) : args.size() != 2)
         return Usage(err,
                      "diff takes FILE and OTHER.VK6, --defaults or --instrument with "
                      "--port N or --device PATH",
@@ -912,25 +921,32 @@ int CommandDiff(const std::vector<std::string>& args, TCore& core, std::ostream&
 
     ConfigImage theirs;
     MakeStartupImage(theirs);
+    ConfigurationDiff diff;
     if (instrument) {
         // Into the start-up configuration, as the read command reads into a new document.
-        if (!ReadInstrument(core, theirs, lang, err, err))
+        if (!ReadInstrument(link, theirs, lang, err, err))
             return CliCannotRun;
         err << commtext::kNormalEnd.in(lang) << "\n";
-    } else if (args[1] != "--defaults") {
-        if (!LoadInto(core, args[1], err))
-            return CliCannotRun;
-        theirs = core.image();
+        // Compared as the data sheet compares with the instrument: the document derives what
+        // comes in.
+        core.compareWithInstrument(std::move(theirs), "instrument");
+        diff = core.comparison()->diff;
+    } else {
+        if (args[1] != "--defaults") {
+            if (!LoadInto(core, args[1], err))
+                return CliCannotRun;
+            theirs = core.image();
+        }
+        diff = CompareConfigurations(ours, theirs, core.definitions(), lang);
     }
 
-    const ConfigurationDiff diff = CompareConfigurations(ours, theirs, core.definitions(), lang);
     for (const std::string& line : DiffLines(diff))
         out << line << "\n";
     return diff.empty() ? CliDone : CliNo;
 }
 
-int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream& out,
-                 std::ostream& err)
+int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
+                 std::ostream& out, std::ostream& err)
 {
     // A write verifies unless told not to; --no-verify (or the older --verify, which asks for
     // what is done anyway) may stand anywhere behind FILE, but not as the path of --device.
@@ -947,7 +963,7 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream
         if ((args[k] == "--port" || args[k] == "--device") && k + 1 < args.size())
             portArgs.push_back(args[++k]);
     }
-    if (args.empty() || !PortOptions(portArgs, 0, core))
+    if (args.empty() || !PortOptions(portArgs, 0, link))
         return Usage(err, "write takes FILE, --no-verify and --port N or --device PATH", "write");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
@@ -957,7 +973,8 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream
          RunConfigurationCheck(core.image(), core.definitions(), lang).lines)
         err << WithoutTags(line) << "\n";
     ConfigImage working = core.image();
-    ConfigurationTransfer transfer = core.transfer(working, lang);
+    const InstrumentLink::Lease port = TakePort(link);
+    ConfigurationTransfer transfer(port.protocol(), working, lang);
     if (!Identify(transfer, true, lang, out, err))
         return CliNo;
     CliTransferObserver observer(err, lang, TransferStepTotal(verify));
@@ -989,7 +1006,7 @@ void OnTrendInterrupt(int)
     g_trendActive = false;
 }
 
-int CommandTrend(const std::vector<std::string>& argsIn, TCore& core, std::ostream& out,
+int CommandTrend(const std::vector<std::string>& argsIn, InstrumentLink& link, std::ostream& out,
                  std::ostream& err)
 {
     std::vector<std::string> args = argsIn;
@@ -1003,7 +1020,7 @@ int CommandTrend(const std::vector<std::string>& argsIn, TCore& core, std::ostre
             break;
         }
     }
-    if (!PortOptions(args, 0, core))
+    if (!PortOptions(args, 0, link))
         return Usage(err, "trend takes --samples N and --port N or --device PATH", "trend");
     const Language lang = DisplayLanguage();
     g_trendActive = true;
@@ -1011,18 +1028,20 @@ int CommandTrend(const std::vector<std::string>& argsIn, TCore& core, std::ostre
     TickCounter64 ticks;
     {
         const InterruptSignals interrupts(OnTrendInterrupt);
-        RunRealtimeMonitor(core.protocol(), sink, g_trendActive, ticks);
+        const InstrumentLink::Lease port = TakePort(link);
+        RunRealtimeMonitor(port.protocol(), sink, g_trendActive, ticks);
     }
     return sink.failure() == 0 && !sink.linkFailure() ? CliDone : CliNo;
 }
 
-int CommandRecords(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+int CommandRecords(const std::vector<std::string>& args, InstrumentLink& link, std::ostream& out,
                    std::ostream& err)
 {
-    if (!PortOptions(args, 0, core))
+    if (!PortOptions(args, 0, link))
         return Usage(err, "records takes --port N or --device PATH", "records");
     TrendLogSink sink(TrendLogFolder(), DisplayLanguage(), out, err);
-    RunRecordReadout(core.protocol(), sink);
+    const InstrumentLink::Lease port = TakePort(link);
+    RunRecordReadout(port.protocol(), sink);
     return sink.failure() == 0 ? CliDone : CliNo;
 }
 
@@ -1072,6 +1091,7 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
 
     // Like the program, every command starts with the computation definitions.
     TCore core;
+    InstrumentLink link;
     if (const std::vector<FileStatus> failures = core.loadDefinitionFile(); !failures.empty()) {
         err << kDefinitionFileErrorCaption << ": "
             << DefinitionFileErrorText(failures, DisplayLanguage()) << "\n";
@@ -1101,17 +1121,17 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
     if (command == "render")
         return CommandRender(rest, core, err);
     if (command == "trend")
-        return CommandTrend(rest, core, out, err);
+        return CommandTrend(rest, link, out, err);
     if (command == "records")
-        return CommandRecords(rest, core, out, err);
+        return CommandRecords(rest, link, out, err);
     if (command == "identify")
-        return CommandIdentify(rest, core, out, err);
+        return CommandIdentify(rest, core, link, out, err);
     if (command == "read")
-        return CommandRead(rest, core, out, err);
+        return CommandRead(rest, core, link, out, err);
     if (command == "write")
-        return CommandWrite(rest, core, out, err);
+        return CommandWrite(rest, core, link, out, err);
     if (command == "diff")
-        return CommandDiff(rest, core, out, err);
+        return CommandDiff(rest, core, link, out, err);
     return Usage(err, "unknown command '" + command + "'");
 }
 

@@ -1,7 +1,6 @@
 #include "comm/Comm.h"
 
 #include "comm/CommSetup.h"
-#include "comm/DemoInstrument.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -54,14 +53,14 @@ std::string TComm::DeviceForPort(int port)
 int TComm::OpenPort()
 {
     m_lastDevice.clear();
-    const bool demo = m_portNumber == kDemoPort && m_devicePath.empty();
-    if ((!demo && (m_portNumber < 1 || m_portNumber > kPortCount)) || m_mode < 1 || m_mode > 4)
+    // The demo instrument's device is named by whoever chose it (InstrumentLink); without one
+    // there is no device to open.
+    const bool named = !m_devicePath.empty() || m_portNumber == kDemoPort;
+    if ((!named && (m_portNumber < 1 || m_portNumber > kPortCount)) || m_mode < 1 || m_mode > 4)
         return 1;
     ClosePort();
     std::string path = m_devicePath;
-    if (demo)
-        path = DemoInstrumentDevice();
-    else if (path.empty())
+    if (path.empty() && m_portNumber != kDemoPort)
         path = DeviceForPort(m_portNumber);
     m_lastDevice = path;
     if (path.empty())

@@ -26,6 +26,9 @@ inline constexpr BiText kLoaderVersion{
     "This PC loader version does not support connected VK62."};
 inline constexpr BiText kCancelled{"通信をキャンセルしました", "Comm. are canceled. "};
 inline constexpr BiText kPortNotOpened{"通信ポートを開けません", "Can not open commucation port"};
+// Another user of this program (the trend monitor, a transfer) holds the port: nothing was sent.
+inline constexpr BiText kPortBusy{"通信ポートは他の通信で使用中です",
+                                  "The communication port is in use by another communication"};
 inline constexpr BiText kMismatch{"ミスマッチ", "MISS MATCH"};
 inline constexpr BiText kMatch{"正常", "NORMAL"};
 inline constexpr BiText kTimeout{"タイムアウト", "TIMEOUT"};

@@ -424,9 +424,8 @@ std::string StepCaption(int step, Language lang)
 // ---- Sequences
 // -----------------------------------------------------------------------------------------
 
-ConfigurationTransfer::ConfigurationTransfer(TProtocol& protocol, ConfigImage& image, Language lang,
-                                             std::function<void(ConfigImage&)> derive)
-    : m_protocol(protocol), m_image(image), m_lang(lang), m_derive(std::move(derive))
+ConfigurationTransfer::ConfigurationTransfer(TProtocol& protocol, ConfigImage& image, Language lang)
+    : m_protocol(protocol), m_image(image), m_lang(lang)
 {
 }
 
@@ -561,8 +560,6 @@ ReadResult ConfigurationTransfer::ReadConfiguration(TransferObserver& observer)
     }
 
     if (ok && ValidateReadData(m_image) == 1) {
-        if (m_derive)
-            m_derive(m_image);
         m_transferStatus = TransferStatus::Fine;
     } else {
         m_transferStatus = TransferStatus::ReadDataInvalid;

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -55,7 +54,8 @@ public:
 
 // How a read of the whole configuration ended (the numbers are those a run prints).
 enum class ReadResult {
-    Done = 1,   // all blocks read; the image holds them if they were valid, else it was reset
+    Done = 1,   // all blocks read; the image holds them as read if they were valid, else it was
+                // reset
     Failed = 2, // a block failed or the read was cancelled; the image is reset, without units
 };
 
@@ -90,9 +90,9 @@ enum class TransferStatus {
 // The sequences on one protocol object and one image.
 class ConfigurationTransfer {
 public:
-    // `derive` recomputes the unit program (with the design-sheet wiring) after a valid read.
-    ConfigurationTransfer(TProtocol& protocol, ConfigImage& image, Language lang,
-                          std::function<void(ConfigImage&)> derive);
+    // A read leaves in `image` the configuration as it was read: checked, but with nothing derived
+    // from it (the document that takes it in derives its unit program and wiring).
+    ConfigurationTransfer(TProtocol& protocol, ConfigImage& image, Language lang);
 
     // The instrument's identification against the image: identification::kNoReply,
     // kPortNotOpened or kNotVk62, otherwise the bits kLoaderTooOld, kHardwareTypeDiffers and
@@ -133,7 +133,6 @@ private:
     TProtocol& m_protocol;
     ConfigImage& m_image;
     Language m_lang;
-    std::function<void(ConfigImage&)> m_derive;
     TransferStatus m_transferStatus = TransferStatus::Fine;
     int m_step = 0;
     uint16_t m_loaderWord = 0;

@@ -1,6 +1,5 @@
 #include "document/UCore.h"
 
-#include "comm/CommSetup.h"
 #include "datasheet/DataSheetExport.h"
 #include "designsheet/DefinitionFile.h"
 #include "designsheet/Routing.h"
@@ -248,9 +247,11 @@ void TCore::replaceImage(const ConfigImage& image)
     emit imageChanged(ImageChange::Everything, 0);
 }
 
-void TCore::takeReadConfiguration(const ConfigImage& image)
+void TCore::takeReadConfiguration(ConfigImage asRead)
 {
-    m_image = image;
+    DeriveAndWire(asRead, m_definitions, false);
+    m_instrument = asRead;
+    m_image = std::move(asRead);
     becomeUntitled();
 }
 
@@ -270,6 +271,13 @@ void TCore::compareWith(const ConfigImage& other, std::string label)
     m_comparison->other = other;
     m_comparison->label = std::move(label);
     recompare();
+}
+
+void TCore::compareWithInstrument(ConfigImage asRead, std::string label)
+{
+    DeriveAndWire(asRead, m_definitions, false);
+    m_instrument = asRead;
+    compareWith(asRead, std::move(label));
 }
 
 void TCore::endComparison()
@@ -325,34 +333,6 @@ std::vector<FileStatus> TCore::loadDefinitionFile()
         return installed.failures;
     m_definitions = *installed.table;
     return {};
-}
-
-void TCore::setPortNumber(int port)
-{
-    if (m_portNumber == port)
-        return;
-    m_portNumber = port;
-    emit portChanged();
-}
-
-bool TCore::demoInstrumentChosen() const
-{
-    return m_portNumber == kDemoPort;
-}
-
-TProtocol& TCore::protocol()
-{
-    m_protocol.setPortNumber(m_portNumber);
-    m_protocol.setCommunicationMode(m_lineSetting);
-    return m_protocol;
-}
-
-ConfigurationTransfer TCore::transfer(ConfigImage& working, Language lang)
-{
-    const ComputationDefinitionTable& definitions = m_definitions;
-    return ConfigurationTransfer(protocol(), working, lang, [&definitions](ConfigImage& read) {
-        DeriveAndWire(read, definitions, false);
-    });
 }
 
 } // namespace vk6

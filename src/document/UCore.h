@@ -1,6 +1,5 @@
 #pragma once
 
-#include "comm/Transfer.h"
 #include "model/ConfigImage.h"
 #include "model/FileStatus.h"
 #include "model/ParameterValues.h"
@@ -20,10 +19,12 @@
 #include <vector>
 
 // The document of the program: the one owner of the configuration image, its file name, the
-// modified flag, the loaded computation definitions and the port settings. Every change of the
-// image goes through one of the named operations below, which runs its own follow-ups (derivation
-// of the unit program, design-sheet wiring, input range, file name) and then announces what
-// changed. Views read the image as const and subscribe to the signals.
+// modified flag and the loaded computation definitions. Every change of the image goes through one
+// of the named operations below, which runs its own follow-ups (derivation of the unit program,
+// design-sheet wiring, input range, file name) and then announces what changed. A configuration
+// that comes in from the instrument comes as it was read, and is derived and wired here. Views
+// read the image as const and subscribe to the signals. The way to the instrument is not the
+// document's: it is the InstrumentLink's (comm/InstrumentLink.h).
 
 namespace vk6 {
 
@@ -58,7 +59,7 @@ public:
         UnlessChangedOnDisk,
     };
 
-    // Port 1 and line setting 1, the catalogue index built, the modified flag clear, every
+    // The catalogue index built, the modified flag clear, every
     // parameter at its default with input 1's range derived, the design sheet's bypass count at
     // its start-up value, and the file name "Untitled"/"無題".
     explicit TCore(QObject* parent = nullptr);
@@ -118,9 +119,11 @@ public:
     // A whole configuration from elsewhere (read from the instrument), taken as it is. The file
     // name stays; the modified flag is set (the configuration is not in any file yet).
     void replaceImage(const ConfigImage& image);
-    // A configuration read from the instrument: it replaces the image and is in no file yet, so
-    // the name becomes "Untitled" (a Save asks where to put it) and the modified flag is set.
-    void takeReadConfiguration(const ConfigImage& image);
+    // A configuration read from the instrument, as it was read (validated, not yet derived): its
+    // unit program is derived and wired, it is remembered as the instrument's configuration, and it
+    // replaces the image. It is in no file yet, so the name becomes "Untitled" (a Save asks where
+    // to put it) and the modified flag is set.
+    void takeReadConfiguration(ConfigImage asRead);
 
     // ---- Comparison with another configuration ---------------------------------------------
 
@@ -132,6 +135,9 @@ public:
     // Starts (or replaces) a comparison of the image with `other`. It is worked out again after
     // every change of the image, and ends with endComparison(), Open and New.
     void compareWith(const ConfigImage& other, std::string label);
+    // A configuration read from the instrument for a comparison, as it was read: derived and wired,
+    // remembered as the instrument's configuration, and compared with as `label`.
+    void compareWithInstrument(ConfigImage asRead, std::string label);
     void endComparison();
     // The comparison shown now, or nullptr.
     const Comparison* comparison() const { return m_comparison.get(); }
@@ -142,6 +148,7 @@ public:
     // The instrument's configuration as last read from it or written to it in this run, if any:
     // what a write would change is the image against it.
     const std::optional<ConfigImage>& instrumentConfiguration() const { return m_instrument; }
+    // After a write: what the instrument holds now.
     void rememberInstrumentConfiguration(const ConfigImage& image) { m_instrument = image; }
 
     // ---- Views of the image ----------------------------------------------------------------
@@ -156,7 +163,7 @@ public:
     FileStatus exportCsv(const std::string& path) const;
     FileStatus exportHtml(const std::string& path) const;
 
-    // ---- Definitions and the instrument ----------------------------------------------------
+    // ---- Definitions -----------------------------------------------------------------------
 
     // The computation definitions every unit rule reads: the built-in table until
     // loadDefinitionFile() has read the installed file.
@@ -166,25 +173,11 @@ public:
     // on); nothing when the file was loaded.
     std::vector<FileStatus> loadDefinitionFile();
 
-    // 1..16, or kDemoPort for the demo instrument (comm/CommSetup.h).
-    int portNumber() const { return m_portNumber; }
-    void setPortNumber(int port);
-    bool demoInstrumentChosen() const;
-    int lineSetting() const { return m_lineSetting; }
-    // The loader protocol on the serial port; the port number and line setting are copied into it
-    // before every use.
-    TProtocol& protocol();
-    // The read/write sequences on a working image the caller owns (start it as a copy of image()).
-    // A valid read derives the unit program and its wiring in the working image; the caller hands
-    // a read configuration over with takeReadConfiguration().
-    ConfigurationTransfer transfer(ConfigImage& working, Language lang);
-
 signals:
     // `category` is the category of ImageChange::Values, 0 otherwise.
     void imageChanged(vk6::TCore::ImageChange what, int category);
     void fileNameChanged();
     void modifiedChanged(bool modified);
-    void portChanged();
     // A comparison started, ended, or its differences changed with the image.
     void comparisonChanged();
 
@@ -200,7 +193,6 @@ private:
     // modified flag, the change announced.
     void afterValueStored(EditResult result, int category);
 
-    TProtocol m_protocol;
     std::unique_ptr<Comparison> m_comparison;
     std::unique_ptr<ProjectLock> m_lock;   // held from openToChange() to the save that ends it
     std::optional<ProjectDigest> m_onDisk; // what the current file held when read or written here
@@ -209,8 +201,6 @@ private:
     ComputationDefinitionTable m_definitions;
     std::string m_fileName;
     std::string m_filePath;
-    int m_portNumber = 1;
-    int m_lineSetting = 1;
     bool m_modified = false;
 };
 

@@ -93,8 +93,14 @@ class TransferTest : public ::testing::Test {
 protected:
     sim::SimulatedInstrument instrument;
     TCore core;
+    TProtocol protocol;
 
     void SetUp() override { startWith(""); }
+
+    ConfigurationTransfer transferOn(ConfigImage& image, Language lang)
+    {
+        return ConfigurationTransfer(protocol, image, lang);
+    }
 
     void startWith(const std::string& faults)
     {
@@ -105,7 +111,7 @@ protected:
         ASSERT_TRUE(script) << error;
         options.faults = *script;
         ASSERT_TRUE(instrument.start(options, &error)) << error;
-        core.protocol().setDevicePath(instrument.devicePath());
+        protocol.setDevicePath(instrument.devicePath());
         m_requestsAtStart = instrument.requestsReceived();
         m_statusWritesAtStart = instrument.writeStatusHistory().size();
     }
@@ -125,7 +131,7 @@ protected:
     int identify()
     {
         ConfigImage working = core.image();
-        return core.transfer(working, Language::English).IdentifyInstrument();
+        return transferOn(working, Language::English).IdentifyInstrument();
     }
 
 private:
@@ -238,7 +244,7 @@ TEST_F(TransferTest, Identification)
     instrument.setWord(9997, 0x1234);
     EXPECT_EQ(identify(), 2);
 
-    core.protocol().setDevicePath("/dev/nonexistent-vk62");
+    protocol.setDevicePath("/dev/nonexistent-vk62");
     EXPECT_EQ(identify(), 1);
     EXPECT_EQ(commtext::IdentificationText(1, commtext::Purpose::Read, en).text,
               "Can not open commucation port");
@@ -258,42 +264,42 @@ TEST_F(TransferTest, IdentificationWithoutAnImage)
     instrument.setWord(3801, 2056);
     instrument.setWord(3802, 703);
     instrument.setWord(2001, 77);
-    InstrumentIdentity found = IdentifyConnectedInstrument(core.protocol());
+    InstrumentIdentity found = IdentifyConnectedInstrument(protocol);
     EXPECT_EQ(found.result, 0);
     EXPECT_TRUE(found.identified());
     EXPECT_EQ(found.hardwareType, (std::array<uint16_t, 2>{2056, 703}));
     EXPECT_EQ(found.administrationNumber, 77);
-    EXPECT_FALSE(core.protocol().isOpen());
+    EXPECT_FALSE(protocol.isOpen());
 
     instrument.setLoaderWord(3);
-    found = IdentifyConnectedInstrument(core.protocol());
+    found = IdentifyConnectedInstrument(protocol);
     EXPECT_EQ(found.result, id::kLoaderTooOld);
     EXPECT_TRUE(found.identified());
     EXPECT_EQ(found.loaderSupport, 3);
 
     // The port is closed again on every way out.
     instrument.setWord(9997, 0x1234);
-    found = IdentifyConnectedInstrument(core.protocol());
+    found = IdentifyConnectedInstrument(protocol);
     EXPECT_EQ(found.result, id::kNotVk62);
     EXPECT_FALSE(found.identified());
-    EXPECT_FALSE(core.protocol().isOpen());
+    EXPECT_FALSE(protocol.isOpen());
     instrument.setWord(9997, 11445);
     startWith("drop 2; drop 3; drop 4"); // the loader-support word goes unanswered
-    EXPECT_EQ(IdentifyConnectedInstrument(core.protocol()).result, id::kNoReply);
-    EXPECT_FALSE(core.protocol().isOpen());
-    core.protocol().setDevicePath("/dev/nonexistent-vk62");
-    EXPECT_EQ(IdentifyConnectedInstrument(core.protocol()).result, id::kPortNotOpened);
+    EXPECT_EQ(IdentifyConnectedInstrument(protocol).result, id::kNoReply);
+    EXPECT_FALSE(protocol.isOpen());
+    protocol.setDevicePath("/dev/nonexistent-vk62");
+    EXPECT_EQ(IdentifyConnectedInstrument(protocol).result, id::kPortNotOpened);
 }
 
 TEST_F(TransferTest, AnUnopenablePortFailsLikeAFailedBlock)
 {
-    core.protocol().setDevicePath("/dev/nonexistent-vk62");
+    protocol.setDevicePath("/dev/nonexistent-vk62");
     ConfigImage image = core.image();
     MakeProgram(image);
 
     // A read shows its first caption, then ends as after a failed block: image reset, no units.
     Observer reading;
-    ConfigurationTransfer read = core.transfer(image, Language::English);
+    ConfigurationTransfer read = transferOn(image, Language::English);
     EXPECT_EQ(read.ReadConfiguration(reading), ReadResult::Failed);
     EXPECT_EQ(read.transferStatus(), TransferStatus::ReadDataInvalid);
     EXPECT_EQ(reading.captions, std::vector<std::string>{TransferCaption(0, Language::English)});
@@ -303,7 +309,7 @@ TEST_F(TransferTest, AnUnopenablePortFailsLikeAFailedBlock)
     // A write reports that the instrument did not enter its write status, and shows nothing.
     MakeProgram(image);
     Observer writing;
-    ConfigurationTransfer write = core.transfer(image, Language::English);
+    ConfigurationTransfer write = transferOn(image, Language::English);
     EXPECT_EQ(write.WriteConfiguration(writing), WriteResult::Failed);
     EXPECT_EQ(write.transferStatus(), TransferStatus::WriteStatusNotConfirmed);
     EXPECT_TRUE(writing.captions.empty());
@@ -315,7 +321,7 @@ TEST_F(TransferTest, WriteThenReadGivesTheSameConfiguration)
     MakeProgram(written);
     const ConfigImage program = written;
     Observer writing;
-    ConfigurationTransfer transfer = core.transfer(written, Language::English);
+    ConfigurationTransfer transfer = transferOn(written, Language::English);
     ASSERT_EQ(transfer.WriteConfiguration(writing), WriteResult::Done);
     EXPECT_EQ(transfer.transferStatus(), TransferStatus::Fine);
     EXPECT_EQ(writing.captions.size(), 112u);
@@ -333,15 +339,18 @@ TEST_F(TransferTest, WriteThenReadGivesTheSameConfiguration)
     EXPECT_EQ(instrument.unitBlock(3)[2], 0x500C); // PID1NO from the pair table
 
     TCore reader;
-    reader.protocol().setDevicePath(instrument.devicePath());
+    TProtocol readerPort;
+    readerPort.setDevicePath(instrument.devicePath());
     Observer reading;
     ConfigImage read = reader.image();
-    ConfigurationTransfer back = reader.transfer(read, Language::English);
+    ConfigurationTransfer back = ConfigurationTransfer(readerPort, read, Language::English);
     ASSERT_EQ(back.ReadConfiguration(reading), ReadResult::Done);
     EXPECT_EQ(back.transferStatus(), TransferStatus::Fine);
-    reader.replaceImage(read);
+    // The read leaves the configuration as read; the document derives what it takes in.
+    EXPECT_EQ(read.unitOrder.u8(kUnitOrderCount), 0);
+    reader.takeReadConfiguration(read);
     ExpectSameTransferredData(reader.image(), program);
-    // The read derived the unit program.
+    // The unit program is derived.
     EXPECT_EQ(reader.image().unitOrder.u8(kUnitOrderCount), 2);
     EXPECT_EQ(UnitView(reader.image(), 3).outputFormat(), 1);
 }
@@ -351,13 +360,14 @@ TEST_F(TransferTest, ARefusedBlockEndsTheReadWithDefaults)
     ConfigImage program = core.image();
     MakeProgram(program);
     Observer w;
-    ASSERT_EQ(core.transfer(program, Language::English).WriteConfiguration(w), WriteResult::Done);
+    ASSERT_EQ(transferOn(program, Language::English).WriteConfiguration(w), WriteResult::Done);
     startWith("refuse 30:0x81");
     TCore reader;
-    reader.protocol().setDevicePath(instrument.devicePath());
+    TProtocol readerPort;
+    readerPort.setDevicePath(instrument.devicePath());
     Observer r;
     ConfigImage read = reader.image();
-    ConfigurationTransfer transfer = reader.transfer(read, Language::English);
+    ConfigurationTransfer transfer = ConfigurationTransfer(readerPort, read, Language::English);
     EXPECT_EQ(transfer.ReadConfiguration(r), ReadResult::Failed);
     EXPECT_EQ(transfer.transferStatus(), TransferStatus::ReadDataInvalid);
     EXPECT_EQ(r.captions.size(), 30u);
@@ -371,12 +381,14 @@ TEST_F(TransferTest, CancelDuringUnit20OfARead)
     ConfigImage program = core.image();
     MakeProgram(program);
     Observer w;
-    ASSERT_EQ(core.transfer(program, Language::English).WriteConfiguration(w), WriteResult::Done);
+    ASSERT_EQ(transferOn(program, Language::English).WriteConfiguration(w), WriteResult::Done);
     TCore reader;
-    reader.protocol().setDevicePath(instrument.devicePath());
+    TProtocol readerPort;
+    readerPort.setDevicePath(instrument.devicePath());
     Observer r(62 + 19);
     ConfigImage read = reader.image();
-    EXPECT_EQ(reader.transfer(read, Language::English).ReadConfiguration(r), ReadResult::Failed);
+    EXPECT_EQ(ConfigurationTransfer(readerPort, read, Language::English).ReadConfiguration(r),
+              ReadResult::Failed);
     EXPECT_EQ(Raw(read, 17, 1, 1), 0);
     EXPECT_FALSE(UnitView(read, 3).registered());
 }
@@ -385,10 +397,11 @@ TEST_F(TransferTest, InvalidReadDataResetsTheImage)
 {
     instrument.setWord(3801, 3075);
     TCore reader;
-    reader.protocol().setDevicePath(instrument.devicePath());
+    TProtocol readerPort;
+    readerPort.setDevicePath(instrument.devicePath());
     Observer r;
     ConfigImage read = reader.image();
-    ConfigurationTransfer transfer = reader.transfer(read, Language::English);
+    ConfigurationTransfer transfer = ConfigurationTransfer(readerPort, read, Language::English);
     EXPECT_EQ(transfer.ReadConfiguration(r), ReadResult::Done);
     EXPECT_EQ(transfer.transferStatus(), TransferStatus::ReadDataInvalid);
     EXPECT_EQ(ConfigurationTransfer::TransferStatusText(TransferStatus::ReadDataInvalid,
@@ -401,11 +414,10 @@ TEST_F(TransferTest, CancelDuringAWriteReleasesTheWriteStatus)
     ConfigImage program = core.image();
     MakeProgram(program);
     Observer w(40);
-    EXPECT_EQ(core.transfer(program, Language::English).WriteConfiguration(w),
-              WriteResult::Cancelled);
+    EXPECT_EQ(transferOn(program, Language::English).WriteConfiguration(w), WriteResult::Cancelled);
     EXPECT_EQ(instrument.writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
     EXPECT_EQ(w.captions.size(), 41u);
-    EXPECT_FALSE(core.protocol().isOpen());
+    EXPECT_FALSE(protocol.isOpen());
 }
 
 TEST_F(TransferTest, WriteFailures)
@@ -415,7 +427,7 @@ TEST_F(TransferTest, WriteFailures)
     ConfigImage program = core.image();
     MakeProgram(program);
     Observer w;
-    ConfigurationTransfer refused = core.transfer(program, Language::English);
+    ConfigurationTransfer refused = transferOn(program, Language::English);
     EXPECT_EQ(refused.WriteConfiguration(w), WriteResult::Failed);
     EXPECT_TRUE(w.captions.empty());
     EXPECT_EQ(refused.transferStatus(), TransferStatus::WriteStatusNotConfirmed);
@@ -424,11 +436,11 @@ TEST_F(TransferTest, WriteFailures)
     // A block that fails three times ends the write; the instrument stays in its write status.
     startWith("drop 12; drop 13; drop 14");
     Observer w2;
-    ConfigurationTransfer failed = core.transfer(program, Language::English);
+    ConfigurationTransfer failed = transferOn(program, Language::English);
     EXPECT_EQ(failed.WriteConfiguration(w2), WriteResult::Failed);
     EXPECT_EQ(w2.captions.size(), 10u); // requests 1, 2 set the write status; block 10 failed
     EXPECT_EQ(instrument.word(501), 1);
-    EXPECT_FALSE(core.protocol().isOpen());
+    EXPECT_FALSE(protocol.isOpen());
 }
 
 // The requests of a write, one each on a clean line: the write status (1) and its read-back, the
@@ -441,7 +453,7 @@ TEST_F(TransferTest, WriteWithVerifyReadsEveryBlockBack)
     ConfigImage program = core.image();
     MakeProgram(program);
     Observer w;
-    ConfigurationTransfer transfer = core.transfer(program, Language::English);
+    ConfigurationTransfer transfer = transferOn(program, Language::English);
     ASSERT_EQ(transfer.WriteConfiguration(w, true), WriteResult::Done);
     EXPECT_EQ(transfer.transferStatus(), TransferStatus::Fine);
     EXPECT_EQ(TransferStepTotal(true), 224);
@@ -483,7 +495,7 @@ TEST_F(TransferTest, VerifyStopsAtTheFirstDifferenceInWriteStatus)
         startWith("alter " + std::to_string(altered));
         instrument.setWord(501, 0); // out of the write status the last case left it in
         Observer w;
-        ConfigurationTransfer transfer = core.transfer(program, c.lang);
+        ConfigurationTransfer transfer = transferOn(program, c.lang);
         EXPECT_EQ(transfer.WriteConfiguration(w, true), WriteResult::Failed);
         EXPECT_EQ(transfer.transferStatus(), TransferStatus::VerifyMismatch);
         EXPECT_EQ(transfer.mismatchCaption(), c.caption);
@@ -493,7 +505,7 @@ TEST_F(TransferTest, VerifyStopsAtTheFirstDifferenceInWriteStatus)
         EXPECT_EQ(requestsSinceStart(), uint64_t(altered));
         EXPECT_EQ(instrument.word(501), 1);
         EXPECT_EQ(writeStatusSinceStart(), std::vector<uint16_t>{1});
-        EXPECT_FALSE(core.protocol().isOpen());
+        EXPECT_FALSE(protocol.isOpen());
     }
 }
 
@@ -504,7 +516,7 @@ TEST_F(TransferTest, VerifyCancelledOrFailedEndsLikeAWrite)
 
     // A cancel between read-backs releases the write status.
     Observer cancelling(kTransferStepCount + 10);
-    ConfigurationTransfer cancelled = core.transfer(program, Language::English);
+    ConfigurationTransfer cancelled = transferOn(program, Language::English);
     EXPECT_EQ(cancelled.WriteConfiguration(cancelling, true), WriteResult::Cancelled);
     EXPECT_EQ(cancelling.steps.size(), std::size_t(kTransferStepCount + 11));
     EXPECT_EQ(writeStatusSinceStart(), (std::vector<uint16_t>{1, 0}));
@@ -514,7 +526,7 @@ TEST_F(TransferTest, VerifyCancelledOrFailedEndsLikeAWrite)
     startWith("drop " + std::to_string(failing) + "; drop " + std::to_string(failing + 1) +
               "; drop " + std::to_string(failing + 2));
     Observer w;
-    ConfigurationTransfer failed = core.transfer(program, Language::English);
+    ConfigurationTransfer failed = transferOn(program, Language::English);
     EXPECT_EQ(failed.WriteConfiguration(w, true), WriteResult::Failed);
     EXPECT_EQ(failed.transferStatus(), TransferStatus::PartlyWritten);
     EXPECT_EQ(w.steps.back(), kTransferStepCount + 5);

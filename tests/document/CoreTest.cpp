@@ -6,6 +6,7 @@
 #include "model/ProjectFile.h"
 #include "model/ProjectLock.h"
 #include "model/TypeSetting.h"
+#include "units/UnitRecord.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -22,8 +23,6 @@ using namespace vk6;
 TEST(Core, ConstructionGivesTheStartupState)
 {
     TCore core;
-    EXPECT_EQ(core.portNumber(), 1);
-    EXPECT_EQ(core.lineSetting(), 1);
     EXPECT_FALSE(core.modified());
     EXPECT_EQ(core.image().bypassCount(), 5);
     for (const ParameterDef& d : Catalogue()) {
@@ -137,6 +136,40 @@ TEST(Core, EveryChangeTheUserAskedForSetsTheModifiedFlag)
     TCore core;
     core.setModelCode(TypeSelection{1, -1});
     EXPECT_EQ(core.image().parameters.i16(Find(15, 1, 1)->storage), 2056);
+}
+
+// A configuration comes in from the instrument as it was read; the document derives its unit
+// program and wiring, whether it replaces the image or is compared with, and remembers it as the
+// instrument's.
+TEST(Core, WhatComesInFromTheInstrumentIsDerivedHere)
+{
+    ConfigImage asRead;
+    MakeStartupImage(asRead);
+    UnitRecordRef add(asRead, 3);
+    add.setFormula(1);
+    add.setPosition(12);
+    add.setSource(H1, 9111);
+    add.setSource(H2, 9112);
+    asRead.parameters.setI16(ConfigImage::outputTerminal(1), 3); // AO1 from unit 3
+    ConfigImage derived = asRead;
+    DeriveAndWire(derived, BuiltInDefinitions(), false);
+    ASSERT_FALSE(derived == asRead);
+
+    TCore taker;
+    taker.takeReadConfiguration(asRead);
+    EXPECT_TRUE(taker.image() == derived);
+    ASSERT_TRUE(taker.instrumentConfiguration());
+    EXPECT_TRUE(*taker.instrumentConfiguration() == derived);
+
+    TCore comparer;
+    comparer.replaceImage(derived);
+    comparer.compareWithInstrument(asRead, "instrument");
+    ASSERT_TRUE(comparer.comparison());
+    EXPECT_TRUE(comparer.comparison()->other == derived);
+    EXPECT_TRUE(comparer.comparison()->diff.empty());
+    EXPECT_TRUE(comparer.image() == derived); // a comparison leaves the image alone
+    ASSERT_TRUE(comparer.instrumentConfiguration());
+    EXPECT_TRUE(*comparer.instrumentConfiguration() == derived);
 }
 
 TEST(Core, AMenuValueIsTakenOnlyWhenTheCellsMenuOffersIt)

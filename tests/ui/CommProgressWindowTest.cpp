@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "comm/CommSetup.h"
+#include "comm/InstrumentLink.h"
 #include "comm/ui/Unitcommprogress.h"
 #include "datasheet/ui/Unitdatasheet.h"
 #include "document/UCore.h"
@@ -91,8 +92,8 @@ class CommProgressWindowTest : public QObject {
     QTemporaryDir m_settings;
     std::unique_ptr<sim::SimulatedInstrument> m_sim;
 
-    // A simulated instrument (with `faults`) that `core` talks to.
-    void Connect(TCore& core, const char* faults = "", const ConfigImage* image = nullptr)
+    // A simulated instrument (with `faults`) that `link` talks to.
+    void Connect(InstrumentLink& link, const char* faults = "", const ConfigImage* image = nullptr)
     {
         m_sim = image ? std::make_unique<sim::SimulatedInstrument>(*image)
                       : std::make_unique<sim::SimulatedInstrument>();
@@ -100,7 +101,7 @@ class CommProgressWindowTest : public QObject {
         options.faults = *sim::FaultScript::parse(faults);
         std::string error;
         QVERIFY2(m_sim->start(options, &error), error.c_str());
-        core.protocol().setDevicePath(m_sim->devicePath());
+        link.setDevicePath(m_sim->devicePath());
     }
 
 private slots:
@@ -152,8 +153,9 @@ private slots:
         for (const Case& k : cases) {
             SetDisplayLanguage(k.lang);
             TCore core;
-            Connect(core);
-            TFormCommProgress dialog(core);
+            InstrumentLink link;
+            Connect(link);
+            TFormCommProgress dialog(core, link);
             QCOMPARE(dialog.startButton()->text(), QString::fromUtf8(k.buttons[1]));
             QCOMPARE(dialog.cancelButton()->text(), QString::fromUtf8(k.buttons[0]));
             QCOMPARE(dialog.okButton()->text(), QString::fromUtf8(k.buttons[2]));
@@ -176,12 +178,13 @@ private slots:
         ConfigImage instrumentImage = Defaults();
         Put(instrumentImage, 1, 1, 1, 4321);
         TCore core;
-        Connect(core, "", &instrumentImage);
+        InstrumentLink link;
+        Connect(link, "", &instrumentImage);
         TFormDataSheet sheet(core);
         sheet.selectCategory(1);
         sheet.show();
         const ConfigImage before = core.image();
-        TFormCommProgress dialog(core, &sheet);
+        TFormCommProgress dialog(core, link, &sheet);
 
         // A timer of the window's thread goes on firing while the blocks are read.
         int ticksWhileTransferring = 0;
@@ -208,12 +211,13 @@ private slots:
     void writeThenReadRoundTripsAndShowsTheCheckFirst()
     {
         TCore core;
-        Connect(core);
+        InstrumentLink link;
+        Connect(link);
         QVERIFY(core.setFromText(1, 1, 1, "1234"));
         const CheckResult check =
             RunConfigurationCheck(core.image(), core.definitions(), Language::English);
         QVERIFY(!check.lines.empty());
-        TFormCommProgress dialog(core);
+        TFormCommProgress dialog(core, link);
 
         QStringList linesWhenReady;
         const Outcome written = Play(dialog, Mode::Write, [&] {
@@ -232,8 +236,9 @@ private slots:
         QCOMPARE(m_sim->writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
 
         TCore reader;
-        reader.protocol().setDevicePath(m_sim->devicePath());
-        TFormCommProgress readDialog(reader);
+        InstrumentLink readerLink;
+        readerLink.setDevicePath(m_sim->devicePath());
+        TFormCommProgress readDialog(reader, readerLink);
         const Outcome read = Play(readDialog, Mode::Read);
         QCOMPARE(read.status, QString("Normal termination of communication"));
         QCOMPARE(Raw(reader.image(), 1, 1, 1), 1234);
@@ -242,8 +247,9 @@ private slots:
     void verifyAfterWritingReadsEveryBlockBackAndReportsADifference()
     {
         TCore core;
-        Connect(core);
-        TFormCommProgress dialog(core);
+        InstrumentLink link;
+        Connect(link);
+        TFormCommProgress dialog(core, link);
         const Outcome clean = Play(dialog, Mode::Write);
         QCOMPARE(clean.status, QString("Normal termination of communication (verified)"));
         QCOMPARE(clean.maxProgress, 2240);
@@ -270,8 +276,9 @@ private slots:
     void cancelDuringAWriteReleasesTheWriteStatus()
     {
         TCore core;
-        Connect(core);
-        TFormCommProgress dialog(core);
+        InstrumentLink link;
+        Connect(link);
+        TFormCommProgress dialog(core, link);
         const Outcome out = Play(dialog, Mode::Write, {}, [&](int value) {
             if (value == 200)
                 dialog.cancelButton()->click();
@@ -309,12 +316,13 @@ private slots:
         };
         for (const Case& k : cases) {
             TCore core;
-            Connect(core, k.faults);
+            InstrumentLink link;
+            Connect(link, k.faults);
             if (k.device)
-                core.protocol().setDevicePath(k.device);
+                link.setDevicePath(k.device);
             QVERIFY(core.setFromText(1, 1, 1, "777"));
             const ConfigImage before = core.image();
-            TFormCommProgress dialog(core);
+            TFormCommProgress dialog(core, link);
             const Outcome out = Play(dialog, k.mode);
             QVERIFY2(out.status == k.status, k.what);
             QCOMPARE(out.last, k.refused ? State::Refused : State::Done);
@@ -328,11 +336,12 @@ private slots:
     void cancelAtTheConfirmationReadsNothing()
     {
         TCore core;
-        Connect(core);
+        InstrumentLink link;
+        Connect(link);
         const std::string name = core.currentFileName();
         QVERIFY(core.setFromText(1, 1, 1, "55"));
         const ConfigImage before = core.image();
-        TFormCommProgress dialog(core);
+        TFormCommProgress dialog(core, link);
         const Outcome out = Play(dialog, Mode::Read, [&] { dialog.cancelButton()->click(); });
         QCOMPARE(out.result, int(QDialog::Rejected));
         QVERIFY(core.image() == before);
@@ -346,7 +355,7 @@ private slots:
         ProgramSettings().setValue("COMM/PORT", "demo");
         TApplication app;
         QVERIFY(app.definitionsLoaded());
-        QVERIFY(app.core().demoInstrumentChosen());
+        QVERIFY(app.link().demoInstrumentChosen());
         app.setup();
         TFormDataSheet* sheet = app.dataSheet();
         QVERIFY(sheet->windowTitle().endsWith(" (demo)"));

@@ -2,9 +2,9 @@
 #include "app/Unitmenu.h"
 #include "comm/Comm.h"
 #include "comm/CommSetup.h"
+#include "comm/InstrumentLink.h"
 #include "comm/ui/DeviceManager.h"
 #include "comm/ui/Unitcommsetup.h"
-#include "document/UCore.h"
 #include "model/DisplayLanguage.h"
 #include "support/ModalDialogs.h"
 #include "uikit/WindowPlacement.h"
@@ -85,8 +85,8 @@ private slots:
         };
         for (const Case& k : cases) {
             SetDisplayLanguage(k.lang);
-            TCore core;
-            TFormCommSetup setup(core);
+            InstrumentLink link;
+            TFormCommSetup setup(link);
             QCOMPARE(setup.windowTitle(), QString::fromUtf8(k.caption));
             QCOMPARE(setup.findChild<QGroupBox*>()->title(), QString::fromUtf8(k.group));
             for (int i = 0; i < kPortCount; ++i)
@@ -107,10 +107,10 @@ private slots:
         };
         for (const auto& [stored, port] : cases) {
             Store(stored);
-            TCore core;
-            core.setPortNumber(9);
-            TFormCommSetup setup(core);
-            QCOMPARE(core.portNumber(), port);
+            InstrumentLink link;
+            link.setPortNumber(9);
+            TFormCommSetup setup(link);
+            QCOMPARE(link.portNumber(), port);
             QCOMPARE(setup.selectedPort(), port);
             QVERIFY(setup.portItem(port - 1)->isChecked());
         }
@@ -119,23 +119,23 @@ private slots:
     void okStoresAndCancelKeepsTheSelection()
     {
         Store(QString("2"));
-        TCore core;
-        TFormCommSetup setup(core);
+        InstrumentLink link;
+        TFormCommSetup setup(link);
         QTimer::singleShot(0, &setup, [&] {
             setup.portItem(4)->click();
             QTest::keyClick(&setup, Qt::Key_Escape);
         });
         QCOMPARE(setup.exec(), int(QDialog::Rejected));
-        QCOMPARE(core.portNumber(), 2);
+        QCOMPARE(link.portNumber(), 2);
         QCOMPARE(ProgramSettings().value("COMM/PORT").toString(), QString("2"));
         QCOMPARE(setup.selectedPort(), 5); // the selection stays for the next showing
 
         QTimer::singleShot(0, &setup, [&] { setup.okButton()->click(); });
         QCOMPARE(setup.exec(), int(QDialog::Accepted));
-        QCOMPARE(core.portNumber(), 5);
+        QCOMPARE(link.portNumber(), 5);
         QCOMPARE(ProgramSettings().value("COMM/PORT").toString(), QString("5"));
         // A new start loads it.
-        TCore next;
+        InstrumentLink next;
         TFormCommSetup again(next);
         QCOMPARE(next.portNumber(), 5);
     }
@@ -143,9 +143,9 @@ private slots:
     void demoInstrumentIsChosenStoredAndRestoredLikeAPort()
     {
         Store(QString("3"));
-        TCore core;
-        TFormCommSetup setup(core);
-        QSignalSpy portChanges(&core, &TCore::portChanged);
+        InstrumentLink link;
+        TFormCommSetup setup(link);
+        QSignalSpy portChanges(&link, &InstrumentLink::portChanged);
         QCOMPARE(setup.demoItem()->text(), QString("Demo instrument"));
         QTimer::singleShot(0, &setup, [&] {
             setup.demoItem()->click();
@@ -154,12 +154,12 @@ private slots:
             setup.okButton()->click();
         });
         QCOMPARE(setup.exec(), int(QDialog::Accepted));
-        QCOMPARE(core.portNumber(), kDemoPort);
-        QVERIFY(core.demoInstrumentChosen());
+        QCOMPARE(link.portNumber(), kDemoPort);
+        QVERIFY(link.demoInstrumentChosen());
         QCOMPARE(portChanges.count(), 1);
         QCOMPARE(ProgramSettings().value("COMM/PORT").toString(), QString("demo"));
 
-        TCore next;
+        InstrumentLink next;
         TFormCommSetup again(next);
         QVERIFY(next.demoInstrumentChosen());
         QVERIFY(again.demoItem()->isChecked());
@@ -170,8 +170,8 @@ private slots:
     void eachPortShowsItsDeviceAndWhetherItIsConnected()
     {
         SetAssignedDevice(3, "/dev/ttyACM0");
-        TCore core;
-        TFormCommSetup setup(core);
+        InstrumentLink link;
+        TFormCommSetup setup(link);
         setup.setDeviceSource([] {
             return std::vector<SerialDeviceInfo>{Device("/dev/ttyUSB1", 0x0403, 0x6001),
                                                  Device("/dev/ttyACM0", 0x2341, 0x0043)};
@@ -217,20 +217,20 @@ private slots:
              "a ttyUSB device.\nAssign it to a port in the device manager."},
         };
         for (const Case& k : cases) {
-            TCore core;
-            TFormCommSetup setup(core);
+            InstrumentLink link;
+            TFormCommSetup setup(link);
             const std::vector<SerialDeviceInfo> devices = k.devices;
             setup.setDeviceSource([devices] { return devices; });
             const QString message = MessageOf([&] { setup.autoSelectButton()->click(); });
             QCOMPARE(message, k.message);
             QCOMPARE(setup.selectedPort(), k.selected);
-            // Selected only: the core and the settings wait for OK.
-            QCOMPARE(core.portNumber(), 1);
+            // Selected only: the link and the settings wait for OK.
+            QCOMPARE(link.portNumber(), 1);
             QVERIFY(!ProgramSettings().contains("COMM/PORT"));
         }
         SetDisplayLanguage(Language::Japanese);
-        TCore core;
-        TFormCommSetup setup(core);
+        InstrumentLink link;
+        TFormCommSetup setup(link);
         setup.setDeviceSource([] { return std::vector<SerialDeviceInfo>{}; });
         QCOMPARE(MessageOf([&] { setup.autoSelectButton()->click(); }),
                  QString("USBローダケーブルが見つかりませんでした"));
@@ -238,8 +238,8 @@ private slots:
 
     void deviceManagerAssignsADeviceToTheSelectedPort()
     {
-        TCore core;
-        TFormCommSetup setup(core);
+        InstrumentLink link;
+        TFormCommSetup setup(link);
         setup.setDeviceSource([] {
             return std::vector<SerialDeviceInfo>{Device("/dev/ttyUSB0", 0x0403, 0x6001),
                                                  Device("/dev/ttyACM0", 0x067b, 0x2303)};
@@ -359,7 +359,7 @@ private slots:
         Store(QString("3"));
         TApplication app;
         QVERIFY(app.definitionsLoaded());
-        QCOMPARE(app.core().portNumber(), 3);
+        QCOMPARE(app.link().portNumber(), 3);
         QVERIFY(app.menu()->optionAction()->isEnabled());
         QString title;
         QVERIFY(WithModal([&] { app.menu()->optionAction()->trigger(); },
@@ -370,7 +370,7 @@ private slots:
                               setup->okButton()->click();
                           }));
         QCOMPARE(title, QString("Communication setup"));
-        QCOMPARE(app.core().portNumber(), 8);
+        QCOMPARE(app.link().portNumber(), 8);
     }
 };
 

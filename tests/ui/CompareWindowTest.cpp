@@ -274,7 +274,7 @@ private slots:
         QVERIFY2(instrument.start({}, &error), error.c_str());
         TApplication app;
         QVERIFY(app.definitionsLoaded());
-        app.core().protocol().setDevicePath(instrument.devicePath());
+        app.link().setDevicePath(instrument.devicePath());
         app.setup();
         TFormCommProgress* dialog = app.commProgress();
         QString end;

@@ -1,5 +1,7 @@
 #include "app/Application.h"
 #include "app/Unitmenu.h"
+#include "comm/InstrumentLink.h"
+#include "comm/ui/Unitcommprogress.h"
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"
 #include "sim/SimulatedInstrument.h"
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyle>
@@ -101,8 +104,8 @@ class TrendWindowTest : public QObject {
     std::unique_ptr<sim::SimulatedInstrument> m_sim;
 
     // A simulated instrument with PV1, SP1 and MV assigned at a one-second cycle (`assign`
-    // false: nothing assigned), reached by `core`.
-    void Connect(TCore& core, bool assign = true, uint16_t cycle = 1)
+    // false: nothing assigned), reached by `link`.
+    void Connect(InstrumentLink& link, bool assign = true, uint16_t cycle = 1)
     {
         m_sim = std::make_unique<sim::SimulatedInstrument>();
         if (assign) {
@@ -113,7 +116,7 @@ class TrendWindowTest : public QObject {
         }
         std::string error;
         QVERIFY2(m_sim->start({}, &error), error.c_str());
-        core.protocol().setDevicePath(m_sim->devicePath());
+        link.setDevicePath(m_sim->devicePath());
     }
 
     QStringList Logs() const { return QDir(m_logs.path()).entryList({"log*.csv"}, QDir::Files); }
@@ -138,8 +141,8 @@ private slots:
     void captionsInBothLanguages()
     {
         {
-            TCore core;
-            TFormTrend w(core);
+            InstrumentLink link;
+            TFormTrend w(link);
             QCOMPARE(w.windowTitle(), QString("TWP-VK6"));
             QCOMPARE(MenuTexts(w),
                      QStringList({"&File", "  &Open log...", "  &Save graph...", "  &Quit", "&Edit",
@@ -164,8 +167,8 @@ private slots:
             QVERIFY(w.fixedBox()->isChecked() && w.traceBox(0)->isChecked());
         }
         SetDisplayLanguage(Language::Japanese);
-        TCore core;
-        TFormTrend w(core);
+        InstrumentLink link;
+        TFormTrend w(link);
         const QStringList ja = MenuTexts(w);
         for (const char* text : {"  クリップボードグラフ出力(&C)", "  開始(&S)", "  停止(&T)",
                                  "  読み出し(&R)", "  終了(&Q)"})
@@ -174,11 +177,69 @@ private slots:
         QCOMPARE(w.fixedBox()->text(), QString("固定"));
     }
 
+    // The trend monitor and the transfer dialog share one port: while one of them holds it the
+    // other is refused with its reason, and nothing of it reaches the line.
+    void theMonitorAndATransferNeverUseThePortAtOnce()
+    {
+        InstrumentLink link;
+        Connect(link);
+        TCore core;
+        TFormTrend w(link);
+        TFormCommProgress dialog(core, link);
+        const QString busy("The communication port is in use by another communication");
+        using State = TFormCommProgress::State;
+        // Runs the dialog for a read: Start when identified, OK at the end. Its last state.
+        const auto read = [&] {
+            State last = State::Connecting;
+            const auto watch =
+                QObject::connect(&dialog, &TFormCommProgress::stateChanged, &dialog, [&](State s) {
+                    last = s;
+                    if (s == State::Ready)
+                        dialog.start();
+                });
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+                if (dialog.state() == State::Refused || dialog.state() == State::Done)
+                    dialog.okButton()->click();
+            });
+            poll.start(20);
+            dialog.run(TFormCommProgress::Mode::Read);
+            QObject::disconnect(watch);
+            return last;
+        };
+
+        w.startRealtime();
+        QVERIFY(w.realtimeActive());
+        QTRY_VERIFY_WITH_TIMEOUT(w.chart()->pointCount() >= 1, 10000);
+        QCOMPARE(read(), State::Refused);
+        QCOMPARE(dialog.statusText(), busy);
+        QVERIFY(w.realtimeActive()); // the monitor runs on, untouched
+        w.stopRealtime();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.realtimeActive(), 5000);
+
+        // Once the monitor has ended, the port is the dialog's; and while the dialog holds it, a
+        // start of the monitor says why it does not start.
+        bool refusedStart = false;
+        QString startMessage;
+        QObject::connect(&dialog, &TFormCommProgress::stateChanged, &dialog, [&](State s) {
+            if (s == State::Ready && !refusedStart) {
+                refusedStart = true;
+                startMessage = MessageOf([&] { w.startRealtime(); });
+                QVERIFY(!w.realtimeActive());
+            }
+        });
+        QCOMPARE(read(), State::Done);
+        QVERIFY(refusedStart);
+        QCOMPARE(startMessage, busy);
+        QCOMPARE(dialog.statusText(), QString("Normal termination of communication"));
+        QVERIFY(!link.busy());
+    }
+
     void realtimeRunsUntilStopAndRefusesToClose()
     {
-        TCore core;
-        Connect(core);
-        TFormTrend w(core);
+        InstrumentLink link;
+        Connect(link);
+        TFormTrend w(link);
         w.show();
         QCOMPARE(Commands(w), (Enabled{true, true, true}));
         w.startRealtime();
@@ -248,9 +309,9 @@ private slots:
 
     void recordReadOutShowsItsProgressAndDrawsTheHistory()
     {
-        TCore core;
-        Connect(core);
-        TFormTrend w(core);
+        InstrumentLink link;
+        Connect(link);
+        TFormTrend w(link);
         w.show();
         QList<int> progress;
         connect(w.progressBar(), &QProgressBar::valueChanged, this, [&](int v) { progress << v; });
@@ -278,9 +339,9 @@ private slots:
 
     void startFailuresSayWhyAndLeaveTheWindowIdle()
     {
-        TCore core;
-        Connect(core, false);
-        TFormTrend w(core);
+        InstrumentLink link;
+        Connect(link, false);
+        TFormTrend w(link);
         const QString text = MessageOf([&] {
             w.startRealtime();
             QTRY_VERIFY_WITH_TIMEOUT(!w.realtimeActive(), 10000);
@@ -302,9 +363,9 @@ private slots:
 
     void logFailuresSayWhatTheLogHoldsAndLeaveTheWindowIdle()
     {
-        TCore core;
-        Connect(core, true, 0); // a cycle of 0 s: samples as fast as the instrument answers
-        TFormTrend w(core);     // not shown: the message boxes are the only modal windows
+        InstrumentLink link;
+        Connect(link, true, 0); // a cycle of 0 s: samples as fast as the instrument answers
+        TFormTrend w(link);     // not shown: the message boxes are the only modal windows
         const SmallDisk disk(4096);
         QVERIFY(disk.valid());
         qputenv("TWPVK6_LOG_DIR", disk.path().toUtf8());
@@ -374,8 +435,8 @@ private slots:
 
     void viewCommandsTracesColoursAndFixed()
     {
-        TCore core;
-        TFormTrend w(core);
+        InstrumentLink link;
+        TFormTrend w(link);
         w.show();
         // Ten minutes of data, 10:00 to 10:10 today.
         const QDateTime ten(QDate::currentDate(), QTime(10, 0));
@@ -465,8 +526,8 @@ private slots:
                      {Language::English, "13 Dec 2026 09:04:06"}};
         for (const auto& k : cases) {
             SetDisplayLanguage(k.lang);
-            TCore core;
-            TFormTrend w(core);
+            InstrumentLink link;
+            TFormTrend w(link);
             QVERIFY(w.openLog(path));
             QCOMPARE(w.timeLabel()->text(), QString::fromUtf8(k.time));
         }
@@ -474,9 +535,9 @@ private slots:
 
     void anEmptyTimeAxisEndsWhenTheWindowIsOpened()
     {
-        TCore core;
-        Connect(core, false); // nothing assigned: a start ends at once
-        TFormTrend w(core);   // made at start-up, opened later
+        InstrumentLink link;
+        Connect(link, false); // nothing assigned: a start ends at once
+        TFormTrend w(link);   // made at start-up, opened later
         const QCPAxis* x = w.chart()->xAxis;
         double now = After(Now());
         w.show();
@@ -514,9 +575,9 @@ private slots:
         QFETCH(Language, language);
         QFETCH(QString, text);
         SetDisplayLanguage(language);
-        TCore core;
-        Connect(core);
-        TFormTrend w(core);
+        InstrumentLink link;
+        Connect(link);
+        TFormTrend w(link);
         w.show();
         w.readRecords();
         QString said;
@@ -544,8 +605,8 @@ private slots:
 
     void openLogRefusesWhatIsNotALog()
     {
-        TCore core;
-        TFormTrend w(core);
+        InstrumentLink link;
+        TFormTrend w(link);
         QTemporaryDir dir;
         QFile foreign(dir.filePath("other.csv"));
         QVERIFY(foreign.open(QIODevice::WriteOnly));
@@ -558,8 +619,8 @@ private slots:
 
     void theChartIsSavedAsAPictureOrAPdfOrSaysWhyNot()
     {
-        TCore core;
-        TFormTrend w(core);
+        InstrumentLink link;
+        TFormTrend w(link);
         w.show();
         const double t0 = double(QDateTime::currentSecsSinceEpoch());
         for (int s = 0; s <= 60; ++s)

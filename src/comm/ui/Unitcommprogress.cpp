@@ -4,6 +4,7 @@
 
 #include "comm/CommMessages.h"
 #include "comm/CommSetup.h"
+#include "comm/InstrumentLink.h"
 #include "comm/PortAccess.h"
 #include "comm/Transfer.h"
 #include "document/UCore.h"
@@ -152,6 +153,7 @@ private:
 
 struct TFormCommProgress::Private {
     TCore& core;
+    InstrumentLink& link;
     TFormCommProgress* dialog;
     Mode mode = Mode::Read;
     State state = State::Connecting;
@@ -173,6 +175,8 @@ struct TFormCommProgress::Private {
     // The configuration the transfer works on: a copy of the core's, handed back after a read
     // that succeeded.
     ConfigImage working;
+    // The port, held from the identification until the dialog closes.
+    std::optional<InstrumentLink::Lease> lease;
     std::optional<ConfigurationTransfer> transfer;
     QThread* worker = nullptr;
     // What the worker found, read on the window's thread once it has finished.
@@ -182,7 +186,7 @@ struct TFormCommProgress::Private {
     bool verifying = false;
     bool verifyAsked = false; // the write under way reads its blocks back
 
-    Private(TCore& c, TFormCommProgress* d) : core(c), dialog(d) {}
+    Private(TCore& c, InstrumentLink& l, TFormCommProgress* d) : core(c), link(l), dialog(d) {}
 
     Language lang() const { return DisplayLanguage(); }
     void setState(State s)
@@ -211,6 +215,8 @@ struct TFormCommProgress::Private {
     }
 
     void activate();
+    // The dialog's end before anything was sent: `text` says why, only OK closes.
+    void refuse(const QString& text);
     void identified();
     void reportStep(int step, const QString& caption);
     void finished();
@@ -239,10 +245,24 @@ void TFormCommProgress::Private::activate()
              RunConfigurationCheck(core.image(), core.definitions(), lang()).lines)
             addLine(line);
 
+    lease = link.take();
+    if (!lease) {
+        refuse(Text(commtext::kPortBusy));
+        return;
+    }
     working = core.image();
-    transfer.emplace(core.transfer(working, lang()));
+    transfer.emplace(lease->protocol(), working, lang());
     runInWorker([this] { identification = transfer->IdentifyInstrument(); },
                 [this] { identified(); });
+}
+
+void TFormCommProgress::Private::refuse(const QString& text)
+{
+    setStatus(text);
+    cancel->setEnabled(false);
+    ok->setEnabled(true);
+    ok->setFocus();
+    setState(State::Refused);
 }
 
 void TFormCommProgress::Private::identified()
@@ -257,20 +277,17 @@ void TFormCommProgress::Private::identified()
                                      : mode == Mode::Compare ? commtext::Purpose::Compare
                                                              : commtext::Purpose::Read,
                                      lang());
-    setStatus(Text(id.text));
     // A port that could not be opened: what is wrong with its device and how to mend it.
     if (identification != identification::kNoReply &&
         (identification & identification::kPortNotOpened))
-        if (const std::string why = OpenFailureText(core.protocol().lastDevice(), lang());
+        if (const std::string why = OpenFailureText(transfer->protocol().lastDevice(), lang());
             !why.empty())
             addLine(AlertLine(why));
     if (!id.mayStart) {
-        cancel->setEnabled(false);
-        ok->setEnabled(true);
-        ok->setFocus();
-        setState(State::Refused);
+        refuse(Text(id.text));
         return;
     }
+    setStatus(Text(id.text));
     start->setEnabled(true);
     start->setFocus();
     setState(State::Ready);
@@ -311,11 +328,11 @@ void TFormCommProgress::Private::finishRead()
         addLine(AlertLine(kReadDataKept.in(lang())));
         return;
     }
-    core.rememberInstrumentConfiguration(working);
+    // The document derives what it takes in; every window follows.
     if (mode == Mode::Compare)
-        core.compareWith(working, Tr(kInstrumentLabel).toStdString());
+        core.compareWithInstrument(working, Tr(kInstrumentLabel).toStdString());
     else
-        core.takeReadConfiguration(working); // every window follows
+        core.takeReadConfiguration(working);
     setStatus(Text(commtext::kNormalEnd));
 }
 
@@ -343,9 +360,9 @@ void TFormCommProgress::Private::finishWrite()
         addLine(AlertLine(detail));
 }
 
-TFormCommProgress::TFormCommProgress(TCore& core, QWidget* parent)
+TFormCommProgress::TFormCommProgress(TCore& core, InstrumentLink& link, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      d(std::make_unique<Private>(core, this))
+      d(std::make_unique<Private>(core, link, this))
 {
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -430,7 +447,7 @@ int TFormCommProgress::run(Mode mode, QWidget* over)
                                                 : kCompareCaption));
     d->verify->setVisible(mode == Mode::Write);
     QString title = Tr(kCaption);
-    if (d->core.demoInstrumentChosen())
+    if (d->link.demoInstrumentChosen())
         title += " " + Tr(kDemoMark);
     setWindowTitle(title);
     if (!over)
@@ -438,7 +455,11 @@ int TFormCommProgress::run(Mode mode, QWidget* over)
     if (over)
         move(over->geometry().center() - rect().center());
     d->activate();
-    return exec();
+    const int result = exec();
+    // Closed only while no worker runs: the port is free for the next user.
+    d->transfer.reset();
+    d->lease.reset();
+    return result;
 }
 
 TFormCommProgress::Mode TFormCommProgress::mode() const

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace vk6 {
 
+class InstrumentLink;
 class TCore;
 
 // The dialog through which every configuration transfer happens. On being shown it identifies
@@ -35,7 +36,8 @@ public:
         Done,         // the transfer ended: only OK
     };
 
-    explicit TFormCommProgress(TCore& core, QWidget* parent = nullptr);
+    // Transfers go through `link`, which must outlive the dialog.
+    TFormCommProgress(TCore& core, InstrumentLink& link, QWidget* parent = nullptr);
     ~TFormCommProgress() override;
 
     // Shows the dialog modally for a read or a write, centred on `over` (the parent when null),

@@ -2,8 +2,8 @@
 
 #include "comm/Comm.h"
 #include "comm/CommSetup.h"
+#include "comm/InstrumentLink.h"
 #include "comm/ui/DeviceManager.h"
-#include "document/UCore.h"
 #include "uikit/UiText.h"
 
 #include <QButtonGroup>
@@ -45,8 +45,8 @@ bool Present(const std::vector<SerialDeviceInfo>& devices, const QString& path)
 
 } // namespace
 
-TFormCommSetup::TFormCommSetup(TCore& core, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_core(core),
+TFormCommSetup::TFormCommSetup(InstrumentLink& link, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_link(link),
       m_source(&FoundSerialDevices)
 {
     setWindowTitle(Tr(kCaption));
@@ -114,9 +114,9 @@ TFormCommSetup::TFormCommSetup(TCore& core, QWidget* parent)
             m_deviceManager->setEnabled(!checked);
     });
 
-    // The stored port becomes the core's port.
-    m_core.setPortNumber(StoredPort());
-    selectPort(m_core.portNumber());
+    // The stored port becomes the link's port.
+    m_link.setPortNumber(StoredPort());
+    selectPort(m_link.portNumber());
 }
 
 TFormCommSetup::~TFormCommSetup() = default;
@@ -139,7 +139,7 @@ int TFormCommSetup::exec()
 void TFormCommSetup::accept()
 {
     const int port = selectedPort();
-    m_core.setPortNumber(port);
+    m_link.setPortNumber(port);
     StorePort(port);
     QDialog::accept();
 }

@@ -13,17 +13,17 @@ class QRadioButton;
 
 namespace vk6 {
 
-class TCore;
+class InstrumentLink;
 struct SerialDeviceInfo;
 
 // The communication setup: the sixteen ports, each with the device it opens and whether that
 // device is there now, and the demo instrument; the auto select of the USB loader cable's port; the
-// device manager. OK stores the chosen port and makes it the core's port; Cancel leaves both as
-// they were. Created once at start-up, which loads the stored port into the core.
+// device manager. OK stores the chosen port and makes it the link's port; Cancel leaves both as
+// they were. Its creation loads the stored port into the link.
 class TFormCommSetup : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormCommSetup(TCore& core, QWidget* parent = nullptr);
+    explicit TFormCommSetup(InstrumentLink& link, QWidget* parent = nullptr);
     ~TFormCommSetup() override;
 
     // Where the serial devices come from (the system's list unless replaced, e.g. by a test).
@@ -55,7 +55,7 @@ public:
     void openDeviceManager();
 
 private:
-    TCore& m_core;
+    InstrumentLink& m_link;
     DeviceSource m_source;
     QButtonGroup* m_group = nullptr;
     std::vector<QRadioButton*> m_items;

@@ -1,6 +1,7 @@
 #include "datasheet/ui/Unitdatasheet.h"
 
 #include "comm/CommSetup.h"
+#include "comm/InstrumentLink.h"
 #include "datasheet/DataSheetExport.h"
 #include "datasheet/DataSheetPdf.h"
 #include "datasheet/DataSheetTable.h"
@@ -80,6 +81,7 @@ struct TFormDataSheet::Private : public QObject {
 
     TCore& core;
     TFormDataSheet* window;
+    const InstrumentLink* link = nullptr;
 
     QTreeWidget* outline = nullptr;
     DataSheetGrid* grid = nullptr;
@@ -322,7 +324,6 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     connect(&core, &TCore::imageChanged, d,
             [this](TCore::ImageChange what) { d->imageChanged(what); });
     connect(&core, &TCore::fileNameChanged, d, [this] { d->refreshTitle(); });
-    connect(&core, &TCore::portChanged, d, [this] { d->refreshTitle(); });
     // The differing cells are highlighted and their categories marked in the outline.
     connect(&core, &TCore::comparisonChanged, d, [this] {
         d->markOutline();
@@ -492,6 +493,13 @@ void TFormDataSheet::Private::markOutline()
     }
 }
 
+void TFormDataSheet::showPortOf(const InstrumentLink& link)
+{
+    d->link = &link;
+    connect(&link, &InstrumentLink::portChanged, d, [this] { d->refreshTitle(); });
+    d->refreshTitle();
+}
+
 void TFormDataSheet::Private::refreshTitle()
 {
     // The root leaves the caption as it was.
@@ -501,7 +509,7 @@ void TFormDataSheet::Private::refreshTitle()
     const QString code = QString::fromStdString(ModelCode(core.image()));
     // The [*] shows the unsaved changes.
     // The demo instrument is never chosen unnoticed.
-    const QString demo = core.demoInstrumentChosen() ? " " + Tr(kDemoMark) : QString();
+    const QString demo = link && link->demoInstrumentChosen() ? " " + Tr(kDemoMark) : QString();
     window->setWindowTitle("(" + name + "[*]" +
                            Tr({") - TWP-VK6 データシート - ", ") - TWP-VK6 Data sheet - "}) + code +
                            demo);

@@ -6,6 +6,7 @@ class QAction;
 
 namespace vk6 {
 
+class InstrumentLink;
 class TCore;
 class DataSheetComparison;
 class ParameterFinder;
@@ -19,6 +20,9 @@ class TFormDataSheet : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFormDataSheet(TCore& core, QWidget* parent = nullptr);
+
+    // The link whose port the title names when it is the demo instrument; followed from now on.
+    void showPortOf(const InstrumentLink& link);
 
     // Outline item for category 1..18 (0 selects SETUP DATA, as a click on the root does).
     void selectCategory(int category);

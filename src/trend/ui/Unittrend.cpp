@@ -1,6 +1,7 @@
 #include "trend/ui/Unittrend.h"
 
-#include "document/UCore.h"
+#include "comm/CommMessages.h"
+#include "comm/InstrumentLink.h"
 #include "model/DateText.h"
 #include "trend/TrendData.h"
 #include "trend/TrendLog.h"
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 
 namespace vk6 {
 namespace {
@@ -161,7 +163,7 @@ struct TFormTrend::Private {
         }
     };
 
-    TCore& core;
+    InstrumentLink& link;
     TFormTrend* window;
     Sink sink{*this};
 
@@ -190,12 +192,17 @@ struct TFormTrend::Private {
     QDateTime startTime; // of the current log, the record period or the opened log
     TTrendRealtimeThread* realtime = nullptr;
     TTrendThread* records = nullptr;
+    // The port, held while a monitor or the record read-out runs.
+    std::optional<InstrumentLink::Lease> lease;
     TrendLog log;
 
-    Private(TCore& c, TFormTrend* w) : core(c), window(w) {}
+    Private(InstrumentLink& l, TFormTrend* w) : link(l), window(w) {}
 
     Language lang() const { return DisplayLanguage(); }
     void resetDisplay();
+    // The port for a monitor of this window; false (and the reason shown) while another user of
+    // the program holds it.
+    bool takePort();
     void backToIdle();
     void setTraceNames(const std::array<QString, 3>& names);
     void setCycle(int seconds);
@@ -384,8 +391,25 @@ void TFormTrend::Private::recordsFailed(int code)
     setRunning(false, false);
 }
 
-TFormTrend::TFormTrend(TCore& core, QWidget* parent)
-    : QMainWindow(parent), d(std::make_unique<Private>(core, this))
+bool TFormTrend::Private::takePort()
+{
+    // A monitor that has reported its end may not have left its thread yet: it still holds the
+    // port until it has.
+    for (QThread* thread : {static_cast<QThread*>(realtime), static_cast<QThread*>(records)})
+        if (thread)
+            while (!thread->wait(10))
+                QCoreApplication::processEvents();
+    realtime = nullptr;
+    records = nullptr;
+    lease.reset();
+    lease = link.take();
+    if (!lease)
+        message(Tr(commtext::kPortBusy));
+    return lease.has_value();
+}
+
+TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
+    : QMainWindow(parent), d(std::make_unique<Private>(link, this))
 {
     setWindowTitle(kIdleCaption);
     setWindowModality(Qt::ApplicationModal);
@@ -644,17 +668,19 @@ QAction* TFormTrend::openLogAction() const
 
 void TFormTrend::startRealtime()
 {
-    if (d->realtimeActive || d->recordBusy)
+    if (d->realtimeActive || d->recordBusy || !d->takePort())
         return;
     setWindowTitle(Tr(kRealtimeCaption));
     d->resetDisplay();
     d->setRunning(true, false);
     d->realtimeActive = true;
-    auto* thread = new TTrendRealtimeThread(d->core.protocol(), d->sink);
+    auto* thread = new TTrendRealtimeThread(d->lease->protocol(), d->sink);
     d->realtime = thread;
     connect(thread, &QThread::finished, this, [this, thread] {
-        if (d->realtime == thread)
+        if (d->realtime == thread) {
             d->realtime = nullptr;
+            d->lease.reset();
+        }
         thread->deleteLater();
     });
     thread->start();
@@ -669,18 +695,20 @@ void TFormTrend::stopRealtime()
 
 void TFormTrend::readRecords()
 {
-    if (d->realtimeActive || d->recordBusy)
+    if (d->realtimeActive || d->recordBusy || !d->takePort())
         return;
     setWindowTitle(Tr(kRecordCaption));
     d->resetDisplay();
     d->recordBusy = true;
     d->setRunning(true, true);
     d->showStatusProgress(true);
-    auto* thread = new TTrendThread(d->core.protocol(), d->sink);
+    auto* thread = new TTrendThread(d->lease->protocol(), d->sink);
     d->records = thread;
     connect(thread, &QThread::finished, this, [this, thread] {
-        if (d->records == thread)
+        if (d->records == thread) {
             d->records = nullptr;
+            d->lease.reset();
+        }
         thread->deleteLater();
     });
     thread->start();

@@ -13,7 +13,7 @@ class QToolButton;
 
 namespace vk6 {
 
-class TCore;
+class InstrumentLink;
 class TrendChart;
 
 // The trend monitor's window: a chart of three traces with paging and zooming along the time
@@ -25,7 +25,8 @@ class TrendChart;
 class TFormTrend : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFormTrend(TCore& core, QWidget* parent = nullptr);
+    // The monitors take the port of `link`, which must outlive the window.
+    explicit TFormTrend(InstrumentLink& link, QWidget* parent = nullptr);
     ~TFormTrend() override;
 
     bool realtimeActive() const;
