@@ -86,7 +86,7 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return Usage(err, "");
 
     const std::string command = args.front();
-    if (command == "version") {
+    if (command == "version" || command == "--version") {
         out << ProgramVersion() << "\n";
         return CliDone;
     }

@@ -89,7 +89,7 @@ const std::vector<CommandUsage>& CommandUsages()
             "then OK; the file is saved only when OK accepts"}}},
          {"--formula N", "--position P", "--source T=CODE", "--fixed T=VALUE"}},
         {"help", {{"[COMMAND]", {"this usage, or the usage of one command with its options"}}}, {}},
-        {"version", {{"", {"the program version"}}}, {}},
+        {"version", {{"", {"the program version; vk6 --version is the same"}}}, {"--version"}},
     };
     return commands;
 }
@@ -120,6 +120,8 @@ const std::vector<OptionUsage>& OptionUsages()
         {"--position P", {"show the unit at the free display position P"}},
         {"--source T=CODE", {"feed terminal T from the signal numbered CODE (e.g. 9111)"}},
         {"--fixed T=VALUE", {"the fixed data of terminal T, as the unit editor takes it"}},
+        {"--version",
+         {"in the place of the command: the program version, as", "vk6 version prints it"}},
     };
     return options;
 }
