@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "document/Version.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
@@ -552,6 +553,27 @@ TEST_F(CliTest, HelpAndUsageErrorsShowTheSameUsage)
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.out.empty());
     EXPECT_EQ(unknown.err.rfind("vk6: unknown command 'nosuch'\n", 0), 0u) << unknown.err;
+}
+
+// `vk6 --version` answers as `vk6 version` does, with the global option before or after it.
+TEST_F(CliTest, VersionInBothSpellings)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"version"},
+             {"--version"},
+             {"--lang", "ja", "--version"},
+             {"--version", "--lang", "en"},
+         }) {
+        std::string line;
+        for (const std::string& word : args)
+            line += word + " ";
+        SCOPED_TRACE(line);
+        const CliRun r = Vk6(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, ProgramVersion() + "\n");
+        EXPECT_TRUE(std::regex_match(r.out, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+\n"))) << r.out;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
 }
 
 // The manual's COMMANDS and OPTIONS sections are what `vk6 help --roff` makes of the same table.

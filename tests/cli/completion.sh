@@ -37,6 +37,7 @@ mkdir sub
 touch a.VK6 b.vk6 c.txt
 
 expect "export" vk6 ex
+expect "--version" vk6 --v
 expect "en ja" vk6 --lang ""
 expect "check" vk6 --lang ja ch
 expect "a.VK6 b.vk6 sub" vk6 check ""

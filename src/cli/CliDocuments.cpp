@@ -1,0 +1,269 @@
+#include "cli/Cli.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSupport.h"
+#include "cli/CliUsage.h"
+
+#include "comm/CommMessages.h"
+#include "datasheet/DataSheetPdf.h"
+#include "datasheet/DataSheetTable.h"
+#include "designsheet/DesignSheetPdf.h"
+#include "designsheet/DesignSheetRenderer.h"
+#include "designsheet/PictureFile.h"
+#include "document/UCore.h"
+#include "model/DateText.h"
+#include "model/DisplayLanguage.h"
+#include "model/FileStatus.h"
+#include "model/ParameterCatalogue.h"
+#include "model/ParameterValues.h"
+#include "model/PrintedPage.h"
+#include "units/ConfigurationCheck.h"
+#include "units/UnitDiff.h"
+
+#include <ostream>
+
+// The commands on a project file's parameters and its documents: new, sheet, get, hint, set,
+// export, check, diff, render and the PDF documents.
+
+namespace vk6::cli {
+namespace {
+
+// Reads "CAT INST ITEM" from args[first..first+2].
+bool ParseCell(const std::vector<std::string>& args, std::size_t first, int cell[3])
+{
+    for (int k = 0; k < 3; ++k)
+        if (!ParseInt(args[first + static_cast<std::size_t>(k)], cell[k]))
+            return false;
+    return Find(cell[0], cell[1], cell[2]) != nullptr;
+}
+
+} // namespace
+
+int CommandNew(const std::vector<std::string>& args, TCore& core, std::ostream& err)
+{
+    if (args.size() != 1)
+        return Usage(err, "new takes one file name", "new");
+    return SaveTo(core, args[0], err);
+}
+
+int CommandSheet(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                 std::ostream& err)
+{
+    if (args.empty() || args.size() > 2)
+        return Usage(err, "sheet takes a file name and an optional category", "sheet");
+    int only = 0;
+    if (args.size() == 2 && (!ParseInt(args[1], only) || only < 1 || only > kCategoryCount))
+        return Usage(err, "the category is a number from 1 to 18", "sheet");
+
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+
+    const Language lang = DisplayLanguage();
+    const bool ja = lang == Language::Japanese;
+    for (int c = 1; c <= kCategoryCount; ++c) {
+        if (only != 0 && c != only)
+            continue;
+        const DataSheetCategory sheet = BuildDataSheetCategory(core.image(), c, lang);
+        out << "[" << c << "]\t" << sheet.name << "\n";
+        out << (ja ? "ラベル\t項目" : "LABEL\tITEM");
+        for (const std::string& t : sheet.titles)
+            out << '\t' << t;
+        out << "\n";
+        for (const DataSheetRow& row : sheet.rows) {
+            out << row.code << '\t' << row.name;
+            for (const std::string& v : row.values)
+                out << '\t' << v;
+            out << "\n";
+        }
+    }
+    return CliDone;
+}
+
+// get / hint FILE CAT INST ITEM
+int CommandCell(const std::vector<std::string>& args, bool hint, TCore& core, std::ostream& out,
+                std::ostream& err)
+{
+    int cell[3];
+    if (args.size() != 4)
+        return Usage(err, "give FILE CAT INST ITEM", hint ? "hint" : "get");
+    if (!ParseCell(args, 1, cell))
+        return Usage(err, "no data-sheet parameter at " + args[1] + " " + args[2] + " " + args[3],
+                     hint ? "hint" : "get");
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    const Language lang = DisplayLanguage();
+    if (hint)
+        out << HintText(core.image(), cell[0], cell[1], cell[2], lang) << "\n";
+    else
+        out << CellTexts(core.image(), cell[0], cell[1], cell[2], lang)->value << "\n";
+    return CliDone;
+}
+
+int CommandSet(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+               std::ostream& err)
+{
+    int cell[3];
+    if (args.size() != 5)
+        return Usage(err, "set takes FILE CAT INST ITEM TEXT", "set");
+    if (!ParseCell(args, 1, cell))
+        return Usage(err, "no data-sheet parameter at " + args[1] + " " + args[2] + " " + args[3],
+                     "set");
+    if (!LoadToChange(core, args[0], err))
+        return CliCannotRun;
+    const Language lang = DisplayLanguage();
+    if (!core.setValueAsUser(cell[0], cell[1], cell[2], args[4])) {
+        err << (lang == Language::Japanese ? "設定できません: " : "refused: ")
+            << HintText(core.image(), cell[0], cell[1], cell[2], lang) << "\n";
+        return CliNo;
+    }
+    if (const int status = SaveTo(core, args[0], err); status != CliDone)
+        return status;
+    out << CellTexts(core.image(), cell[0], cell[1], cell[2], lang)->value << "\n";
+    return CliDone;
+}
+
+int CommandExport(const std::vector<std::string>& args, TCore& core, std::ostream& err)
+{
+    if (args.size() != 3 || (args[0] != "csv" && args[0] != "html"))
+        return Usage(err, "export takes csv or html, FILE and OUT", "export");
+    if (!LoadInto(core, args[1], err))
+        return CliCannotRun;
+    const FileStatus written =
+        args[0] == "csv" ? core.exportCsv(args[2]) : core.exportHtml(args[2]);
+    return written ? CliDone : FileError(err, written);
+}
+
+int CommandCheck(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                 std::ostream& err)
+{
+    if (args.size() != 1)
+        return Usage(err, "check takes one file name", "check");
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    const CheckResult result =
+        RunConfigurationCheck(core.image(), core.definitions(), DisplayLanguage());
+    for (const std::string& line : result.lines)
+        out << WithoutTags(line) << "\n";
+    return result.errors.empty() ? CliDone : CliNo;
+}
+
+// diff FILE OTHER | diff FILE --defaults | diff FILE --instrument [--port N | --device PATH].
+// The output holds the differences alone: with --instrument the identification and the end of
+// the read go to the error stream with the progress. A comparison that cannot be made (a file
+// that cannot be read, a read that fails) is no answer: exit 2, not 1.
+int CommandDiff(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
+                std::ostream& out, std::ostream& err)
+{
+    const bool instrument = args.size() >= 2 && args[1] == "--instrument";
+    if (instrument ? !PortOptions(args, 2, link) : args.size() != 2)
+        return Usage(err,
+                     "diff takes FILE and OTHER.VK6, --defaults or --instrument with "
+                     "--port N or --device PATH",
+                     "diff");
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    const ConfigImage ours = core.image();
+    const Language lang = DisplayLanguage();
+
+    ConfigImage theirs;
+    MakeStartupImage(theirs);
+    ConfigurationDiff diff;
+    if (instrument) {
+        // Into the start-up configuration, as the read command reads into a new document.
+        if (!ReadInstrument(link, theirs, lang, err, err))
+            return CliCannotRun;
+        err << commtext::kNormalEnd.in(lang) << "\n";
+        // Compared as the data sheet compares with the instrument: the document derives what
+        // comes in.
+        core.compareWithInstrument(std::move(theirs), "instrument");
+        diff = core.comparison()->diff;
+    } else {
+        if (args[1] != "--defaults") {
+            if (!LoadInto(core, args[1], err))
+                return CliCannotRun;
+            theirs = core.image();
+        }
+        diff = CompareConfigurations(ours, theirs, core.definitions(), lang);
+    }
+
+    for (const std::string& line : DiffLines(diff))
+        out << line << "\n";
+    return diff.empty() ? CliDone : CliNo;
+}
+
+int CommandRender(const std::vector<std::string>& args, TCore& core, std::ostream& err)
+{
+    int bypass = -1;
+    if (args.size() == 4) {
+        if (args[2] != "--bypass" || !ParseInt(args[3], bypass) || bypass < 0 || bypass > 5)
+            return Usage(err, "--bypass takes 0..5", "render");
+    } else if (args.size() != 2) {
+        return Usage(err, "render takes FILE, OUT.bmp or OUT.png, and optionally --bypass N",
+                     "render");
+    }
+    const std::string& outPath = args[1];
+    const bool png = EndsWith(outPath, ".png");
+    if (!png && !EndsWith(outPath, ".bmp"))
+        return Usage(err, "the picture is written as .bmp or .png", "render");
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    if (bypass >= 0)
+        core.rewireForBypass(bypass);
+    const FileStatus written =
+        WritePicture(RenderDesignSheet(core.image(), core.definitions()), outPath, png);
+    return written ? CliDone : FileError(err, written);
+}
+
+int CommandPdf(const std::string& command, const std::vector<std::string>& args, TCore& core,
+               std::ostream& err)
+{
+    const bool dataSheet = command == "export";
+    const char* name = dataSheet ? "export" : "render";
+    const std::size_t first = dataSheet ? 1 : 0; // FILE
+    int category = 0;
+    int bypass = -1;
+    QPageSize::PageSizeId page = QPageSize::A4;
+    if (args.size() < first + 2 || (args.size() - first) % 2 != 0)
+        return Usage(err,
+                     dataSheet ? "export pdf takes FILE, OUT.pdf and optionally --category N"
+                               : "render takes FILE, OUT.pdf, and optionally --page A3|A4 "
+                                 "and --bypass N",
+                     name);
+    for (std::size_t k = first + 2; k < args.size(); k += 2) {
+        const std::string& option = args[k];
+        const std::string& value = args[k + 1];
+        if (dataSheet && option == "--category") {
+            if (!ParseInt(value, category) || category < 1 || category > kCategoryCount)
+                return Usage(err, "the category is a number from 1 to 18", name);
+        } else if (!dataSheet && option == "--page") {
+            if (value != "A3" && value != "A4")
+                return Usage(err, "--page takes A3 or A4", name);
+            page = value == "A3" ? QPageSize::A3 : QPageSize::A4;
+        } else if (!dataSheet && option == "--bypass") {
+            if (!ParseInt(value, bypass) || bypass < 0 || bypass > 5)
+                return Usage(err, "--bypass takes 0..5", name);
+        } else {
+            return Usage(err, "unknown option " + option, name);
+        }
+    }
+    if (!CanPaintText()) {
+        err << "vk6: no fonts to lay out the text with (a QGuiApplication is needed)\n";
+        return CliCannotRun;
+    }
+    if (!LoadInto(core, args[first], err))
+        return CliCannotRun;
+    const std::string& outPath = args[first + 1];
+    FileStatus written;
+    if (dataSheet) {
+        written =
+            ExportDataSheetPdf(core.image(), DisplayLanguage(), outPath,
+                               TodayText(DisplayLanguage()), core.currentFileName(), category);
+    } else {
+        if (bypass >= 0)
+            core.rewireForBypass(bypass);
+        written = ExportDesignSheetPdf(core.image(), core.definitions(), outPath, page,
+                                       TodayText(DisplayLanguage()), core.currentFileName());
+    }
+    return written ? CliDone : FileError(err, written);
+}
+
+} // namespace vk6::cli

@@ -1,0 +1,204 @@
+#include "cli/Cli.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSupport.h"
+#include "cli/CliUsage.h"
+
+#include "comm/CommMessages.h"
+#include "comm/CommSetup.h"
+#include "comm/PortAccess.h"
+#include "comm/Transfer.h"
+#include "document/UCore.h"
+#include "model/DisplayLanguage.h"
+#include "units/ConfigurationCheck.h"
+
+#include <atomic>
+#include <ostream>
+
+// The commands that talk to the instrument over the port: identify, read and write, and what
+// `diff --instrument` shares with them.
+
+namespace vk6::cli {
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+void OnInterrupt(int)
+{
+    g_interrupted = true;
+}
+
+// Progress on the error stream, out of `total` steps (a write with verify reads each block back
+// after the write); Ctrl-C, SIGTERM and SIGHUP ask for a cancel between blocks.
+class CliTransferObserver : public TransferObserver {
+public:
+    CliTransferObserver(std::ostream& err, Language lang, int total = kTransferStepCount)
+        : m_err(err), m_lang(lang), m_total(total)
+    {
+        g_interrupted = false;
+    }
+    void step(int stepNumber, const std::string& caption) override
+    {
+        const BiText& text =
+            stepNumber < kTransferStepCount ? commtext::kProgress : commtext::kVerifyProgress;
+        m_err << "\r[" << (stepNumber + 1) << "/" << m_total << "] " << text.in(m_lang) << caption
+              << std::flush;
+    }
+    bool cancelled() override { return g_interrupted.load(); }
+    void finish() { m_err << "\n"; }
+
+private:
+    std::ostream& m_err;
+    Language m_lang;
+    int m_total;
+    InterruptSignals m_signals{OnInterrupt};
+};
+
+} // namespace
+
+// The port the communication setup stored, or --port N or --device PATH from args[from..];
+// false on a usage error.
+bool PortOptions(const std::vector<std::string>& args, std::size_t from, InstrumentLink& link)
+{
+    link.setPortNumber(StoredPort());
+    for (std::size_t k = from; k < args.size(); k += 2) {
+        if (k + 1 >= args.size())
+            return false;
+        int port = 0;
+        if (args[k] == "--port" && ParseInt(args[k + 1], port) && port >= 1 && port <= 16)
+            link.setPortNumber(port);
+        else if (args[k] == "--device")
+            link.setDevicePath(args[k + 1]);
+        else
+            return false;
+    }
+    return true;
+}
+
+// Identification before a transfer: prints its text; true when the transfer may start.
+bool Identify(ConfigurationTransfer& transfer, bool writeMode, Language lang, std::ostream& out,
+              std::ostream& err)
+{
+    const int r = transfer.IdentifyInstrument();
+    const auto id = commtext::IdentificationText(
+        r, writeMode ? commtext::Purpose::Write : commtext::Purpose::Read, lang);
+    (id.mayStart ? out : err) << id.text << "\n";
+    // A port that could not be opened: what is wrong with its device and how to mend it.
+    if (r != identification::kNoReply && (r & identification::kPortNotOpened))
+        if (const std::string why = OpenFailureText(transfer.protocol().lastDevice(), lang);
+            !why.empty())
+            err << why << "\n";
+    return id.mayStart;
+}
+
+InstrumentLink::Lease TakePort(InstrumentLink& link)
+{
+    return link.take().value();
+}
+
+int CommandIdentify(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
+                    std::ostream& out, std::ostream& err)
+{
+    if (!PortOptions(args, 0, link))
+        return Usage(err, "identify takes --port N or --device PATH", "identify");
+    ConfigImage working = core.image();
+    const InstrumentLink::Lease port = TakePort(link);
+    ConfigurationTransfer transfer(port.protocol(), working, DisplayLanguage());
+    return Identify(transfer, true, DisplayLanguage(), out, err) ? CliDone : CliNo;
+}
+
+// Reads the instrument's configuration into `working` as the read command does: the
+// identification (its text to `info` when the read may start, else to `err`), then the transfer
+// with its progress on `err`. True when `working` holds a valid configuration as read (the
+// document derives it when it takes it in); otherwise the reason is on `err`.
+bool ReadInstrument(InstrumentLink& link, ConfigImage& working, Language lang, std::ostream& info,
+                    std::ostream& err)
+{
+    const InstrumentLink::Lease port = TakePort(link);
+    ConfigurationTransfer transfer(port.protocol(), working, lang);
+    if (!Identify(transfer, false, lang, info, err))
+        return false;
+    CliTransferObserver observer(err, lang);
+    const ReadResult result = transfer.ReadConfiguration(observer);
+    observer.finish();
+    if (result != ReadResult::Done) {
+        err << (observer.cancelled() ? commtext::kCancelled : commtext::kCommunicationError)
+                   .in(lang)
+            << "\n";
+        return false;
+    }
+    if (transfer.transferStatus() == TransferStatus::ReadDataInvalid) {
+        err << ConfigurationTransfer::TransferStatusText(TransferStatus::ReadDataInvalid, lang)
+            << "\n";
+        return false;
+    }
+    return true;
+}
+
+int CommandRead(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
+                std::ostream& out, std::ostream& err)
+{
+    if (args.empty() || !PortOptions(args, 1, link))
+        return Usage(err, "read takes OUT.VK6 and --port N or --device PATH", "read");
+    const Language lang = DisplayLanguage();
+    ConfigImage working = core.image();
+    if (!ReadInstrument(link, working, lang, out, err))
+        return CliNo;
+    core.takeReadConfiguration(std::move(working));
+    if (const int status = SaveTo(core, args[0], err); status != CliDone)
+        return status;
+    out << commtext::kNormalEnd.in(lang) << "\n";
+    return CliDone;
+}
+
+int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
+                 std::ostream& out, std::ostream& err)
+{
+    // A write verifies unless told not to; --no-verify (or the older --verify, which asks for
+    // what is done anyway) may stand anywhere behind FILE, but not as the path of --device.
+    bool verify = true;
+    bool verifyOption = false;
+    std::vector<std::string> portArgs;
+    for (std::size_t k = 1; k < args.size(); ++k) {
+        if ((args[k] == "--no-verify" || args[k] == "--verify") && !verifyOption) {
+            verify = args[k] == "--verify";
+            verifyOption = true;
+            continue;
+        }
+        portArgs.push_back(args[k]);
+        if ((args[k] == "--port" || args[k] == "--device") && k + 1 < args.size())
+            portArgs.push_back(args[++k]);
+    }
+    if (args.empty() || !PortOptions(portArgs, 0, link))
+        return Usage(err, "write takes FILE, --no-verify and --port N or --device PATH", "write");
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    const Language lang = DisplayLanguage();
+    // The check is informative: its lines are shown, the write goes on.
+    for (const std::string& line :
+         RunConfigurationCheck(core.image(), core.definitions(), lang).lines)
+        err << WithoutTags(line) << "\n";
+    ConfigImage working = core.image();
+    const InstrumentLink::Lease port = TakePort(link);
+    ConfigurationTransfer transfer(port.protocol(), working, lang);
+    if (!Identify(transfer, true, lang, out, err))
+        return CliNo;
+    CliTransferObserver observer(err, lang, TransferStepTotal(verify));
+    const WriteResult result = transfer.WriteConfiguration(observer, verify);
+    observer.finish();
+    const std::string status = transfer.statusText(lang);
+    if (result == WriteResult::Done && status.empty()) {
+        out << (verify ? commtext::kNormalEndVerified : commtext::kNormalEnd).in(lang) << "\n";
+        return CliDone;
+    }
+    // A difference found by the verify is no communication error: its text names the block.
+    if (result == WriteResult::Cancelled)
+        err << commtext::kCancelled.in(lang) << "\n";
+    else if (result == WriteResult::Failed &&
+             transfer.transferStatus() != TransferStatus::VerifyMismatch)
+        err << commtext::kCommunicationError.in(lang) << "\n";
+    if (!status.empty())
+        err << status << "\n";
+    return CliNo;
+}
+
+} // namespace vk6::cli
