@@ -13,6 +13,7 @@
 #include "model/Messages.h"
 #include "model/ParameterCatalogue.h"
 #include "uikit/DifferenceTint.h"
+#include "uikit/EventHook.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/FileMessages.h"
 #include "uikit/StandardKeys.h"
@@ -196,19 +197,6 @@ private:
     QImage m_image;
     QPixmap m_pixmap;
     QPixmap m_reduced; // the picture at the widget's size while that differs from the natural one
-};
-
-// Hands the events of the objects it watches to one function; true there eats the event.
-class EventHook : public QObject {
-public:
-    EventHook(QObject* owner, std::function<bool(QObject*, QEvent*)> handler)
-        : QObject(owner), m_handler(std::move(handler))
-    {
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override { return m_handler(watched, event); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> m_handler;
 };
 
 } // namespace
