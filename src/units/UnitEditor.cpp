@@ -207,8 +207,7 @@ UnitEditorModel::UnitEditorModel(Language lang, const ComputationDefinitionTable
             m_formulaList.push_back(FormulaLabel(definitions, f));
 }
 
-// ---- Showing
-// ---------------------------------------------------------------------------------------
+// ---- Showing ------------------------------------------------------------------------------------
 
 void UnitEditorModel::showForPosition(const ConfigImage& image, int p)
 {
@@ -255,8 +254,7 @@ void UnitEditorModel::showForPosition(const ConfigImage& image, int p)
     refreshTerminalGrid();
 }
 
-// ---- Units grid
-// ----------------------------------------------------------------------------------
+// ---- Units grid ---------------------------------------------------------------------------------
 
 const std::string& UnitEditorModel::formulaText(int unit) const
 {
@@ -483,8 +481,7 @@ void UnitEditorModel::storeRow(int unit)
     refreshTerminalGrid();
 }
 
-// ---- Colours and hints
-// -----------------------------------------------------------------------------
+// ---- Colours and hints --------------------------------------------------------------------------
 
 RowStyle UnitEditorModel::unitRowStyle(int unit) const
 {
@@ -531,8 +528,7 @@ std::pair<std::string, std::string> UnitEditorModel::hints() const
     return pick(text::kFixedCell, *second);
 }
 
-// ---- Menus
-// ----------------------------------------------------------------------------------------
+// ---- Menus --------------------------------------------------------------------------------------
 
 TerminalMenu UnitEditorModel::terminalMenu() const
 {
@@ -666,8 +662,7 @@ bool UnitEditorModel::chooseFixedValue(int value)
     return true;
 }
 
-// ---- Formulas
-// ---------------------------------------------------------------------------------------
+// ---- Formulas -----------------------------------------------------------------------------------
 
 bool UnitEditorModel::checkFormula(int unit, int f, EditorPrompts& prompts) const
 {
@@ -799,8 +794,7 @@ void UnitEditorModel::choosePosition(int unit, int p)
     m_modified = true;
 }
 
-// ---- Unit commands
-// -------------------------------------------------------------------------------
+// ---- Unit commands ------------------------------------------------------------------------------
 
 void UnitEditorModel::renumber(int unit, RenumberKind kind)
 {
@@ -947,8 +941,7 @@ bool UnitEditorModel::deleteAllUnits(EditorPrompts& prompts)
     return true;
 }
 
-// ---- OK / Apply
-// ----------------------------------------------------------------------------------
+// ---- OK / Apply ---------------------------------------------------------------------------------
 
 bool UnitEditorModel::apply(ConfigImage& image, const ComputationDefinitionTable& loaded,
                             EditorPrompts& prompts)
@@ -1017,8 +1010,7 @@ bool UnitEditorModel::closeQuery(EditorPrompts& prompts) const
     return !m_modified || prompts.askYesNo(text::kStopEditing.in(m_lang));
 }
 
-// ---- Undo and redo
-// -------------------------------------------------------------------------------
+// ---- Undo and redo ------------------------------------------------------------------------------
 
 bool UnitEditorModel::WorkState::sameData(const WorkState& other) const
 {
