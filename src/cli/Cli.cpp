@@ -40,8 +40,7 @@
 namespace vk6 {
 namespace {
 
-// ---- The usage
-// -------------------------------------------------------------------------------------------
+// ---- The usage ----------------------------------------------------------------------------------
 // One table of the commands makes the whole usage, `help COMMAND`, each command's usage errors and
 // the manual's COMMANDS and OPTIONS sections (`help --roff`).
 
@@ -679,8 +678,7 @@ int CommandRender(const std::vector<std::string>& args, TCore& core, std::ostrea
     return written ? CliDone : FileError(err, written);
 }
 
-// ---- The PDF documents
-// ---------------------------------------------------------------------------
+// ---- The PDF documents --------------------------------------------------------------------------
 
 // `export pdf ...` and `render FILE OUT.pdf ...`: the commands that lay out text.
 bool IsPdfCommand(const std::string& command, const std::vector<std::string>& rest)
@@ -742,8 +740,7 @@ int CommandPdf(const std::string& command, const std::vector<std::string>& args,
     return written ? CliDone : FileError(err, written);
 }
 
-// ---- The instrument
-// ------------------------------------------------------------------------------
+// ---- The instrument -----------------------------------------------------------------------------
 
 std::atomic<bool> g_interrupted{false};
 
@@ -979,8 +976,7 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, std::ostream
     return CliNo;
 }
 
-// ---- Trends
-// ------------------------------------------------------------------------------------------
+// ---- Trends -------------------------------------------------------------------------------------
 
 std::atomic<bool> g_trendActive{false};
 
