@@ -11,6 +11,7 @@
 #include "model/DisplayLanguage.h"
 #include "model/Language.h"
 #include "model/Messages.h"
+#include "model/NativePath.h"
 #include "model/ParameterCatalogue.h"
 #include "uikit/DifferenceTint.h"
 #include "uikit/EventHook.h"
@@ -27,7 +28,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -522,10 +522,9 @@ void TFormDesignSheet::Private::runExportPdf()
     dialog.setDefaultSuffix("pdf");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const FileStatus written =
-        ExportDesignSheetPdf(core.image(), core.definitions(),
-                             QFile::encodeName(dialog.selectedFiles().first()).toStdString(), *size,
-                             TodayText(DisplayLanguage()), core.currentFileName());
+    const FileStatus written = ExportDesignSheetPdf(
+        core.image(), core.definitions(), ToNativePath(dialog.selectedFiles().first()), *size,
+        TodayText(DisplayLanguage()), core.currentFileName());
     if (!written)
         ShowFileError(window, written);
 }
@@ -691,7 +690,7 @@ bool TFormDesignSheet::openFile(const QString& path)
 
 bool TFormDesignSheet::saveFile(const QString& path)
 {
-    const FileStatus saved = d->core.saveFile(QFile::encodeName(path).toStdString());
+    const FileStatus saved = d->core.saveFile(ToNativePath(path));
     if (!saved)
         ShowFileError(this, saved);
     return saved.ok();
@@ -699,7 +698,7 @@ bool TFormDesignSheet::saveFile(const QString& path)
 
 bool TFormDesignSheet::savePicture(const QString& path, bool png)
 {
-    const FileStatus written = WritePicture(d->shown, QFile::encodeName(path).toStdString(), png);
+    const FileStatus written = WritePicture(d->shown, ToNativePath(path), png);
     if (!written)
         ShowFileError(this, written);
     return written.ok();
