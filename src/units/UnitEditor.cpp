@@ -85,16 +85,6 @@ bool IsOnceOnly(int f)
     return std::find(std::begin(kOnceOnly), std::end(kOnceOnly), f) != std::end(kOnceOnly);
 }
 
-bool IsPmd(int f)
-{
-    return f == formula::kPmd1 || f == formula::kPmd2;
-}
-
-bool HasModeSelector(int f)
-{
-    return IsPmd(f) || f == formula::kHold;
-}
-
 // The number written in the first two characters of a cell, 0 when there is none.
 int LeadingNumber(const std::string& cell)
 {
