@@ -21,8 +21,7 @@
 namespace vk6 {
 namespace {
 
-// ---- The register map
-// ----------------------------------------------------------------------------
+// ---- The register map ---------------------------------------------------------------------------
 
 struct BlockRun {
     uint16_t address;
@@ -74,8 +73,7 @@ static_assert(kTransferBlockCount + kPositionBlockCount + static_cast<int>(kUnit
 constexpr std::size_t kHardwareTypeOffset = 1578;
 constexpr std::size_t kAdministrationNumberOffset = 0;
 
-// ---- Captions
-// ------------------------------------------------------------------------------------
+// ---- Captions -----------------------------------------------------------------------------------
 
 // The running text of the first 18 blocks names a category; the last two name the units.
 constexpr int kCaptionCategory[18] = {15, 1,  2,  3,  4,  5,  6,  7,  8,
@@ -93,8 +91,7 @@ std::string Padded(const std::string& text, Language lang)
     return bytes >= 27 ? text : text + std::string(27 - bytes, ' ');
 }
 
-// ---- Signal code conversion
-// ------------------------------------------------------------------------
+// ---- Signal code conversion ---------------------------------------------------------------------
 
 struct CodePair {
     int image;
@@ -122,8 +119,7 @@ constexpr CodePair kPairs[] = {
 };
 static_assert(std::size(kPairs) == 97, "96 pairs and the closing 0 <-> 0");
 
-// ---- Messages
-// ----------------------------------------------------------------------------------------
+// ---- Messages -----------------------------------------------------------------------------------
 
 constexpr BiText kUnitCaptionFormat{"%s 残 %2d ﾕﾆｯﾄ", "%s RMNG. %2d UNIT"};
 constexpr BiText kStatus5{
@@ -290,8 +286,7 @@ int ValidateReadData(const ConfigImage& image)
     return 1;
 }
 
-// ---- What a write sends
-// ----------------------------------------------------------------------------------
+// ---- What a write sends -------------------------------------------------------------------------
 
 namespace {
 
@@ -421,8 +416,7 @@ std::string StepCaption(int step, Language lang)
 
 } // namespace
 
-// ---- Sequences
-// -----------------------------------------------------------------------------------------
+// ---- Sequences ----------------------------------------------------------------------------------
 
 ConfigurationTransfer::ConfigurationTransfer(TProtocol& protocol, ConfigImage& image, Language lang)
     : m_protocol(protocol), m_image(image), m_lang(lang)

@@ -1,6 +1,7 @@
 #include "designsheet/DefinitionFile.h"
 
-#include <QByteArray>
+#include "model/NativePath.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ std::string DefinitionFileBytes(const ComputationDefinitionTable& table)
 
 DefinitionFileRead LoadDefinitionFile(const std::string& path, ComputationDefinitionTable& table)
 {
-    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+    const QString name = FromNativePath(path);
     if (QFileInfo(name).isDir())
         return {FileFailure(FileProblem::NotAFile, path)};
     QFile file(name);

@@ -147,8 +147,7 @@ std::string ReferenceText(const ConfigImage& image, int outputCode)
 
 } // namespace
 
-// ---- Layers
-// ------------------------------------------------------------------------------------------
+// ---- Layers -------------------------------------------------------------------------------------
 
 void LineLayer::line(int x0, int y0, int x1, int y1, bool dotted)
 {
@@ -378,8 +377,7 @@ DesignSheetLayers BuildDesignSheetLayers(const ConfigImage& image,
     return layers;
 }
 
-// ---- Composition
-// -------------------------------------------------------------------------------------
+// ---- Composition --------------------------------------------------------------------------------
 
 MonoPicture ComposeDesignSheet(const DesignSheetLayers& layers)
 {

@@ -1,4 +1,5 @@
 #include "model/AtomicFile.h"
+#include "model/NativePath.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -53,7 +54,7 @@ FileStatus WriteFileAtomically(const std::string& path, const char* data, std::s
 {
     if (FileStatus target = CheckWriteTarget(path); !target)
         return target;
-    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+    const QString name = FromNativePath(path);
 
     // Each failing call's errno is taken at once: QSaveFile keeps only a text.
     const auto failure = [&](const QSaveFile& file) {

@@ -1,6 +1,7 @@
 #include "model/FileStatus.h"
 
 #include "model/Messages.h"
+#include "model/NativePath.h"
 #include "model/ProjectLock.h"
 
 #include <QByteArray>
@@ -38,15 +39,10 @@ constexpr BiText kNotProjectFile{
 constexpr BiText kNotDrawn{"内容を作成できませんでした", "The contents could not be drawn"};
 constexpr BiText kUnknown{"原因不明のエラーです", "Unknown error"};
 
-QString FromNative(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 // The folder the file is in (the working folder for a bare name).
 QString FolderOf(const std::string& path)
 {
-    return QFileInfo(FromNative(path)).absolutePath();
+    return QFileInfo(FromNativePath(path)).absolutePath();
 }
 
 bool FolderExists(const std::string& path)
@@ -138,7 +134,7 @@ std::string FileReasonLines(const FileStatus& status, Language lang)
 {
     std::string lines = FileProblemText(status, lang);
     if (!status.path.empty())
-        lines += "\n" + QDir::toNativeSeparators(FromNative(status.path)).toStdString();
+        lines += "\n" + QDir::toNativeSeparators(FromNativePath(status.path)).toStdString();
     return lines;
 }
 

@@ -20,7 +20,7 @@ bool CanPaintText()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-QFont DocumentFont(qreal points)
+QString MonospacedFamily()
 {
     static const QString family = [] {
         const QStringList installed = QFontDatabase::families();
@@ -30,6 +30,12 @@ QFont DocumentFont(qreal points)
         }
         return QString();
     }();
+    return family;
+}
+
+QFont DocumentFont(qreal points)
+{
+    const QString family = MonospacedFamily();
     QFont font = family.isEmpty() ? QFont() : QFont(family);
     font.setPointSizeF(points);
     return font;

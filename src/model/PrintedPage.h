@@ -22,6 +22,10 @@ namespace vk6 {
 // Whether text can be laid out and painted: fonts need a QGuiApplication.
 bool CanPaintText();
 
+// The first installed of kMonospacedFamilies (model/FontFamilies.h), looked up once; empty when
+// none is. Only where CanPaintText().
+QString MonospacedFamily();
+
 // The font of printed text at `points`: the first installed of kMonospacedFamilies (Japanese and
 // Latin glyphs alike), else Qt's default family. Only where CanPaintText().
 QFont DocumentFont(qreal points);

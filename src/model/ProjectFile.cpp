@@ -1,6 +1,7 @@
 #include "model/ProjectFile.h"
 
 #include "model/AtomicFile.h"
+#include "model/NativePath.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -16,11 +17,6 @@
 
 namespace vk6 {
 namespace {
-
-QString FromNative(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // The blocks in file order: where each starts in the file, its bytes in the image, and its size.
 // The ParameterArea is stored in two parts, its first 4690 bytes and its tail.
@@ -65,7 +61,7 @@ FileStatus ReadProjectBytes(const std::string& path, ProjectBytes& bytes)
     if (info.st_size != kSize)
         return notProject(info.st_size);
 
-    QFile file(FromNative(path));
+    QFile file(FromNativePath(path));
     const auto failure = [&] {
         const int error = errno;
         return FileFailureFromError(error, path, FileAccess::Read,
@@ -152,7 +148,7 @@ ProjectDigest DigestOf(const ProjectBytes& bytes)
 
 DiskState CompareWithDisk(const std::string& path, const ProjectDigest& known)
 {
-    if (!QFileInfo::exists(FromNative(path)))
+    if (!QFileInfo::exists(FromNativePath(path)))
         return DiskState::Missing;
     ProjectBytes bytes{};
     if (!ReadProjectBytes(path, bytes))

@@ -1,41 +1,27 @@
 #include "model/ProjectLock.h"
 
 #include "model/Messages.h"
+#include "model/NativePath.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QString>
 
 namespace vk6 {
-namespace {
-
-QString FromNative(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-std::string ToNative(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-} // namespace
 
 std::string ProjectLockPath(const std::string& path)
 {
     if (path.empty())
         return {};
-    const QFileInfo info(FromNative(path));
+    const QFileInfo info(FromNativePath(path));
     const QString canonical = info.canonicalFilePath(); // empty when nothing is there yet
-    return ToNative((canonical.isEmpty() ? info.absoluteFilePath() : canonical) +
-                    QStringLiteral(".lock"));
+    return ToNativePath((canonical.isEmpty() ? info.absoluteFilePath() : canonical) +
+                        QStringLiteral(".lock"));
 }
 
 ProjectLock::ProjectLock(const std::string& path)
     : m_path(path), m_lockPath(ProjectLockPath(path)),
-      m_lock(std::make_unique<QLockFile>(FromNative(m_lockPath)))
+      m_lock(std::make_unique<QLockFile>(FromNativePath(m_lockPath)))
 {
     // Only a holder that has ended makes a lock stale: a load-change-save takes a moment, but a
     // program that is stopped while it holds the lock must still keep the others out.
@@ -61,7 +47,7 @@ bool ProjectLock::held() const
 std::string FileInUseText(const std::string& path, Language lang)
 {
     return QString::fromUtf8(kFileInUseText.in(lang))
-        .arg(FromNative(path), FromNative(ProjectLockPath(path)))
+        .arg(FromNativePath(path), FromNativePath(ProjectLockPath(path)))
         .toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include "trend/TrendLogReader.h"
 
 #include "model/FileStatus.h"
+#include "model/NativePath.h"
 #include "model/NumberText.h"
 #include "model/TextEncoding.h"
 
@@ -442,7 +443,7 @@ TrendLogResult ReadTrendLog(const std::string& path, Language lang)
                 FileErrorText(FileFailureFromError(errno, path, FileAccess::Read), lang)};
     if (!S_ISREG(entry.st_mode))
         return {std::nullopt, FileErrorText(FileFailure(FileProblem::NotAFile, path), lang)};
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    QFile file(FromNativePath(path));
     const QFileInfo info(file);
     FileStatus failure;
     const std::optional<QByteArray> bytes = ReadFile(file, path, failure);

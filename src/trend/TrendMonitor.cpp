@@ -97,8 +97,7 @@ void TTrendRealtimeThread::run()
     RunRealtimeMonitor(m_protocol, m_sink, m_active, m_ticks);
 }
 
-// ---- The sink of the command line
-// ------------------------------------------------------------------
+// ---- The sink of the command line ---------------------------------------------------------------
 
 TrendLogSink::TrendLogSink(std::string folder, Language lang, std::ostream& out, std::ostream& err,
                            std::atomic<bool>* active, int samples)

@@ -1,23 +1,15 @@
 #include "uikit/MonospacedFont.h"
 
-#include "model/FontFamilies.h"
+#include "model/PrintedPage.h"
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QStringList>
 
 namespace vk6 {
 
 QFont MonospacedFont()
 {
-    static const QString family = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const char* preferred : kMonospacedFamilies) {
-            if (installed.contains(QLatin1String(preferred)))
-                return QString::fromLatin1(preferred);
-        }
-        return QString();
-    }();
+    const QString family = MonospacedFamily();
     const QFont application = QApplication::font();
     QFont font =
         family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(family);

@@ -44,6 +44,17 @@ inline constexpr int kMan = 18, kPid1 = 19, kPid2 = 20, kPmd1 = 51, kPmd2 = 52, 
                      kTbr2 = 65, kTbr3 = 66, kEgp1 = 69, kEgp2 = 70;
 }
 
+constexpr bool IsPmd(int f)
+{
+    return f == formula::kPmd1 || f == formula::kPmd2;
+}
+
+// The formulas whose fixed P2 selects their mode and the format of their output: PMD1, PMD2, HOLD.
+constexpr bool HasModeSelector(int f)
+{
+    return IsPmd(f) || f == formula::kHold;
+}
+
 // Dynamic-area types by class flags.
 constexpr bool IsTypeA(uint8_t flags)
 {

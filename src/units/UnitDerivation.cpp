@@ -7,11 +7,6 @@ namespace {
 
 constexpr std::size_t kInputReferenceCount = 104; // byte of an InputTerminalRecord
 
-bool IsPmd(int f)
-{
-    return f == formula::kPmd1 || f == formula::kPmd2;
-}
-
 // The output format the derivation stores for PMD1/PMD2 (v = P2) and HOLD.
 int DerivedModeFormat(int f, int v)
 {
@@ -61,7 +56,7 @@ int UnitOutputFormat(const ConfigImage& image, int unit, const ComputationDefini
     const int f = u.formula();
     if (f == 0)
         return FormatNone;
-    if (IsPmd(f) || f == formula::kHold)
+    if (HasModeSelector(f))
         return ModeOutputFormat(f, u.fixed(P2));
     return defs[f].outputFormat();
 }
@@ -136,7 +131,7 @@ void DeriveUnitProgram(ConfigImage& image, const ComputationDefinitionTable& def
             CountReference(image, u.source(t));
         }
 
-        if (IsPmd(f) || f == formula::kHold) {
+        if (HasModeSelector(f)) {
             const int g = DerivedModeFormat(f, u.fixed(P2));
             u.setOutputFormat(g);
             u.setFormatByte(H1, g * 16);

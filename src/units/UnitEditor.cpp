@@ -85,16 +85,6 @@ bool IsOnceOnly(int f)
     return std::find(std::begin(kOnceOnly), std::end(kOnceOnly), f) != std::end(kOnceOnly);
 }
 
-bool IsPmd(int f)
-{
-    return f == formula::kPmd1 || f == formula::kPmd2;
-}
-
-bool HasModeSelector(int f)
-{
-    return IsPmd(f) || f == formula::kHold;
-}
-
 // The number written in the first two characters of a cell, 0 when there is none.
 int LeadingNumber(const std::string& cell)
 {
@@ -207,8 +197,7 @@ UnitEditorModel::UnitEditorModel(Language lang, const ComputationDefinitionTable
             m_formulaList.push_back(FormulaLabel(definitions, f));
 }
 
-// ---- Showing
-// ---------------------------------------------------------------------------------------
+// ---- Showing ------------------------------------------------------------------------------------
 
 void UnitEditorModel::showForPosition(const ConfigImage& image, int p)
 {
@@ -255,8 +244,7 @@ void UnitEditorModel::showForPosition(const ConfigImage& image, int p)
     refreshTerminalGrid();
 }
 
-// ---- Units grid
-// ----------------------------------------------------------------------------------
+// ---- Units grid ---------------------------------------------------------------------------------
 
 const std::string& UnitEditorModel::formulaText(int unit) const
 {
@@ -483,8 +471,7 @@ void UnitEditorModel::storeRow(int unit)
     refreshTerminalGrid();
 }
 
-// ---- Colours and hints
-// -----------------------------------------------------------------------------
+// ---- Colours and hints --------------------------------------------------------------------------
 
 RowStyle UnitEditorModel::unitRowStyle(int unit) const
 {
@@ -531,8 +518,7 @@ std::pair<std::string, std::string> UnitEditorModel::hints() const
     return pick(text::kFixedCell, *second);
 }
 
-// ---- Menus
-// ----------------------------------------------------------------------------------------
+// ---- Menus --------------------------------------------------------------------------------------
 
 TerminalMenu UnitEditorModel::terminalMenu() const
 {
@@ -666,8 +652,7 @@ bool UnitEditorModel::chooseFixedValue(int value)
     return true;
 }
 
-// ---- Formulas
-// ---------------------------------------------------------------------------------------
+// ---- Formulas -----------------------------------------------------------------------------------
 
 bool UnitEditorModel::checkFormula(int unit, int f, EditorPrompts& prompts) const
 {
@@ -799,8 +784,7 @@ void UnitEditorModel::choosePosition(int unit, int p)
     m_modified = true;
 }
 
-// ---- Unit commands
-// -------------------------------------------------------------------------------
+// ---- Unit commands ------------------------------------------------------------------------------
 
 void UnitEditorModel::renumber(int unit, RenumberKind kind)
 {
@@ -947,8 +931,7 @@ bool UnitEditorModel::deleteAllUnits(EditorPrompts& prompts)
     return true;
 }
 
-// ---- OK / Apply
-// ----------------------------------------------------------------------------------
+// ---- OK / Apply ---------------------------------------------------------------------------------
 
 bool UnitEditorModel::apply(ConfigImage& image, const ComputationDefinitionTable& loaded,
                             EditorPrompts& prompts)
@@ -1017,8 +1000,7 @@ bool UnitEditorModel::closeQuery(EditorPrompts& prompts) const
     return !m_modified || prompts.askYesNo(text::kStopEditing.in(m_lang));
 }
 
-// ---- Undo and redo
-// -------------------------------------------------------------------------------
+// ---- Undo and redo ------------------------------------------------------------------------------
 
 bool UnitEditorModel::WorkState::sameData(const WorkState& other) const
 {

@@ -106,6 +106,22 @@ TEST_F(ProjectLockTest, TheRefusalNamesTheFileAndItsLock)
     EXPECT_NE(ja.find("ロックファイル: " + file + ".lock"), std::string::npos) << ja;
 }
 
+// A name outside ASCII reaches the file system byte for byte and comes back the same, on every way
+// from the program's paths to Qt's file classes and back.
+TEST_F(ProjectLockTest, AJapaneseNameIsKeptWhole)
+{
+    const std::string named = path("計装 設定.VK6");
+    ConfigImage image;
+    ASSERT_TRUE(SaveProject(image, named));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(named.c_str())));
+    EXPECT_TRUE(LoadProject(image, named));
+    EXPECT_EQ(ProjectLockPath(named), named + ".lock");
+    ProjectLock lock(named);
+    ASSERT_EQ(lock.acquire(0), ProjectLock::State::Held);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8((named + ".lock").c_str())));
+    EXPECT_EQ(FileInUseText(named, Language::English).rfind(named + " is being changed", 0), 0u);
+}
+
 TEST_F(ProjectLockTest, AFileChangedOnDiskIsToldByItsContents)
 {
     ConfigImage image;

@@ -3,6 +3,7 @@
 #include "datasheet/ui/Unitdatasheet.h"
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"
+#include "model/NativePath.h"
 #include "model/ProjectFile.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/FileMessages.h"
@@ -96,8 +97,7 @@ DataSheetComparison::DataSheetComparison(TCore& core, TFormDataSheet* window)
 bool DataSheetComparison::compareWithFile(const QString& path)
 {
     ConfigImage other;
-    if (const FileStatus loaded = LoadProject(other, QFile::encodeName(path).toStdString());
-        !loaded) {
+    if (const FileStatus loaded = LoadProject(other, ToNativePath(path)); !loaded) {
         ShowFileError(m_window, loaded);
         return false;
     }

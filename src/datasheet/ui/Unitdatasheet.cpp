@@ -17,6 +17,7 @@
 #include "model/DateText.h"
 #include "model/DisplayLanguage.h"
 #include "model/Messages.h"
+#include "model/NativePath.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
 #include "model/TypeSetting.h"
@@ -30,7 +31,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -652,7 +652,7 @@ void TFormDataSheet::Private::exportDataSheet(bool html)
                              Tr({"CSVファイル (*.CSV *.csv)", "CSV file (*.CSV *.csv)"}), "CSV");
     if (path.isEmpty())
         return;
-    const std::string file = QFile::encodeName(path).toStdString();
+    const std::string file = ToNativePath(path);
     const FileStatus written = html ? core.exportHtml(file) : core.exportCsv(file);
     if (!written)
         ShowFileError(window, written);
@@ -686,7 +686,7 @@ void TFormDataSheet::Private::exportPdf()
     if (path.isEmpty())
         return;
     const FileStatus written =
-        ExportDataSheetPdf(core.image(), DisplayLanguage(), QFile::encodeName(path).toStdString(),
+        ExportDataSheetPdf(core.image(), DisplayLanguage(), ToNativePath(path),
                            TodayText(DisplayLanguage()), core.currentFileName(), *scope);
     if (!written)
         ShowFileError(window, written);

@@ -11,8 +11,10 @@
 #include "model/DisplayLanguage.h"
 #include "model/Language.h"
 #include "model/Messages.h"
+#include "model/NativePath.h"
 #include "model/ParameterCatalogue.h"
 #include "uikit/DifferenceTint.h"
+#include "uikit/EventHook.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/FileMessages.h"
 #include "uikit/StandardKeys.h"
@@ -26,7 +28,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -196,19 +197,6 @@ private:
     QImage m_image;
     QPixmap m_pixmap;
     QPixmap m_reduced; // the picture at the widget's size while that differs from the natural one
-};
-
-// Hands the events of the objects it watches to one function; true there eats the event.
-class EventHook : public QObject {
-public:
-    EventHook(QObject* owner, std::function<bool(QObject*, QEvent*)> handler)
-        : QObject(owner), m_handler(std::move(handler))
-    {
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override { return m_handler(watched, event); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> m_handler;
 };
 
 } // namespace
@@ -534,10 +522,9 @@ void TFormDesignSheet::Private::runExportPdf()
     dialog.setDefaultSuffix("pdf");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const FileStatus written =
-        ExportDesignSheetPdf(core.image(), core.definitions(),
-                             QFile::encodeName(dialog.selectedFiles().first()).toStdString(), *size,
-                             TodayText(DisplayLanguage()), core.currentFileName());
+    const FileStatus written = ExportDesignSheetPdf(
+        core.image(), core.definitions(), ToNativePath(dialog.selectedFiles().first()), *size,
+        TodayText(DisplayLanguage()), core.currentFileName());
     if (!written)
         ShowFileError(window, written);
 }
@@ -703,7 +690,7 @@ bool TFormDesignSheet::openFile(const QString& path)
 
 bool TFormDesignSheet::saveFile(const QString& path)
 {
-    const FileStatus saved = d->core.saveFile(QFile::encodeName(path).toStdString());
+    const FileStatus saved = d->core.saveFile(ToNativePath(path));
     if (!saved)
         ShowFileError(this, saved);
     return saved.ok();
@@ -711,7 +698,7 @@ bool TFormDesignSheet::saveFile(const QString& path)
 
 bool TFormDesignSheet::savePicture(const QString& path, bool png)
 {
-    const FileStatus written = WritePicture(d->shown, QFile::encodeName(path).toStdString(), png);
+    const FileStatus written = WritePicture(d->shown, ToNativePath(path), png);
     if (!written)
         ShowFileError(this, written);
     return written.ok();

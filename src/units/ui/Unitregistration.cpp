@@ -4,6 +4,7 @@
 #include "model/DisplayLanguage.h"
 #include "model/Language.h"
 #include "uikit/DrawnIcon.h"
+#include "uikit/EventHook.h"
 #include "uikit/MonospacedFont.h"
 #include "uikit/UiText.h"
 #include "units/UnitEditor.h"
@@ -426,19 +427,6 @@ protected:
         if (next || previous)
             focusNextPrevChild(next);
     }
-};
-
-// Hands the events of the objects it watches to one function; true there eats the event.
-class EventHook : public QObject {
-public:
-    EventHook(QObject* owner, std::function<bool(QObject*, QEvent*)> handler)
-        : QObject(owner), m_handler(std::move(handler))
-    {
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override { return m_handler(watched, event); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> m_handler;
 };
 
 QString MenuCaption(const std::string& text)
