@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // The line-time limit of a transfer against the simulated instrument pacing the line at
@@ -44,6 +45,19 @@ inline int Repetitions(int argc, char** argv, const char* program)
         return 0;
     }
     return repetitions;
+}
+
+// Starts `instrument` pacing the line at 4800 bit/s; false (with the reason printed) when it
+// cannot start. `options` are the ones it runs with (their turnaround goes into the limit).
+inline bool StartPacedInstrument(sim::SimulatedInstrument& instrument,
+                                 sim::SimulatorOptions& options)
+{
+    options.lineRate = true;
+    std::string error;
+    if (instrument.start(options, &error))
+        return true;
+    std::fprintf(stderr, "simulator: %s\n", error.c_str());
+    return false;
 }
 
 // Measures one transfer: construct before it starts, call finish() when it is over.

@@ -36,12 +36,8 @@ int main(int argc, char** argv)
 
     vk6::sim::SimulatedInstrument instrument;
     vk6::sim::SimulatorOptions options;
-    options.lineRate = true;
-    std::string error;
-    if (!instrument.start(options, &error)) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+    if (!vk6::bench::StartPacedInstrument(instrument, options))
         return 1;
-    }
     vk6::TProtocol protocol;
     protocol.setDevicePath(instrument.devicePath());
     // Each write sends this image and each read reads the configuration back into it.

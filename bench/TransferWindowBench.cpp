@@ -45,12 +45,8 @@ int main(int argc, char** argv)
     vk6::SetDisplayLanguage(vk6::Language::English);
     vk6::sim::SimulatedInstrument instrument;
     vk6::sim::SimulatorOptions options;
-    options.lineRate = true;
-    std::string error;
-    if (!instrument.start(options, &error)) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+    if (!vk6::bench::StartPacedInstrument(instrument, options))
         return 1;
-    }
     vk6::TCore core;
     vk6::InstrumentLink port;
     port.setDevicePath(instrument.devicePath());
