@@ -20,6 +20,15 @@
 #include <QWidget>
 
 namespace vk6 {
+namespace {
+
+// A window that has been made and is shown.
+bool Shown(const QWidget* window)
+{
+    return window && window->isVisible();
+}
+
+} // namespace
 
 TApplication::TApplication()
 {
@@ -27,15 +36,8 @@ TApplication::TApplication()
     m_definitionFailures = m_core.loadDefinitionFile();
     if (!definitionsLoaded())
         return;
-    m_designSheet = std::make_unique<TFormDesignSheet>(m_core);
-    m_about = std::make_unique<TFormAbout>(m_menu.get());
+    // The stored port is the link's port from the start, before any window is made.
     m_link.setPortNumber(StoredPort());
-    m_dataSheet = std::make_unique<TFormDataSheet>(m_core);
-    m_dataSheet->showPortOf(m_link);
-    m_commSetup = std::make_unique<TFormCommSetup>(m_link, m_menu.get());
-    m_commProgress = std::make_unique<TFormCommProgress>(m_core, m_link, m_dataSheet.get());
-    m_graph = std::make_unique<TFormGraph>(m_core);
-    m_trend = std::make_unique<TFormTrend>(m_link);
     // The program ends through the main window: unsaved changes are asked for there too.
     m_menuCommands = new TDocumentCommands(m_core, m_menu.get());
     m_menu->setClosingCheck([this] { return m_menuCommands->keepOrSaveChanges(); });
@@ -48,10 +50,66 @@ TApplication::TApplication()
 
 TApplication::~TApplication() = default;
 
+TFormAbout* TApplication::about()
+{
+    if (!m_about && definitionsLoaded())
+        m_about = std::make_unique<TFormAbout>(m_menu.get());
+    return m_about.get();
+}
+
+TFormDataSheet* TApplication::dataSheet()
+{
+    if (!m_dataSheet && definitionsLoaded()) {
+        m_dataSheet = std::make_unique<TFormDataSheet>(m_core);
+        m_dataSheet->showPortOf(m_link);
+        wireDataSheet();
+    }
+    return m_dataSheet.get();
+}
+
+TFormDesignSheet* TApplication::designSheet()
+{
+    if (!m_designSheet && definitionsLoaded()) {
+        m_designSheet = std::make_unique<TFormDesignSheet>(m_core);
+        wireDesignSheet();
+    }
+    return m_designSheet.get();
+}
+
+TFormGraph* TApplication::graph()
+{
+    if (!m_graph && definitionsLoaded())
+        m_graph = std::make_unique<TFormGraph>(m_core);
+    return m_graph.get();
+}
+
+TFormCommSetup* TApplication::commSetup()
+{
+    if (!m_commSetup && definitionsLoaded())
+        m_commSetup = std::make_unique<TFormCommSetup>(m_link, m_menu.get());
+    return m_commSetup.get();
+}
+
+TFormCommProgress* TApplication::commProgress()
+{
+    if (!m_commProgress && definitionsLoaded())
+        m_commProgress = std::make_unique<TFormCommProgress>(m_core, m_link, dataSheet());
+    return m_commProgress.get();
+}
+
+TFormTrend* TApplication::trend()
+{
+    if (!m_trend && definitionsLoaded()) {
+        m_trend = std::make_unique<TFormTrend>(m_link);
+        connect(m_trend.get(), &TFormTrend::closed, m_menu.get(), [this] { m_menu->show(); });
+    }
+    return m_trend.get();
+}
+
 void TApplication::setup()
 {
     m_menu->hide();
-    ShowRestored(m_dataSheet.get());
+    ShowRestored(dataSheet());
 }
 
 bool TApplication::openFromCommandLine(const QString& path)
@@ -67,8 +125,8 @@ void TApplication::comeForward(const QString& file)
     if (!definitionsLoaded())
         return;
     // Restoring the front window brings back the windows that went down with it.
-    QWidget* front = m_dataSheet->isVisible() ? static_cast<QWidget*>(m_dataSheet.get())
-                     : m_trend->isVisible()   ? static_cast<QWidget*>(m_trend.get())
+    QWidget* front = Shown(m_dataSheet.get()) ? static_cast<QWidget*>(m_dataSheet.get())
+                     : Shown(m_trend.get())   ? static_cast<QWidget*>(m_trend.get())
                                               : static_cast<QWidget*>(m_menu.get());
     ShowRestored(front);
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != front)
@@ -104,7 +162,7 @@ void TApplication::openHandedFiles()
 
 TDocumentCommands* TApplication::frontCommands() const
 {
-    if (m_dataSheet->isVisible())
+    if (Shown(m_dataSheet.get()))
         if (auto* commands =
                 m_dataSheet->findChild<TDocumentCommands*>(QString(), Qt::FindDirectChildrenOnly))
             return commands;
@@ -124,41 +182,48 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event)
 
 void TApplication::wire()
 {
-    TFormDataSheet* data = m_dataSheet.get();
-    TFormDesignSheet* design = m_designSheet.get();
-    TFormGraph* graph = m_graph.get();
-
-    data->installEventFilter(this);
-
     connect(m_menu.get(), &TFormMenu::setupRequested, this, &TApplication::setup);
     // The main window hides while the trend window is shown.
     connect(m_menu.get(), &TFormMenu::trendRequested, this, [this] {
         m_menu->hide();
-        ShowRestored(m_trend.get());
+        ShowRestored(trend());
     });
-    connect(m_trend.get(), &TFormTrend::closed, m_menu.get(), [this] { m_menu->show(); });
-    connect(m_menu.get(), &TFormMenu::optionRequested, this, [this] { m_commSetup->exec(); });
-    connect(m_menu.get(), &TFormMenu::versionRequested, this, [this] { m_about->exec(); });
+    connect(m_menu.get(), &TFormMenu::optionRequested, this, [this] { commSetup()->exec(); });
+    connect(m_menu.get(), &TFormMenu::versionRequested, this, [this] { about()->exec(); });
+}
 
-    // The windows show and hide one another; what they display follows the core by itself.
-    connect(data, &TFormDataSheet::showDesignSheetRequested, design,
-            [design] { ShowRestored(design, false); });
-    connect(data, &TFormDataSheet::hideDesignSheetRequested, design, [design, graph] {
-        design->hide();
-        graph->hide();
+void TApplication::wireDataSheet()
+{
+    TFormDataSheet* data = m_dataSheet.get();
+    data->installEventFilter(this);
+
+    // The windows show and hide one another; what they display follows the core by itself. The
+    // design sheet and the graph are made when first shown; hiding leaves unmade ones unmade.
+    connect(data, &TFormDataSheet::showDesignSheetRequested, this,
+            [this] { ShowRestored(designSheet(), false); });
+    connect(data, &TFormDataSheet::hideDesignSheetRequested, this, [this] {
+        if (m_designSheet)
+            m_designSheet->hide();
+        if (m_graph)
+            m_graph->hide();
     });
-    connect(data, &TFormDataSheet::showGraphRequested, graph, [graph] { ShowRestored(graph); });
+    connect(data, &TFormDataSheet::showGraphRequested, this, [this] { ShowRestored(graph()); });
     connect(data, &TFormDataSheet::readRequested, this,
-            [this, data] { m_commProgress->run(TFormCommProgress::Mode::Read, data); });
+            [this, data] { commProgress()->run(TFormCommProgress::Mode::Read, data); });
     connect(data, &TFormDataSheet::compareInstrumentRequested, this,
-            [this, data] { m_commProgress->run(TFormCommProgress::Mode::Compare, data); });
+            [this, data] { commProgress()->run(TFormCommProgress::Mode::Compare, data); });
     connect(data, &TFormDataSheet::writeRequested, this,
-            [this, data] { m_commProgress->run(TFormCommProgress::Mode::Write, data); });
-    connect(design, &TFormDesignSheet::showDataSheetRequested, data,
-            [data] { ShowRestored(data); });
-    connect(design, &TFormDesignSheet::outputCategoryRequested, data, [data] {
-        data->selectCategory(kOutputCategory);
-        ShowRestored(data);
+            [this, data] { commProgress()->run(TFormCommProgress::Mode::Write, data); });
+}
+
+void TApplication::wireDesignSheet()
+{
+    TFormDesignSheet* design = m_designSheet.get();
+    connect(design, &TFormDesignSheet::showDataSheetRequested, this,
+            [this] { ShowRestored(dataSheet()); });
+    connect(design, &TFormDesignSheet::outputCategoryRequested, this, [this] {
+        dataSheet()->selectCategory(kOutputCategory);
+        ShowRestored(dataSheet());
     });
 }
 

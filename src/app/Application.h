@@ -23,10 +23,11 @@ class TFormCommProgress;
 class TFormTrend;
 class TDocumentCommands;
 
-// The running program: the core, the link to the instrument and every window, created in start-up
-// order (the main window first, so the language is fixed before any other caption), all hidden but
-// the main window, and wired so that they show and hide one another. What each window displays
-// follows the core's change signals, to which every window subscribes itself.
+// The running program: the core, the link to the instrument and the windows, wired so that they
+// show and hide one another. The main window is made at start (after the language is fixed, which
+// every caption follows); every other window the first time it is needed, through its accessor,
+// and kept from then on. What each window displays follows the core's change signals, to which
+// every window subscribes itself when it is made.
 class TApplication : public QObject {
     Q_OBJECT
 public:
@@ -42,13 +43,14 @@ public:
     // The way to the instrument that every window talking to it shares.
     InstrumentLink& link() { return m_link; }
     TFormMenu* menu() const { return m_menu.get(); }
-    TFormAbout* about() const { return m_about.get(); }
-    TFormDataSheet* dataSheet() const { return m_dataSheet.get(); }
-    TFormDesignSheet* designSheet() const { return m_designSheet.get(); }
-    TFormGraph* graph() const { return m_graph.get(); }
-    TFormCommSetup* commSetup() const { return m_commSetup.get(); }
-    TFormCommProgress* commProgress() const { return m_commProgress.get(); }
-    TFormTrend* trend() const { return m_trend.get(); }
+    // The other windows, made on the first call (none without the definitions).
+    TFormAbout* about();
+    TFormDataSheet* dataSheet();
+    TFormDesignSheet* designSheet();
+    TFormGraph* graph();
+    TFormCommSetup* commSetup();
+    TFormCommProgress* commProgress();
+    TFormTrend* trend();
 
     // The Setup command: the main window hides while the data sheet is open.
     void setup();
@@ -66,6 +68,9 @@ protected:
 
 private:
     void wire();
+    // The connections of a window that has just been made.
+    void wireDataSheet();
+    void wireDesignSheet();
     // Opens the handed files, unless something is open that they would interrupt.
     void openHandedFiles();
     // The File commands of the window in front: the data sheet's while it is shown.

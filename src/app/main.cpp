@@ -6,6 +6,7 @@
 #include "app/Unitmenu.h"
 #include "designsheet/DefinitionFile.h"
 #include "model/DisplayLanguage.h"
+#include "uikit/StartupLog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,9 +16,12 @@
 
 int main(int argc, char** argv)
 {
+    vk6::StartupLog::step("start");
     QApplication app(argc, argv);
     QApplication::setApplicationName("TWP-VK6");
     QApplication::setWindowIcon(vk6::ApplicationIcon());
+    vk6::StartupLog::watchFirstExposure();
+    vk6::StartupLog::step("qapplication");
 
     // twpvk6 [--new-instance] [FILE.VK6]: a project file to open, also how a file manager starts
     // the program.
@@ -35,6 +39,7 @@ int main(int argc, char** argv)
     vk6::SingleInstance instance(vk6::SingleInstance::DefaultName());
     if (single && instance.handOver(file))
         return 0;
+    vk6::StartupLog::step("single-instance-hand-over");
 
     const vk6::Language language =
         vk6::DecideDisplayLanguage(); // first: every window chooses its captions by it
@@ -42,8 +47,10 @@ int main(int argc, char** argv)
     if (!vk6::FollowDisplayLanguage(language))
         qWarning("Qt's Japanese translations (qtbase_ja) are not installed: its buttons and "
                  "dialogs show English texts");
+    vk6::StartupLog::step("language");
 
     vk6::TApplication program;
+    vk6::StartupLog::step("application");
     if (!program.definitionsLoaded()) {
         QMessageBox::critical(nullptr, vk6::kDefinitionFileErrorCaption,
                               QString::fromStdString(vk6::DefinitionFileErrorText(
@@ -58,7 +65,9 @@ int main(int argc, char** argv)
         QObject::connect(&instance, &vk6::SingleInstance::requested, &program,
                          &vk6::TApplication::comeForward);
     }
+    vk6::StartupLog::step("single-instance-listen");
     program.menu()->show();
+    vk6::StartupLog::step("shown");
     if (!file.isEmpty())
         program.openFromCommandLine(file);
     return QApplication::exec();

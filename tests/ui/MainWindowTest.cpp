@@ -1,11 +1,13 @@
 #include "app/Application.h"
 #include "app/QtTranslations.h"
 #include "app/Unitmenu.h"
+#include "comm/CommSetup.h"
 #include "datasheet/ui/Unitdatasheet.h"
 #include "designsheet/ui/Unitdesignsheet.h"
 #include "document/UCore.h"
 #include "document/Version.h"
 #include "model/DisplayLanguage.h"
+#include "model/ParameterValues.h"
 #include "support/ModalDialogs.h"
 #include "trend/ui/Unittrend.h"
 #include "uikit/FileDialogs.h"
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSet>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -142,6 +145,38 @@ private slots:
         QVERIFY(!program.dataSheet()->isVisible());
         QVERIFY(!program.designSheet()->isVisible());
         QVERIFY(program.menu()->isVisible());
+    }
+
+    void theOtherWindowsAreMadeWhenFirstNeeded()
+    {
+        // At start only the main window is made; the port stored by the communication setup is
+        // the link's all the same, and a window made after the configuration changed shows it.
+        SetDisplayLanguage(Language::English);
+        StorePort(kDemoPort);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        TApplication program;
+        QWidgetList made;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (!before.contains(window) && !qobject_cast<QMenu*>(window)) // menus pop up
+                made.append(window);
+        QCOMPARE(made, QWidgetList{program.menu()});
+        QCOMPARE(program.link().portNumber(), kDemoPort);
+        ProgramSettings().remove("COMM");
+
+        const std::string startValue =
+            CellTexts(program.core().image(), 1, 1, 1, Language::English)->value;
+        QVERIFY(program.core().setFromText(1, 1, 1, "321"));
+        const std::string value =
+            CellTexts(program.core().image(), 1, 1, 1, Language::English)->value;
+        QVERIFY(value != startValue);
+        program.menu()->show();
+        program.setup();
+        const auto* grid = program.dataSheet()->findChild<QTableView*>("grid");
+        QVERIFY(grid);
+        QCOMPARE(grid->model()->index(0, 2).data().toString(), QString::fromStdString(value));
+        QVERIFY(program.dataSheet()->windowTitle().endsWith(" (demo)"));
+        program.core().setModified(false);
+        program.dataSheet()->close();
     }
 
     void aFileGivenOnTheCommandLineOpensWithTheDataSheet()

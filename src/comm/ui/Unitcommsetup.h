@@ -19,7 +19,8 @@ struct SerialDeviceInfo;
 // The communication setup: the sixteen ports, each with the device it opens and whether that
 // device is there now, and the demo instrument; the auto select of the USB loader cable's port; the
 // device manager. OK stores the chosen port and makes it the link's port; Cancel leaves both as
-// they were. Its creation loads the stored port into the link.
+// they were. Made once, the first time it is needed, and reused; making it loads the stored port
+// into the link (the program has loaded it at start already).
 class TFormCommSetup : public QDialog {
     Q_OBJECT
 public:

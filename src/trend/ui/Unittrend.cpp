@@ -818,7 +818,7 @@ bool TFormTrend::openLog(const QString& path)
 void TFormTrend::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // The window is made at start-up and opened later: an empty time axis ends now, not then.
+    // Made once and opened again later: an empty time axis ends now, not when it was last shown.
     d->refreshView();
 }
 

@@ -21,7 +21,7 @@ class TrendChart;
 // the Fixed value axis; Realtime Start/Stop (the realtime monitor) and Record Read (the record
 // read-out), each running in a worker thread that hands every step over to this window and waits
 // for it; the chart to the clipboard or a file; a log reopened for review. The window cannot be
-// closed while a monitor runs. Created once at start-up and reused.
+// closed while a monitor runs. Made once, the first time it is shown, and reused.
 class TFormTrend : public QMainWindow {
     Q_OBJECT
 public:
