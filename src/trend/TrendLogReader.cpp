@@ -14,10 +14,13 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -220,6 +223,9 @@ std::optional<QString> WithoutZone(const QString& format)
     return CollapseSpaces(out);
 }
 
+constexpr qsizetype kMaxTimeChars = 100;
+constexpr qsizetype kMaxTimeWords = 12;
+
 // Reads the date and time texts of the rows. The rows of a log share one form, so the form (and
 // the word left out, see below) that read the last row is tried first; the others only when it
 // fails, and only until 32 rows in all have been read by none of them.
@@ -243,10 +249,17 @@ public:
 
     std::optional<qint64> read(const QString& text)
     {
+        // No locale writes a date and time of more than about 50 characters or 8 words: a longer
+        // text is no time, and is not searched (the search tries every form with every word left
+        // out in turn, which a field of thousands of words would keep busy for minutes).
+        if (text.size() > kMaxTimeChars)
+            return std::nullopt;
         // For the forms of an English log "?" is read as it is; for the others it is a blank (a
         // character Latin-1 lacks, such as the narrow space before AM/PM).
         const Words words{text.split(u' ', Qt::SkipEmptyParts),
                           QString(text).replace(u'?', u' ').split(u' ', Qt::SkipEmptyParts)};
+        if (std::max(words.kept.size(), words.spaced.size()) > kMaxTimeWords)
+            return std::nullopt;
         if (auto t = attempt(words, m_form, m_left))
             return t;
         if (m_searches <= 0)
@@ -360,13 +373,24 @@ std::optional<Row> ReadRow(const std::vector<std::string_view>& fields, bool rea
         row.k = static_cast<int>(*k);
     }
     for (std::size_t c = 0; c < 3; ++c) {
+        // "nan" and "inf" are no value of a trace.
         const std::optional<double> v = ParseReal(fields[first + 1 + c]);
-        if (!v)
+        if (!v || !std::isfinite(*v))
             return std::nullopt;
         row.values[c] = *v;
     }
     row.time = times.read(Decode(fields[first], encoding));
     return row;
+}
+
+// `t` moved by `by`, held at the ends of the range of a time stamp: the rows of a damaged record
+// log may be placed as far apart as its indexes are.
+qint64 Moved(qint64 t, qint64 by)
+{
+    qint64 moved = 0;
+    if (qAddOverflow(t, by, &moved))
+        return by > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return moved;
 }
 
 // Gives every row a time: a row without one is placed from the row before it (or, before the
@@ -391,10 +415,10 @@ void FillTimes(std::vector<Row>& rows, bool realtime, qint64 cycleSeconds,
         rows[first].time = ofName.value_or(modified);
     }
     for (std::size_t i = first; i-- > 0;)
-        rows[i].time = *rows[i + 1].time - steps(i, i + 1);
+        rows[i].time = Moved(*rows[i + 1].time, -steps(i, i + 1));
     for (std::size_t i = first + 1; i < rows.size(); ++i) {
         if (!rows[i].time)
-            rows[i].time = *rows[i - 1].time + steps(i - 1, i);
+            rows[i].time = Moved(*rows[i - 1].time, steps(i - 1, i));
     }
 }
 
@@ -416,8 +440,10 @@ std::optional<QByteArray> ReadFile(QFile& file, const std::string& path, FileSta
         return std::nullopt;
     QByteArray data;
     data.reserve(file.size());
-    // In pieces: a file that says it is empty may still have more to give.
-    constexpr qint64 kPiece = 1 << 20;
+    // In pieces: a file that says it is empty may still have more to give. A piece is a buffer of
+    // its full size however little the file holds: small enough to come from the heap, not from
+    // pages the system has to clear for every log read.
+    constexpr qint64 kPiece = 64 * 1024;
     for (;;) {
         errno = 0;
         const QByteArray piece = file.read(kPiece);

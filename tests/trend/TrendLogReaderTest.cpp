@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <sstream>
 
 using namespace vk6;
@@ -252,6 +254,9 @@ TEST_F(TrendLogReaderTest, ADamagedRowEndsTheLog)
         {"four values", "2017-05-13 13:45:08,\t1.0,\t2.0,\t3.0,\t4.0,\t\r\n", 1, true},
         {"not a number", "2017-05-13 13:45:08,\t1.0,\tx,\t3.0,\t\r\n", 1, true},
         {"an exponent", "2017-05-13 13:45:08,\t1.0,\t1e3,\t3.0,\t\r\n", 1, true},
+        {"not a number (nan)", "2017-05-13 13:45:08,\t1.0,\tnan,\t3.0,\t\r\n", 1, true},
+        {"infinite", "2017-05-13 13:45:08,\tinf,\t2.0,\t3.0,\t\r\n", 1, true},
+        {"infinite below", "2017-05-13 13:45:08,\t1.0,\t2.0,\t-infinity,\t\r\n", 1, true},
         {"zero bytes", std::string(40, '\0') + "\r\n", 1, true},
         {"a blank line", "\r\n", 2, false},
         {"commas without tabs", "2017-05-13 13:45:08,1.5,2.5,3.5,\r\n", 3, false},
@@ -345,6 +350,53 @@ TEST_F(TrendLogReaderTest, RowsWithoutAReadableTimeFollowTheCycle)
             times.push_back(p.msecsSinceEpoch);
         EXPECT_EQ(times, k.times) << k.name << " " << k.realtime;
     }
+}
+
+TEST_F(TrendLogReaderTest, TextsTooLongForATimeAreNotSearched)
+{
+    // More rows than the search for a form goes on for, each with a field of thousands of words
+    // where the time goes (every one of which the search would leave out in turn, with every
+    // form): they are placed by the cycle back from the first row with a time. A time with a
+    // hundred characters of zone after it is no time either.
+    std::string many;
+    for (int k = 0; k < 2000; ++k)
+        many += "x ";
+    const std::string row = ",\t1.0,\t2.0,\t3.0,\t\r\n";
+    std::string log = Header(true, 10);
+    for (int k = 0; k < 40; ++k)
+        log += many + row;
+    log += "2017-05-13 13:45:07" + row + "2017-05-13 13:46:00 " + std::string(100, 'Z') + row;
+    WriteBytes(file("long.csv"), log);
+    const TrendLogResult r = ReadTrendLog(file("long.csv"), Language::English);
+    ASSERT_TRUE(r.contents) << r.error;
+    ASSERT_EQ(r.contents->points.size(), 42u);
+    EXPECT_FALSE(r.contents->cutShort);
+    for (std::size_t k = 0; k < 42; ++k) {
+        const qint64 cycles = static_cast<qint64>(k) - 40;
+        EXPECT_EQ(r.contents->points[k].msecsSinceEpoch, Msecs(13, 45, 7) + cycles * 10000) << k;
+    }
+}
+
+TEST_F(TrendLogReaderTest, RecordsFarApartAreHeldAtTheEndOfTime)
+{
+    // A damaged record log without a readable time whose indexes jump from 0 to the largest and
+    // back, on the longest cycle: placed back from the last row, every jump takes more than four
+    // thousand years, and 70 of them go past the earliest time a time stamp holds. The rows stay
+    // in order, the earliest held there.
+    const std::string row = "x,\t1.0,\t2.0,\t3.0,\t\r\n";
+    std::string log = Header(false, 0xFFFF, 140);
+    for (int k = 0; k < 70; ++k)
+        log += "0,\t" + row + "2147483647,\t" + row;
+    WriteBytes(file("far.csv"), log);
+    const TrendLogResult r = ReadTrendLog(file("far.csv"), Language::English);
+    ASSERT_TRUE(r.contents) << r.error;
+    const std::vector<TrendLogPoint>& points = r.contents->points;
+    ASSERT_EQ(points.size(), 140u);
+    EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](const auto& a, const auto& b) {
+        return a.msecsSinceEpoch < b.msecsSinceEpoch;
+    }));
+    EXPECT_EQ(points.front().msecsSinceEpoch, std::numeric_limits<qint64>::min());
+    EXPECT_GT(points.back().msecsSinceEpoch, 0);
 }
 
 TEST_F(TrendLogReaderTest, FilesThatAreRefused)
