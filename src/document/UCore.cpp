@@ -24,7 +24,52 @@
 
 namespace vk6 {
 
+// One step of the history: what an operation did to the image and to its file's name.
+class ImageStep : public QUndoCommand {
+public:
+    ImageStep(TCore& core, const std::string& text, ImageDelta delta, TCore::Naming before,
+              TCore::Naming after, TCore::ImageChange what, int category, StepCell cell)
+        : QUndoCommand(QString::fromStdString(text)), m_core(core), m_delta(std::move(delta)),
+          m_before(std::move(before)), m_after(std::move(after)), m_what(what),
+          m_category(category), m_cell(cell)
+    {
+    }
+    void undo() override
+    {
+        m_core.restoreStep(m_delta, m_before, m_what, m_category, m_cell, false);
+    }
+    void redo() override
+    {
+        // Pushed when the operation has been done already.
+        if (m_done) {
+            m_done = false;
+            return;
+        }
+        m_core.restoreStep(m_delta, m_after, m_what, m_category, m_cell, true);
+    }
+
+private:
+    TCore& m_core;
+    ImageDelta m_delta;
+    TCore::Naming m_before;
+    TCore::Naming m_after;
+    TCore::ImageChange m_what;
+    int m_category;
+    StepCell m_cell;
+    bool m_done = true;
+};
+
 namespace {
+
+// The names of the steps that are not about one cell.
+constexpr BiText kStepUnitEditor{"演算ユニットの編集", "Unit editor"};
+constexpr BiText kStepTypeSetting{"形番設定", "Type setting"};
+constexpr BiText kStepBypass{"バイパス数", "Bypass count"};
+constexpr BiText kStepNew{"新規作成", "New"};
+constexpr BiText kStepRead{"機器からの読み出し", "Read from the instrument"};
+constexpr BiText kStepReplace{"構成の置き換え", "Replace the configuration"};
+// Steps kept; older ones are dropped.
+constexpr int kHistoryLimit = 2000;
 
 // The last part of a path, as titles show it.
 std::string FileNameOf(const std::string& path)
@@ -58,6 +103,11 @@ TCore::TCore(QObject* parent) : QObject(parent), m_definitions(BuiltInDefinition
     Index(); // builds the catalogue lookup index
     MakeStartupImage(m_image);
     m_fileName = kUntitledText.in(DisplayLanguage());
+    m_history.setUndoLimit(kHistoryLimit);
+    // After every step done, undone or redone: back at the step last saved (or at the start of
+    // the history), nothing is unsaved; anywhere else the image differs from the file.
+    connect(&m_history, &QUndoStack::indexChanged, this,
+            [this] { setModified(!m_history.isClean()); });
     // A comparison follows every change; connected first, so it is up to date before any view
     // hears of the change.
     connect(this, &TCore::imageChanged, this, [this] {
@@ -66,7 +116,12 @@ TCore::TCore(QObject* parent) : QObject(parent), m_definitions(BuiltInDefinition
     });
 }
 
-TCore::~TCore() = default;
+TCore::~TCore()
+{
+    // The history clears itself as it goes: nobody is told any more.
+    disconnect(&m_history, nullptr, this, nullptr);
+    m_history.clear();
+}
 
 void TCore::setModified(bool on)
 {
@@ -94,6 +149,7 @@ FileStatus TCore::open(const std::string& path)
     endComparison();
     m_filePath = path;
     setFileName(FileNameOf(path));
+    m_history.clear();
     setModified(false);
     emit imageChanged(ImageChange::Everything, 0);
     return {};
@@ -129,6 +185,7 @@ FileStatus TCore::saveFile(const std::string& path, SaveMode mode)
     m_onDisk = DigestOf(ToProjectBytes(m_image));
     m_filePath = path;
     setFileName(FileNameOf(path));
+    m_history.setClean();
     setModified(false);
     return {};
 }
@@ -152,6 +209,7 @@ bool TCore::isCurrentFile(const std::string& path) const
 
 void TCore::newConfiguration(NewChoice choice)
 {
+    const Snapshot before = snapshot();
     switch (choice) {
     case NewChoice::DataSheet: InitializeDataSheet(m_image); break;
     case NewChoice::DesignSheet:
@@ -167,15 +225,64 @@ void TCore::newConfiguration(NewChoice choice)
     }
     endComparison();
     becomeUntitled();
+    record(before, kStepNew.in(DisplayLanguage()), ImageChange::Everything, 0);
 }
 
 bool TCore::setFromText(int category, int instance, int item, std::string_view text)
 {
+    const Snapshot before = snapshot();
     const EditResult result = SetFromText(m_image, category, instance, item, text);
     if (result == EditResult::Rejected)
         return false;
     afterValueStored(result, category);
+    recordValue(before, result, category, instance, item);
     return true;
+}
+
+void TCore::recordValue(const Snapshot& before, EditResult result, int category, int instance,
+                        int item)
+{
+    const bool wired = result == EditResult::StoredSource;
+    record(before, CellStepText(category, instance, item),
+           wired ? ImageChange::UnitProgram : ImageChange::Values, wired ? 0 : category,
+           {category, instance, item});
+}
+
+std::string TCore::CellStepText(int category, int instance, int item)
+{
+    const ParameterDef* def = Find(category, instance, item);
+    if (!def)
+        return {};
+    std::string text = def->code;
+    while (!text.empty() && text.front() == ' ')
+        text.erase(text.begin());
+    const std::string mark = ColumnMark(category, instance);
+    return text + (mark.empty() ? "" : " " + mark) + " " + def->name(DisplayLanguage());
+}
+
+void TCore::record(const Snapshot& before, const std::string& text, ImageChange what, int category,
+                   StepCell cell)
+{
+    const Naming after{m_fileName, m_filePath, m_onDisk};
+    ImageDelta delta = ImageDelta::Between(before.image, m_image);
+    if (delta.empty() && before.naming == after)
+        return;
+    m_history.push(
+        new ImageStep(*this, text, std::move(delta), before.naming, after, what, category, cell));
+}
+
+void TCore::restoreStep(const ImageDelta& delta, const Naming& naming, ImageChange what,
+                        int category, StepCell cell, bool forward)
+{
+    if (forward)
+        delta.reapply(m_image);
+    else
+        delta.revert(m_image);
+    m_filePath = naming.filePath;
+    m_onDisk = naming.onDisk;
+    setFileName(naming.fileName);
+    emit imageChanged(what, category);
+    emit stepRestored(cell);
 }
 
 void TCore::afterValueStored(EditResult result, int category)
@@ -218,41 +325,52 @@ bool TCore::setValueAsUser(int category, int instance, int item, std::string_vie
 
 bool TCore::applyUnitEditor(UnitEditorModel& editor, EditorPrompts& prompts)
 {
+    const Snapshot before = snapshot();
     if (!editor.apply(m_image, m_definitions, prompts))
         return false;
     DeriveAndWire(m_image, m_definitions, true);
     setModified(true);
     emit imageChanged(ImageChange::UnitProgram, 0);
+    record(before, kStepUnitEditor.in(DisplayLanguage()), ImageChange::UnitProgram, 0);
     return true;
 }
 
 void TCore::setModelCode(const TypeSelection& selection)
 {
+    const Snapshot before = snapshot();
     StoreTypeSetting(m_image, selection);
     setModified(true);
     emit imageChanged(ImageChange::ModelCode, 0);
+    record(before, kStepTypeSetting.in(DisplayLanguage()), ImageChange::ModelCode, 0);
 }
 
 void TCore::rewireForBypass(int count)
 {
+    const Snapshot before = snapshot();
     RewireForBypass(m_image, count);
     setModified(true);
     emit imageChanged(ImageChange::Layout, 0);
+    record(before, std::string(kStepBypass.in(DisplayLanguage())) + " " + std::to_string(count),
+           ImageChange::Layout, 0);
 }
 
 void TCore::replaceImage(const ConfigImage& image)
 {
+    const Snapshot before = snapshot();
     m_image = image;
     setModified(true);
     emit imageChanged(ImageChange::Everything, 0);
+    record(before, kStepReplace.in(DisplayLanguage()), ImageChange::Everything, 0);
 }
 
 void TCore::takeReadConfiguration(ConfigImage asRead)
 {
+    const Snapshot before = snapshot();
     DeriveAndWire(asRead, m_definitions, false);
     m_instrument = asRead;
     m_image = std::move(asRead);
     becomeUntitled();
+    record(before, kStepRead.in(DisplayLanguage()), ImageChange::Everything, 0);
 }
 
 void TCore::becomeUntitled()
@@ -302,7 +420,10 @@ bool TCore::takeOtherValue(int category, int instance, int item)
         return false;
     if (!FindDifference(m_comparison->diff.parameters, category, instance, item))
         return false;
-    afterValueStored(TakeStoredValue(m_image, m_comparison->other, *def), category);
+    const Snapshot before = snapshot();
+    const EditResult result = TakeStoredValue(m_image, m_comparison->other, *def);
+    afterValueStored(result, category);
+    recordValue(before, result, category, instance, item);
     return true;
 }
 

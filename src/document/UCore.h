@@ -2,6 +2,7 @@
 
 #include "model/ConfigImage.h"
 #include "model/FileStatus.h"
+#include "model/ImageDelta.h"
 #include "model/ParameterValues.h"
 #include "model/ProjectFile.h"
 #include "model/TypeSetting.h"
@@ -10,6 +11,7 @@
 #include "units/UnitDiff.h"
 
 #include <QObject>
+#include <QUndoStack>
 
 #include <memory>
 #include <optional>
@@ -31,6 +33,13 @@ namespace vk6 {
 class EditorPrompts;
 class ProjectLock;
 class UnitEditorModel;
+
+// The cell a step of the history changed, for the windows to show after an undo or redo.
+struct StepCell {
+    int category = 0; // 0: the step is not about one cell
+    int instance = 0;
+    int item = 0;
+};
 
 class TCore : public QObject {
     Q_OBJECT
@@ -151,6 +160,16 @@ public:
     // After a write: what the instrument holds now.
     void rememberInstrumentConfiguration(const ConfigImage& image) { m_instrument = image; }
 
+    // ---- History of changes ----------------------------------------------------------------
+
+    // Every operation above that changed the image is one step of the history, named in the
+    // display language ("P01 PROPORTIONAL BAND", "New", ...). Undoing or redoing a step restores
+    // the image byte for byte as it was before or after it (follow-ups included) and the file
+    // name it had, and announces the change as the step did. Open starts a new history; a Save
+    // marks the step it saved as the clean one: back there, the modified flag clears.
+    // Windows make their undo/redo actions and history lists from it.
+    QUndoStack& history() { return m_history; }
+
     // ---- Views of the image ----------------------------------------------------------------
 
     // The value menu of a cell for the current image.
@@ -180,6 +199,8 @@ signals:
     void modifiedChanged(bool modified);
     // A comparison started, ended, or its differences changed with the image.
     void comparisonChanged();
+    // A step of the history was undone or redone; `cell` names the cell it changed, if any.
+    void stepRestored(vk6::StepCell cell);
 
 private:
     void setFileName(const std::string& name);
@@ -193,6 +214,31 @@ private:
     // modified flag, the change announced.
     void afterValueStored(EditResult result, int category);
 
+    // What a step restores besides the image: the file it belongs to.
+    struct Naming {
+        std::string fileName;
+        std::string filePath;
+        std::optional<ProjectDigest> onDisk;
+        bool operator==(const Naming&) const = default;
+    };
+    struct Snapshot {
+        ConfigImage image;
+        Naming naming;
+    };
+    Snapshot snapshot() const { return {m_image, {m_fileName, m_filePath, m_onDisk}}; }
+    // Keeps what an operation did since `before` as one step of the history (nothing when the
+    // image and its file stayed as they were).
+    void record(const Snapshot& before, const std::string& text, ImageChange what, int category,
+                StepCell cell = {});
+    // The text of a step that changed one cell: its code, column and name.
+    static std::string CellStepText(int category, int instance, int item);
+    void recordValue(const Snapshot& before, EditResult result, int category, int instance,
+                     int item);
+    friend class ImageStep;
+    void restoreStep(const ImageDelta& delta, const Naming& naming, ImageChange what, int category,
+                     StepCell cell, bool forward);
+
+    QUndoStack m_history;
     std::unique_ptr<Comparison> m_comparison;
     std::unique_ptr<ProjectLock> m_lock;   // held from openToChange() to the save that ends it
     std::optional<ProjectDigest> m_onDisk; // what the current file held when read or written here

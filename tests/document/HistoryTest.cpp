@@ -1,0 +1,220 @@
+#include "document/UCore.h"
+#include "model/DisplayLanguage.h"
+#include "model/ImageDelta.h"
+#include "model/ParameterCatalogue.h"
+#include "model/ParameterStorage.h"
+#include "support/Programs.h"
+#include "units/ComputationDefinition.h"
+#include "units/UnitEditor.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace vk6;
+
+namespace {
+
+struct Silent : EditorPrompts {
+    void warn(const std::string&) override {}
+    bool confirm(const std::string&) override { return true; }
+};
+
+// The value menu's enabled entries, submenus included.
+void EnabledValues(const std::vector<ValueMenuItem>& items, std::vector<int>& values)
+{
+    for (const ValueMenuItem& item : items) {
+        if (item.header)
+            EnabledValues(item.children, values);
+        else if (item.enabled)
+            values.push_back(item.value);
+    }
+}
+
+// One operation of a user, chosen at random among every kind that changes the image. Some are
+// refused (a value out of range, a unit the editor will not take): they change nothing.
+class RandomUser {
+public:
+    explicit RandomUser(unsigned seed) : m_random(seed)
+    {
+        ForEach([this](const ParameterDef& def) { m_defs.push_back(&def); });
+    }
+
+    void act(TCore& core, const std::vector<ConfigImage>& earlier)
+    {
+        const int kind = pick(0, 99);
+        if (kind < 45)
+            typeValue(core);
+        else if (kind < 60)
+            chooseFromMenu(core);
+        else if (kind < 72)
+            editUnit(core);
+        else if (kind < 77)
+            core.setModelCode(TypeSelection{pick(-1, 1), pick(-1, 2)});
+        else if (kind < 82)
+            core.rewireForBypass(pick(0, 5));
+        else if (kind < 85)
+            core.newConfiguration(static_cast<TCore::NewChoice>(pick(1, 3)));
+        else if (kind < 88)
+            core.takeReadConfiguration(DenseProgram());
+        else if (kind < 91)
+            core.replaceImage(earlier[static_cast<std::size_t>(pick(0, int(earlier.size()) - 1))]);
+        else
+            takeOtherValue(core, earlier);
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+
+    const ParameterDef& anyParameter()
+    {
+        return *m_defs[static_cast<std::size_t>(pick(0, int(m_defs.size()) - 1))];
+    }
+
+    void typeValue(TCore& core)
+    {
+        const ParameterDef& def = anyParameter();
+        const int raw = def.max > def.min ? pick(def.min, def.max) : def.min;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", def.decimals, raw / std::pow(10.0, def.decimals));
+        core.setFromText(def.category, def.instance, def.item, text);
+    }
+
+    void chooseFromMenu(TCore& core)
+    {
+        const ParameterDef& def = anyParameter();
+        std::vector<int> values;
+        EnabledValues(core.valueMenu(def.category, def.instance, def.item).items, values);
+        if (!values.empty())
+            core.chooseMenuValue(def.category, def.instance, def.item,
+                                 values[static_cast<std::size_t>(pick(0, int(values.size()) - 1))]);
+    }
+
+    void editUnit(TCore& core)
+    {
+        Silent prompts;
+        UnitEditorModel editor(DisplayLanguage(), core.definitions());
+        editor.showForPosition(core.image(), 0);
+        const int unit = pick(1, 50);
+        editor.clickUnitCell(unit, 1);
+        if (editor.applyFormula(unit, FormulaLabel(core.definitions(), pick(1, 3)), prompts))
+            editor.choosePosition(unit, unit);
+        core.applyUnitEditor(editor, prompts);
+    }
+
+    void takeOtherValue(TCore& core, const std::vector<ConfigImage>& earlier)
+    {
+        core.compareWith(earlier[static_cast<std::size_t>(pick(0, int(earlier.size()) - 1))],
+                         "earlier");
+        const auto& differences = core.comparison()->diff.parameters;
+        if (!differences.empty()) {
+            const auto& d =
+                differences[static_cast<std::size_t>(pick(0, int(differences.size()) - 1))];
+            core.takeOtherValue(d.category, d.instance, d.item);
+        }
+        core.endComparison();
+    }
+
+    std::mt19937 m_random;
+    std::vector<const ParameterDef*> m_defs;
+};
+
+// A random sequence of 500 steps of every kind: undone to the start it gives the opening image
+// byte for byte, redone to the end the last one, and at every step the image it had when the step
+// was made; a step that records nothing changed nothing.
+TEST(History, EveryStepUndoesAndRedoesByteForByte)
+{
+    SetDisplayLanguage(Language::English);
+    TCore core;
+    RandomUser user(20261213);
+    std::vector<ConfigImage> states{core.image()};
+    std::vector<int> kinds;
+    int refused = 0;
+    while (core.history().count() < 500) {
+        const int steps = core.history().count();
+        user.act(core, states);
+        if (core.history().count() > steps) {
+            ASSERT_EQ(core.history().count(), steps + 1) << "one operation, one step";
+            states.push_back(core.image());
+        } else {
+            ++refused;
+            ASSERT_TRUE(core.image() == states.back()) << "after step " << steps;
+        }
+    }
+    EXPECT_GT(refused, 0); // refusals were part of the sequence
+
+    for (std::size_t k = states.size() - 1; k > 0; --k) {
+        core.history().undo();
+        ASSERT_TRUE(core.image() == states[k - 1]) << "undo to step " << k - 1;
+    }
+    EXPECT_FALSE(core.history().canUndo());
+    EXPECT_FALSE(core.modified()); // the start of the history: nothing to save
+    EXPECT_EQ(core.currentFileName(), "Untitled");
+
+    for (std::size_t k = 1; k < states.size(); ++k) {
+        core.history().redo();
+        ASSERT_TRUE(core.image() == states[k]) << "redo to step " << k;
+    }
+    EXPECT_TRUE(core.modified());
+}
+
+// The modified flag follows the step last saved; Open starts a new history; undoing a read from
+// the instrument brings back the file it replaced.
+TEST(History, TheModifiedFlagFollowsTheSavedStep)
+{
+    SetDisplayLanguage(Language::English);
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("plant.VK6").toStdString();
+    TCore core;
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "11"));
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "12"));
+    ASSERT_TRUE(core.save(file));
+    const ConfigImage saved = core.image();
+    EXPECT_FALSE(core.modified());
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "13"));
+    EXPECT_EQ(core.history().undoText().toStdString(), "C01 ADMINISTRATION NO.");
+    core.takeReadConfiguration(DenseProgram());
+    EXPECT_EQ(core.currentFileName(), "Untitled");
+
+    core.history().undo(); // the read: the file is back
+    EXPECT_EQ(core.currentFileName(), "plant.VK6");
+    EXPECT_EQ(core.currentFilePath(), file);
+    EXPECT_TRUE(core.modified());
+    core.history().undo(); // the last edit: as saved
+    EXPECT_TRUE(core.image() == saved);
+    EXPECT_FALSE(core.modified());
+    core.history().undo(); // before the save
+    EXPECT_TRUE(core.modified());
+    core.history().redo();
+    EXPECT_FALSE(core.modified());
+    core.history().redo();
+    EXPECT_TRUE(core.modified());
+
+    ASSERT_TRUE(core.open(file));
+    EXPECT_EQ(core.history().count(), 0);
+    EXPECT_FALSE(core.modified());
+}
+
+// A typed value changes a few bytes: a thousand of them in the history take little memory.
+TEST(History, AStepKeepsOnlyWhatChanged)
+{
+    TCore core;
+    const ConfigImage before = core.image();
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "4321"));
+    const ImageDelta delta = ImageDelta::Between(before, core.image());
+    EXPECT_LE(delta.changedBytes(), 4u);
+    ConfigImage back = core.image();
+    delta.revert(back);
+    EXPECT_TRUE(back == before);
+    delta.reapply(back);
+    EXPECT_TRUE(back == core.image());
+    EXPECT_TRUE(ImageDelta::Between(before, before).empty());
+}
+
+} // namespace
