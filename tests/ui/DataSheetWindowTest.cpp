@@ -14,6 +14,8 @@
 #include "support/ModalDialogs.h"
 #include "support/Parameters.h"
 #include "uikit/WindowPlacement.h"
+#include "units/ComputationDefinition.h"
+#include "units/UnitEditor.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -36,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUndoView>
 #include <QtTest>
 
 #include <functional>
@@ -803,9 +806,11 @@ private slots:
     void menusAndToolbar()
     {
         Sheet s;
-        const QList<QAction*> bar = s.window.menuBar()->actions();
-        QCOMPARE(bar.size(), 6);
+        QList<QAction*> bar = s.window.menuBar()->actions();
+        QCOMPARE(bar.size(), 7);
         QCOMPARE(bar[0]->text(), QString("&File"));
+        QCOMPARE(bar[1]->text(), QString("&Edit"));
+        bar.removeAt(1); // the Edit menu: its own test
         QCOMPARE(bar[1]->text(), QString("&Display"));
         QCOMPARE(bar[2]->text(), QString("&Communication"));
         QCOMPARE(bar[3]->text(), QString("Co&mpare"));
@@ -830,15 +835,18 @@ private slots:
         const QToolBar* tools = s.window.findChild<QToolBar*>("toolBar");
         QVERIFY(tools);
         const QList<QAction*> buttons = tools->actions();
-        QCOMPARE(buttons.size(), 10); // then the search field
+        QCOMPARE(buttons.size(), 13); // then the search field
         QCOMPARE(buttons[0]->text(), QString("&New..."));
         QCOMPARE(buttons[1]->text(), QString("&Open..."));
         QCOMPARE(buttons[2]->text(), QString("&Save"));
         QVERIFY(buttons[3]->isSeparator());
-        QCOMPARE(buttons[4]->text(), QString("&Read(XLVK62->TWP)..."));
-        QCOMPARE(buttons[5]->text(), QString("&Write(TWP->XLVK62)..."));
+        QCOMPARE(buttons[4]->objectName(), QString("undoAction"));
+        QCOMPARE(buttons[5]->objectName(), QString("redoAction"));
         QVERIFY(buttons[6]->isSeparator());
-        QCOMPARE(buttons[7]->text(), QString("&Type setting..."));
+        QCOMPARE(buttons[7]->text(), QString("&Read(XLVK62->TWP)..."));
+        QCOMPARE(buttons[8]->text(), QString("&Write(TWP->XLVK62)..."));
+        QVERIFY(buttons[9]->isSeparator());
+        QCOMPARE(buttons[10]->text(), QString("&Type setting..."));
 
         // The standard shortcuts.
         const auto shortcut = [&](const char* name) {
@@ -857,6 +865,70 @@ private slots:
         QCOMPARE(design.count(), 1);
         s.menuAction("&Breakpoint graph")->trigger();
         QCOMPARE(graph.count(), 1);
+    }
+
+    // Edits undone and redone from the keyboard: the Edit menu names the step, an undone cell
+    // edit shows its category with the cursor on the cell, and back at the start nothing is
+    // unsaved. A unit editor's OK is one step like a typed value.
+    void ctrlZUndoesEditsAndShowsTheCell()
+    {
+        Sheet s;
+        s.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        const ConfigImage start = s.core.image();
+        QAction* undo = s.window.findChild<QAction*>("undoAction");
+        QAction* redo = s.window.findChild<QAction*>("redoAction");
+        QVERIFY(undo && redo);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->shortcuts().contains(QKeySequence("Ctrl+Y")));
+        QVERIFY(redo->shortcuts().contains(QKeySequence("Ctrl+Shift+Z")));
+
+        s.window.selectCategory(1);
+        s.type(s.cell(6, 2), "105.06"); // C07
+        const ConfigImage edited = s.core.image();
+        QCOMPARE(undo->text(), QString("&Undo C07 PRESET OUTPUT"));
+        struct Silent : EditorPrompts {
+            void warn(const std::string&) override {}
+            bool confirm(const std::string&) override { return true; }
+        } prompts;
+        UnitEditorModel editor(Language::English, s.core.definitions());
+        editor.showForPosition(s.core.image(), 0);
+        editor.clickUnitCell(4, 1);
+        QVERIFY(editor.applyFormula(4, FormulaLabel(s.core.definitions(), 1), prompts));
+        editor.choosePosition(4, 4);
+        QVERIFY(s.core.applyUnitEditor(editor, prompts));
+        QCOMPARE(undo->text(), QString("&Undo Unit editor"));
+        s.window.selectCategory(4); // elsewhere
+
+        QTest::keySequence(&s.window, QKeySequence("Ctrl+Z")); // the unit
+        QVERIFY(s.core.image() == edited);
+        QTest::keySequence(&s.window, QKeySequence("Ctrl+Z")); // the value
+        QVERIFY(s.core.image() == start);
+        QCOMPARE(s.window.currentCategory(), 1);
+        int category = 0, instance = 0, item = 0;
+        QVERIFY(s.window.currentCell(category, instance, item));
+        QCOMPARE(item, 7);
+        QVERIFY(!s.core.modified());
+        QVERIFY(!s.window.isWindowModified());
+        QVERIFY(!undo->isEnabled());
+
+        QTest::keySequence(&s.window, QKeySequence("Ctrl+Y"));
+        QVERIFY(s.core.image() == edited);
+        QCOMPARE(s.text(6, 2), QString("105.1"));
+        QTest::keySequence(&s.window, QKeySequence("Ctrl+Shift+Z"));
+        QVERIFY(s.core.modified());
+        QCOMPARE(redo->isEnabled(), false);
+        QCOMPARE(undo->text(), QString("&Undo Unit editor"));
+
+        // The history list: a click goes back to any step.
+        s.window.findChild<QAction*>("historyAction")->trigger();
+        auto* view = s.window.findChild<QUndoView*>("historyView");
+        QVERIFY(view);
+        QCOMPARE(view->model()->rowCount(), 3); // the start and two steps
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QVERIFY(s.core.image() == start);
+        view->window()->close();
+        s.core.setModified(false);
     }
 
     void showingAndHidingDriveTheDesignSheet()

@@ -594,7 +594,7 @@ private slots:
         const Case cases[] = {
             {Language::English,
              "TWP-VK6 Design sheet",
-             {"&File", "&Display", "Data &sheet"},
+             {"&File", "&Edit", "&Display", "Data &sheet"},
              {"&5 lines", "&4 lines", "&3 lines", "&2 lines", "&1 line", "&0 lines"},
              "&Reduct",
              "&Open...",
@@ -604,7 +604,7 @@ private slots:
              "DISPLAY = "},
             {Language::Japanese,
              "TWP-VK6 デザインシート",
-             {"ファイル(&F)", "表示(&D)", "データシート切り替え(&S)"},
+             {"ファイル(&F)", "編集(&E)", "表示(&D)", "データシート切り替え(&S)"},
              {"&5本", "&4本", "&3本", "&2本", "&1本", "&0本"},
              "縮小・ズーム表示(&R)",
              "開く(&O)...",

@@ -260,6 +260,11 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->fileMenu->addAction(d->printAction);
     d->fileMenu->addSeparator();
     d->fileMenu->addAction(d->quitAction);
+    QMenu* editMenu = menuBar()->addMenu(Tr({"編集(&E)", "&Edit"}));
+    editMenu->addAction(d->commands->undoAction());
+    editMenu->addAction(d->commands->redoAction());
+    editMenu->addSeparator();
+    editMenu->addAction(d->commands->historyAction());
     QMenu* display = menuBar()->addMenu(Tr({"表示(&D)", "&Display"}));
     display->addAction(d->graphAction);
     QMenu* communication = menuBar()->addMenu(Tr({"通信(&C)", "&Communication"}));
@@ -274,7 +279,7 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->designAction = menuBar()->addAction(Tr({"デザインシート切り替え(&G)", "Desi&gn sheet"}));
     d->designAction->setObjectName("designSheetAction");
 
-    // Toolbar: New, Open, Save | Read, Write | Type setting.
+    // Toolbar: New, Open, Save | Undo, Redo | Read, Write | Type setting.
     d->toolBar = addToolBar(Tr({"ツールバー", "Toolbar"}));
     d->toolBar->setObjectName("toolBar");
     d->toolBar->setMovable(false);
@@ -282,6 +287,9 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->toolBar->addAction(d->commands->newAction());
     d->toolBar->addAction(d->commands->openAction());
     d->toolBar->addAction(d->commands->saveAction());
+    d->toolBar->addSeparator();
+    d->toolBar->addAction(d->commands->undoAction());
+    d->toolBar->addAction(d->commands->redoAction());
     d->toolBar->addSeparator();
     d->toolBar->addAction(d->readAction);
     d->toolBar->addAction(d->writeAction);
@@ -324,6 +332,11 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     connect(&core, &TCore::imageChanged, d,
             [this](TCore::ImageChange what) { d->imageChanged(what); });
     connect(&core, &TCore::fileNameChanged, d, [this] { d->refreshTitle(); });
+    // An undone or redone edit of a cell shows that cell.
+    connect(&core, &TCore::stepRestored, d, [this](StepCell cell) {
+        if (cell.category != 0)
+            goToCell(cell.category, cell.instance, cell.item);
+    });
     // The differing cells are highlighted and their categories marked in the outline.
     connect(&core, &TCore::comparisonChanged, d, [this] {
         d->markOutline();

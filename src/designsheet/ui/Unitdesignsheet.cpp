@@ -315,6 +315,12 @@ void TFormDesignSheet::Private::buildMenus()
     file->addAction(exportPdf);
     file->addAction(print);
 
+    QMenu* editMenu = bar->addMenu(Tr({"編集(&E)", "&Edit"}));
+    editMenu->addAction(commands->undoAction());
+    editMenu->addAction(commands->redoAction());
+    editMenu->addSeparator();
+    editMenu->addAction(commands->historyAction());
+
     QMenu* display = bar->addMenu(Tr(kDisplayMenu));
     QMenu* bypassMenu = display->addMenu(Tr(kBypassMenu));
     for (QAction* item : bypass)

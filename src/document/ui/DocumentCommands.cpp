@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -22,6 +24,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
+#include <QUndoView>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace vk6 {
@@ -108,6 +113,28 @@ struct WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+constexpr BiText kUndo{"元に戻す", "Undo"};
+constexpr BiText kRedo{"やり直し", "Redo"};
+constexpr BiText kUndoHint{"直前の変更を取り消します", "Takes back the last change"};
+constexpr BiText kRedoHint{"取り消した変更をやり直します", "Makes the change undone again"};
+constexpr BiText kHistory{"変更の履歴(&H)...", "&History of changes..."};
+constexpr BiText kHistoryHint{"変更を一覧し、任意の時点に戻ります",
+                              "Lists the changes; a click goes back to any of them"};
+constexpr BiText kHistoryTitle{"変更の履歴", "History of changes"};
+// The first line of the history list: the configuration before its first change.
+constexpr BiText kHistoryStart{"<変更前>", "<before any change>"};
+constexpr BiText kClose{"閉じる", "Close"};
+
+// "&Undo P01 PROPORTIONAL BAND" / "元に戻す P01 比例帯(&U)": the command and the step it acts on,
+// with the command's menu letter.
+QString StepActionText(const BiText& command, QChar letter, const QString& step)
+{
+    const QString what = step.isEmpty() ? QString() : " " + step;
+    if (DisplayLanguage() == Language::Japanese)
+        return Tr(command) + what + "(&" + letter + ")";
+    return "&" + Tr(command) + what;
+}
+
 } // namespace
 
 TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
@@ -130,6 +157,27 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
                     Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     m_recent = new QMenu(Tr(kRecent), window);
     m_recent->setObjectName(QStringLiteral("recentMenu"));
+    m_undo = make(kUndo, kUndoHint, "undoAction", QKeySequence::Undo, Qt::CTRL | Qt::Key_Z);
+    m_redo = make(kRedo, kRedoHint, "redoAction", QKeySequence::Redo, Qt::CTRL | Qt::Key_Y);
+    // Both usual keys for Redo, whatever the platform names.
+    QList<QKeySequence> redoKeys = m_redo->shortcuts();
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+        if (!redoKeys.contains(key))
+            redoKeys.append(key);
+    m_redo->setShortcuts(redoKeys);
+    m_undo->setIcon(window->style()->standardIcon(QStyle::SP_ArrowBack));
+    m_redo->setIcon(window->style()->standardIcon(QStyle::SP_ArrowForward));
+    m_historyAction = new QAction(Tr(kHistory), window);
+    m_historyAction->setObjectName(QStringLiteral("historyAction"));
+    m_historyAction->setStatusTip(Tr(kHistoryHint));
+    connect(m_undo, &QAction::triggered, this, [this] { m_core.history().undo(); });
+    connect(m_redo, &QAction::triggered, this, [this] { m_core.history().redo(); });
+    connect(m_historyAction, &QAction::triggered, this, [this] { showHistory(); });
+    QUndoStack* history = &core.history();
+    connect(history, &QUndoStack::indexChanged, this, [this] { refreshStepActions(); });
+    connect(history, &QUndoStack::cleanChanged, this, [this] { refreshStepActions(); });
+    refreshStepActions();
 
     connect(m_new, &QAction::triggered, this, [this] { newConfiguration(); });
     connect(m_open, &QAction::triggered, this, [this] { open(); });
@@ -147,6 +195,40 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
 TDocumentCommands::~TDocumentCommands()
 {
     LiveCommands().removeAll(this);
+}
+
+void TDocumentCommands::refreshStepActions()
+{
+    const QUndoStack& history = m_core.history();
+    m_undo->setEnabled(history.canUndo());
+    m_redo->setEnabled(history.canRedo());
+    m_undo->setText(StepActionText(kUndo, 'U', history.undoText()));
+    m_redo->setText(StepActionText(kRedo, 'R', history.redoText()));
+    m_undo->setToolTip(m_undo->text().remove('&').remove(QStringLiteral("(U)")));
+    m_redo->setToolTip(m_redo->text().remove('&').remove(QStringLiteral("(R)")));
+}
+
+void TDocumentCommands::showHistory()
+{
+    if (!m_history) {
+        m_history = new QDialog(m_window);
+        m_history->setWindowTitle(Tr(kHistoryTitle));
+        m_history->setObjectName(QStringLiteral("historyDialog"));
+        auto* layout = new QVBoxLayout(m_history);
+        auto* view = new QUndoView(&m_core.history(), m_history);
+        view->setObjectName(QStringLiteral("historyView"));
+        view->setEmptyLabel(Tr(kHistoryStart));
+        layout->addWidget(view);
+        auto* buttons = new QDialogButtonBox(m_history);
+        buttons->addButton(Tr(kClose), QDialogButtonBox::RejectRole);
+        connect(buttons, &QDialogButtonBox::rejected, m_history, &QDialog::reject);
+        layout->addWidget(buttons);
+        m_history->resize(420, 360);
+    }
+    m_history->move(m_window->geometry().center() - m_history->rect().center());
+    m_history->show();
+    m_history->raise();
+    m_history->activateWindow();
 }
 
 void TDocumentCommands::StoreRecentFiles(const QStringList& files)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAction;
+class QDialog;
 class QMenu;
 class QWidget;
 
@@ -31,6 +32,14 @@ public:
     // The last files opened or saved, newest first; every window's menu follows a change at once
     // (a submenu that is disabled never opens, so it cannot wait until it does).
     QMenu* recentMenu() const { return m_recent; }
+    // The Edit commands on the document's history: "Undo <step>" (Ctrl+Z), "Redo <step>" (Ctrl+Y,
+    // Ctrl+Shift+Z), each naming the step it undoes or redoes and disabled when there is none, and
+    // "History of changes...", a list of the steps where a click goes back to any of them.
+    QAction* undoAction() const { return m_undo; }
+    QAction* redoAction() const { return m_redo; }
+    QAction* historyAction() const { return m_historyAction; }
+    // The history list, once shown (null before).
+    QDialog* historyDialog() const { return m_history; }
 
     // What is about to replace or drop the configuration.
     enum class Before { Closing, New, Open, Read };
@@ -59,6 +68,8 @@ private:
     bool saveTo(const QString& path);
     ChangeAnswer askAboutChangeOnDisk(const QString& path);
     void remember(const QString& path);
+    void showHistory();
+    void refreshStepActions();
     void fillRecentMenu();
     // Stores the recent files and refills the menu of every window's commands.
     static void StoreRecentFiles(const QStringList& files);
@@ -71,6 +82,10 @@ private:
     QAction* m_save;
     QAction* m_saveAs;
     QMenu* m_recent;
+    QAction* m_undo;
+    QAction* m_redo;
+    QAction* m_historyAction;
+    QDialog* m_history = nullptr;
 };
 
 } // namespace vk6
