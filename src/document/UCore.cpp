@@ -148,6 +148,8 @@ FileStatus TCore::open(const std::string& path)
     m_onDisk = DigestOf(ToProjectBytes(m_image));
     endComparison();
     m_filePath = path;
+    m_savedPath = path;
+    m_savedImage = m_image;
     setFileName(FileNameOf(path));
     m_history.clear();
     setModified(false);
@@ -184,6 +186,8 @@ FileStatus TCore::saveFile(const std::string& path, SaveMode mode)
         return saved;
     m_onDisk = DigestOf(ToProjectBytes(m_image));
     m_filePath = path;
+    m_savedPath = path;
+    m_savedImage = m_image;
     setFileName(FileNameOf(path));
     m_history.setClean();
     setModified(false);
@@ -396,6 +400,28 @@ void TCore::compareWithInstrument(ConfigImage asRead, std::string label)
     DeriveAndWire(asRead, m_definitions, false);
     m_instrument = asRead;
     compareWith(asRead, std::move(label));
+}
+
+const ConfigImage& TCore::savedConfiguration() const
+{
+    static const ConfigImage startup = [] {
+        ConfigImage image;
+        MakeStartupImage(image);
+        return image;
+    }();
+    return !m_filePath.empty() && m_filePath == m_savedPath ? m_savedImage : startup;
+}
+
+int TCore::changesSinceSaved() const
+{
+    const ConfigurationDiff diff =
+        CompareConfigurations(m_image, savedConfiguration(), m_definitions, DisplayLanguage());
+    return static_cast<int>(diff.parameters.size() + diff.units.size());
+}
+
+void TCore::compareWithSaved()
+{
+    compareWith(savedConfiguration(), m_fileName);
 }
 
 void TCore::endComparison()

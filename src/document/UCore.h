@@ -147,6 +147,13 @@ public:
     // A configuration read from the instrument for a comparison, as it was read: derived and wired,
     // remembered as the instrument's configuration, and compared with as `label`.
     void compareWithInstrument(ConfigImage asRead, std::string label);
+    // The configuration as it is in the current file (as last opened or saved here), or the
+    // start-up configuration while the image is in no file.
+    const ConfigImage& savedConfiguration() const;
+    // How many parameters and unit fields the image has changed against savedConfiguration().
+    int changesSinceSaved() const;
+    // A comparison with savedConfiguration(), labelled with the file's name.
+    void compareWithSaved();
     void endComparison();
     // The comparison shown now, or nullptr.
     const Comparison* comparison() const { return m_comparison.get(); }
@@ -243,6 +250,9 @@ private:
     std::unique_ptr<ProjectLock> m_lock;   // held from openToChange() to the save that ends it
     std::optional<ProjectDigest> m_onDisk; // what the current file held when read or written here
     std::optional<ConfigImage> m_instrument;
+    // The file last opened or saved here and what it held then.
+    std::string m_savedPath;
+    ConfigImage m_savedImage;
     ConfigImage m_image;
     ComputationDefinitionTable m_definitions;
     std::string m_fileName;

@@ -201,6 +201,37 @@ TEST(History, TheModifiedFlagFollowsTheSavedStep)
     EXPECT_FALSE(core.modified());
 }
 
+// The changes are counted against the file as saved, or the start-up configuration while
+// untitled, and the comparison with the saved file lists the same ones.
+TEST(History, ChangesAreCountedAgainstTheSavedFile)
+{
+    SetDisplayLanguage(Language::English);
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("plant.VK6").toStdString();
+    TCore core;
+    EXPECT_EQ(core.changesSinceSaved(), 0);
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "11"));
+    ASSERT_TRUE(core.setFromText(1, 1, 7, "50.0"));
+    EXPECT_EQ(core.changesSinceSaved(), 2);
+    ASSERT_TRUE(core.save(file));
+    EXPECT_EQ(core.changesSinceSaved(), 0);
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "12"));
+    EXPECT_EQ(core.changesSinceSaved(), 1);
+    core.compareWithSaved();
+    ASSERT_TRUE(core.comparison());
+    EXPECT_EQ(core.comparison()->label, "plant.VK6");
+    EXPECT_EQ(core.comparison()->diff.parameters.size(), 1u);
+    core.endComparison();
+
+    core.takeReadConfiguration(DenseProgram()); // untitled: against the start-up configuration
+    const int dense = core.changesSinceSaved();
+    EXPECT_GT(dense, 50); // fifty units and their fields at least
+    core.history().undo(); // back in plant.VK6
+    EXPECT_EQ(core.changesSinceSaved(), 1);
+    core.history().undo();
+    EXPECT_EQ(core.changesSinceSaved(), 0);
+}
+
 // A typed value changes a few bytes: a thousand of them in the history take little memory.
 TEST(History, AStepKeepsOnlyWhatChanged)
 {

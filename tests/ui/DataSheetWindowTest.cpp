@@ -828,8 +828,9 @@ private slots:
             QVERIFY(transfer->isEnabled());
         QCOMPARE(TopLevelCaptions(bar[3]->menu()),
                  QStringList({"Compare with &file...", "Compare with &instrument...",
-                              "Compare with &defaults", "", "&Next difference",
-                              "&Previous difference", "&Take the other value", "&End comparison"}));
+                              "Compare with &defaults", "Compare with &saved file", "",
+                              "&Next difference", "&Previous difference", "&Take the other value",
+                              "&End comparison"}));
         QCOMPARE(TopLevelCaptions(bar[4]->menu()), QStringList({"&Type setting..."}));
 
         const QToolBar* tools = s.window.findChild<QToolBar*>("toolBar");

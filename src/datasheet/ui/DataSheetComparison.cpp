@@ -28,6 +28,7 @@ constexpr BiText kInstrument{"機器と比較(&I)...", "Compare with &instrument
 constexpr BiText kDefaults{"初期値と比較(&D)", "Compare with &defaults"};
 constexpr BiText kNext{"次の相違(&N)", "&Next difference"};
 constexpr BiText kPrevious{"前の相違(&P)", "&Previous difference"};
+constexpr BiText kSaved{"保存ファイルと比較(&S)", "Compare with &saved file"};
 constexpr BiText kTake{"相手の値を採用(&T)", "&Take the other value"};
 constexpr BiText kEnd{"比較を終了(&E)", "&End comparison"};
 constexpr BiText kPanel{"相違", "Differences"};
@@ -50,6 +51,8 @@ DataSheetComparison::DataSheetComparison(TCore& core, TFormDataSheet* window)
     m_file = m_menu->addAction(Tr(kFile));
     m_instrument = m_menu->addAction(Tr(kInstrument));
     m_defaults = m_menu->addAction(Tr(kDefaults));
+    m_saved = m_menu->addAction(Tr(kSaved));
+    m_saved->setObjectName("compareSavedAction");
     m_menu->addSeparator();
     m_next = m_menu->addAction(Tr(kNext));
     m_next->setShortcut(Qt::Key_F8);
@@ -78,6 +81,7 @@ DataSheetComparison::DataSheetComparison(TCore& core, TFormDataSheet* window)
     connect(m_instrument, &QAction::triggered, this,
             &DataSheetComparison::compareInstrumentRequested);
     connect(m_defaults, &QAction::triggered, this, &DataSheetComparison::compareWithDefaults);
+    connect(m_saved, &QAction::triggered, this, [this] { m_core.compareWithSaved(); });
     connect(m_next, &QAction::triggered, this, [this] { step(true); });
     connect(m_previous, &QAction::triggered, this, [this] { step(false); });
     connect(m_take, &QAction::triggered, this, [this] {

@@ -58,6 +58,7 @@ private:
     QListWidget* m_list = nullptr;
     QAction* m_file = nullptr;
     QAction* m_instrument = nullptr;
+    QAction* m_saved = nullptr;
     QAction* m_defaults = nullptr;
     QAction* m_next = nullptr;
     QAction* m_previous = nullptr;

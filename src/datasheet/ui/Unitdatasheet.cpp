@@ -88,6 +88,7 @@ struct TFormDataSheet::Private : public QObject {
     DataSheetModel* model = nullptr;
     CellKeyFilter* keyFilter = nullptr;
     QLabel* hint = nullptr;
+    QLabel* changes = nullptr;
     DataSheetComparison* comparison = nullptr;
     ParameterFinder* finder = nullptr;
     QPointer<QMenu> valueMenu;
@@ -122,6 +123,7 @@ struct TFormDataSheet::Private : public QObject {
     void refreshTitle();
     void markOutline();
     void imageChanged(TCore::ImageChange what);
+    void refreshChanges();
     void outlineChanged(QTreeWidgetItem* current);
     void focusChanged(QWidget* now);
     void setOutlineFocused(bool focused);
@@ -214,6 +216,14 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->hint->setObjectName("hint");
     d->hint->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(d->hint, 1);
+    // How far the configuration is from its file, after every change.
+    d->changes = new QLabel(this);
+    d->changes->setObjectName("changesPanel");
+    d->changes->setToolTip(Tr({"保存したファイル（無題では初期設定）と異なるパラメータと"
+                               "ユニット項目の数",
+                               "Parameters and unit fields that differ from the saved file "
+                               "(from the start-up configuration while untitled)"}));
+    statusBar()->addPermanentWidget(d->changes);
 
     // Actions.
     auto makeAction = [this](const BiText& caption, const BiText& hint) {
@@ -332,6 +342,9 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     connect(&core, &TCore::imageChanged, d,
             [this](TCore::ImageChange what) { d->imageChanged(what); });
     connect(&core, &TCore::fileNameChanged, d, [this] { d->refreshTitle(); });
+    connect(&core, &TCore::imageChanged, d, [this] { d->refreshChanges(); });
+    connect(&core, &TCore::modifiedChanged, d, [this] { d->refreshChanges(); });
+    d->refreshChanges();
     // An undone or redone edit of a cell shows that cell.
     connect(&core, &TCore::stepRestored, d, [this](StepCell cell) {
         if (cell.category != 0)
@@ -475,6 +488,11 @@ void TFormDataSheet::Private::outlineChanged(QTreeWidgetItem* current)
     }
     window->fillGrid();
     window->moveToFirstValue();
+}
+
+void TFormDataSheet::Private::refreshChanges()
+{
+    changes->setText(Tr({"変更: %1件", "Changes: %1"}).arg(core.changesSinceSaved()));
 }
 
 void TFormDataSheet::Private::imageChanged(TCore::ImageChange what)
