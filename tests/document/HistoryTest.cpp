@@ -225,7 +225,7 @@ TEST(History, ChangesAreCountedAgainstTheSavedFile)
 
     core.takeReadConfiguration(DenseProgram()); // untitled: against the start-up configuration
     const int dense = core.changesSinceSaved();
-    EXPECT_GT(dense, 50); // fifty units and their fields at least
+    EXPECT_GT(dense, 50);  // fifty units and their fields at least
     core.history().undo(); // back in plant.VK6
     EXPECT_EQ(core.changesSinceSaved(), 1);
     core.history().undo();
