@@ -7,8 +7,10 @@
 #include "comm/CommSetup.h"
 #include "comm/PortAccess.h"
 #include "comm/Transfer.h"
+#include "document/InstrumentBackup.h"
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"
+#include "model/FileStatus.h"
 #include "units/ConfigurationCheck.h"
 
 #include <atomic>
@@ -157,6 +159,8 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLi
     // what is done anyway) may stand anywhere behind FILE, but not as the path of --device.
     bool verify = true;
     bool verifyOption = false;
+    bool backup = false;
+    std::string backupFolder = DefaultBackupFolder();
     std::vector<std::string> portArgs;
     for (std::size_t k = 1; k < args.size(); ++k) {
         if ((args[k] == "--no-verify" || args[k] == "--verify") && !verifyOption) {
@@ -164,12 +168,21 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLi
             verifyOption = true;
             continue;
         }
+        if (args[k] == "--backup" && !backup) {
+            backup = true;
+            // The folder is optional: the next word, unless it is an option.
+            if (k + 1 < args.size() && args[k + 1].rfind("--", 0) != 0)
+                backupFolder = args[++k];
+            continue;
+        }
         portArgs.push_back(args[k]);
         if ((args[k] == "--port" || args[k] == "--device") && k + 1 < args.size())
             portArgs.push_back(args[++k]);
     }
     if (args.empty() || !PortOptions(portArgs, 0, link))
-        return Usage(err, "write takes FILE, --no-verify and --port N or --device PATH", "write");
+        return Usage(err,
+                     "write takes FILE, --no-verify, --backup [DIR] and --port N or --device PATH",
+                     "write");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     const Language lang = DisplayLanguage();
@@ -182,6 +195,28 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLi
     ConfigurationTransfer transfer(port.protocol(), working, lang);
     if (!Identify(transfer, true, lang, out, err))
         return CliNo;
+    if (backup) {
+        // What the instrument holds, read and saved before anything is written.
+        ConfigImage held;
+        MakeStartupImage(held);
+        ConfigurationTransfer reader(port.protocol(), held, lang);
+        CliTransferObserver reading(err, lang);
+        const ReadResult read = reader.ReadConfiguration(reading);
+        reading.finish();
+        if (read != ReadResult::Done || reader.transferStatus() != TransferStatus::Fine) {
+            err << (reading.cancelled() ? commtext::kCancelled : commtext::kBackupFailed).in(lang)
+                << "\n";
+            return CliNo;
+        }
+        std::string path;
+        if (const FileStatus saved = SaveBackup(core.takenIn(std::move(held)), backupFolder,
+                                                port.protocol().lastDevice(), path);
+            !saved) {
+            err << FileErrorText(saved, lang) << "\n" << commtext::kBackupFailed.in(lang) << "\n";
+            return CliCannotRun;
+        }
+        out << commtext::kBackupSaved.in(lang) << path << "\n";
+    }
     CliTransferObserver observer(err, lang, TransferStepTotal(verify));
     const WriteResult result = transfer.WriteConfiguration(observer, verify);
     observer.finish();

@@ -26,6 +26,15 @@ inline constexpr BiText kLoaderVersion{
     "This PC loader version does not support connected VK62."};
 inline constexpr BiText kCancelled{"通信をキャンセルしました", "Comm. are canceled. "};
 inline constexpr BiText kPortNotOpened{"通信ポートを開けません", "Can not open commucation port"};
+// A write with a backup: the backup read failed, so the write did not start.
+inline constexpr BiText kBackupFailed{
+    "バックアップの読み出しに失敗したため書込みを行いませんでした（計器の設定は変更されていません"
+    "）",
+    "The backup could not be read, so nothing was written (the instrument's configuration is "
+    "unchanged)"};
+inline constexpr BiText kBackupSaved{
+    "書込み前の計器の設定を保存しました：",
+    "The instrument's configuration before the write is saved in "};
 // Another user of this program (the trend monitor, a transfer) holds the port: nothing was sent.
 inline constexpr BiText kPortBusy{"通信ポートは他の通信で使用中です",
                                   "The communication port is in use by another communication"};

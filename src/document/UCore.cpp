@@ -370,9 +370,8 @@ void TCore::replaceImage(const ConfigImage& image)
 void TCore::takeReadConfiguration(ConfigImage asRead)
 {
     const Snapshot before = snapshot();
-    DeriveAndWire(asRead, m_definitions, false);
-    m_instrument = asRead;
-    m_image = std::move(asRead);
+    m_instrument = takenIn(std::move(asRead));
+    m_image = *m_instrument;
     becomeUntitled();
     record(before, kStepRead.in(DisplayLanguage()), ImageChange::Everything, 0);
 }
@@ -395,11 +394,16 @@ void TCore::compareWith(const ConfigImage& other, std::string label)
     recompare();
 }
 
-void TCore::compareWithInstrument(ConfigImage asRead, std::string label)
+ConfigImage TCore::takenIn(ConfigImage asRead) const
 {
     DeriveAndWire(asRead, m_definitions, false);
-    m_instrument = asRead;
-    compareWith(asRead, std::move(label));
+    return asRead;
+}
+
+void TCore::compareWithInstrument(ConfigImage asRead, std::string label)
+{
+    m_instrument = takenIn(std::move(asRead));
+    compareWith(*m_instrument, std::move(label));
 }
 
 const ConfigImage& TCore::savedConfiguration() const

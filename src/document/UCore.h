@@ -133,6 +133,9 @@ public:
     // replaces the image. It is in no file yet, so the name becomes "Untitled" (a Save asks where
     // to put it) and the modified flag is set.
     void takeReadConfiguration(ConfigImage asRead);
+    // A configuration as read from the instrument, made whole as the document takes it in: its
+    // unit program derived and wired (what a backup of the instrument keeps).
+    ConfigImage takenIn(ConfigImage asRead) const;
 
     // ---- Comparison with another configuration ---------------------------------------------
 

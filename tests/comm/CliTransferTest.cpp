@@ -5,7 +5,9 @@
 #include "units/UnitRecord.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -128,6 +130,54 @@ TEST_F(CliTransferTest, FailuresEndWithTheirTexts)
 
     EXPECT_EQ(Vk6({"read", out, "--port", "0"}).status, 2);
     EXPECT_EQ(Vk6({"write", file, "--speed", "9"}).status, 2);
+}
+
+// A write with --backup first saves what the instrument held, byte for byte what a read gives;
+// when that read fails nothing is written.
+TEST_F(CliTransferTest, ABackupKeepsWhatTheInstrumentHeldBeforeTheWrite)
+{
+    const std::string device = instrument.devicePath();
+    const std::string held = path("held.VK6"), file = path("b.VK6"), before = path("before.VK6");
+    const QString backups = dir.filePath("backups");
+    ASSERT_EQ(Vk6({"new", held}).status, 0);
+    ASSERT_EQ(Vk6({"set", held, "1", "1", "1", "777"}).status, 0);
+    ASSERT_EQ(Vk6({"write", held, "--no-verify", "--device", device}).status, 0);
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    ASSERT_EQ(Vk6({"set", file, "1", "1", "1", "888"}).status, 0);
+    ASSERT_EQ(Vk6({"read", before, "--device", device}).status, 0);
+
+    CliRun w =
+        Vk6({"--lang", "en", "write", file, "--backup", backups.toStdString(), "--device", device});
+    ASSERT_EQ(w.status, 0) << w.err;
+    const QStringList saved = QDir(backups).entryList({"*.VK6"}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(
+        QRegularExpression("^\\d{8}-\\d{6}-pts-\\d+-C01_777\\.VK6$").match(saved[0]).hasMatch())
+        << saved[0].toStdString();
+    const QString backup = QDir(backups).filePath(saved[0]);
+    EXPECT_NE(w.out.find("The instrument's configuration before the write is saved in " +
+                         backup.toStdString() + "\n"),
+              std::string::npos)
+        << w.out;
+    QFile a(backup), b(QString::fromStdString(before));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll()) << "the backup is what a read gave";
+    EXPECT_EQ(instrument.word(2001), 888);
+
+    // The backup read is refused halfway: the write never starts.
+    const std::size_t statusWrites = instrument.writeStatusHistory().size();
+    std::string error;
+    instrument.setFaults(*sim::FaultScript::parse(
+        "refuse " + std::to_string(instrument.requestsReceived() + 40) + ":0x81", &error));
+    CliRun failed =
+        Vk6({"--lang", "en", "write", held, "--backup", backups.toStdString(), "--device", device});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("The backup could not be read, so nothing was written"),
+              std::string::npos)
+        << failed.err;
+    EXPECT_EQ(instrument.writeStatusHistory().size(), statusWrites);
+    EXPECT_EQ(instrument.word(2001), 888);
+    EXPECT_EQ(QDir(backups).entryList({"*.VK6"}, QDir::Files).size(), 1);
 }
 
 TEST_F(CliTransferTest, DiffWithTheInstrument)
