@@ -37,6 +37,8 @@ int main(int argc, char** argv)
     // Settings of this run only.
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    // A write alone is timed: no backup read before it.
+    QSettings("Norvo", "Twpvk6").setValue("COMM/BackupBeforeWrite", false);
 
     const int repetitions = vk6::bench::Repetitions(argc, argv, "vk6_bench_transfer_window");
     if (repetitions < 1)

@@ -3,23 +3,30 @@
 #include "comm/InstrumentLink.h"
 #include "comm/ui/Unitcommprogress.h"
 #include "datasheet/ui/Unitdatasheet.h"
+#include "document/InstrumentBackup.h"
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"
+#include "model/ProjectFile.h"
 #include "sim/SimulatedInstrument.h"
+#include "support/CliRun.h"
 #include "support/ModalDialogs.h"
 #include "support/Parameters.h"
 #include "uikit/WindowPlacement.h"
 #include "units/ConfigurationCheck.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace vk6;
@@ -115,6 +122,8 @@ private slots:
     {
         SetDisplayLanguage(Language::English);
         ProgramSettings().clear();
+        // The backup before a write has a test of its own; the others time and fault the write.
+        ProgramSettings().setValue("COMM/BackupBeforeWrite", false);
     }
 
     void cleanup() { m_sim.reset(); }
@@ -346,6 +355,74 @@ private slots:
         QCOMPARE(out.result, int(QDialog::Rejected));
         QVERIFY(core.image() == before);
         QCOMPARE(core.currentFileName(), name);
+    }
+
+    // With the backup on, a write first saves what the instrument held and says how much it
+    // changes, as vk6 diff counts it; a second write of the same configuration is asked about,
+    // and No writes nothing.
+    void aWriteBacksUpWhatItOverwrites()
+    {
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        ConfigImage held;
+        MakeStartupImage(held);
+        Put(held, 1, 1, 1, 777);
+        TCore core;
+        InstrumentLink link;
+        Connect(link, "", &held);
+        QVERIFY(core.setFromText(1, 1, 1, "888"));
+        QVERIFY(core.setFromText(1, 1, 7, "12.5"));
+        TFormCommProgress dialog(core, link);
+        dialog.backupBox()->setChecked(true);
+        QVERIFY(ProgramSettings().value("COMM/BackupBeforeWrite").toBool()); // remembered
+        const Outcome written = Play(dialog, Mode::Write);
+        QCOMPARE(written.status, QString("Normal termination of communication (verified)"));
+        QCOMPARE(m_sim->word(2001), uint16_t(888));
+
+        const QDir backups(QString::fromStdString(DefaultBackupFolder()));
+        QVERIFY(backups.path().startsWith(data.path()));
+        const QStringList files = backups.entryList({"*.VK6"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files[0].endsWith("-C01_777.VK6"));
+        ConfigImage saved;
+        QVERIFY(LoadProject(saved, backups.filePath(files[0]).toStdString()));
+        QCOMPARE(Raw(saved, 1, 1, 1), 777);
+        const QString savedLine = "The instrument's configuration before the write is saved in " +
+                                  backups.filePath(files[0]);
+        QVERIFY2(written.lines.contains(savedLine), qPrintable(written.lines.join('\n')));
+
+        // The count the dialog gave is the number of lines vk6 diff prints for the same pair.
+        QTemporaryDir files2;
+        const std::string ours = files2.filePath("ours.VK6").toStdString();
+        const std::string theirs = files2.filePath("theirs.VK6").toStdString();
+        ConfigImage image = core.image();
+        QVERIFY(SaveProject(image, ours));
+        QVERIFY(SaveProject(saved, theirs));
+        const CliRun diff = Vk6({"diff", ours, theirs});
+        const auto lines = static_cast<int>(std::count(diff.out.begin(), diff.out.end(), '\n'));
+        QCOMPARE(lines, 2);
+        QVERIFY(written.lines.contains(
+            QString("Parameters and unit fields the write changes: %1").arg(lines)));
+
+        // Again, unchanged: the instrument already holds it; No writes nothing.
+        const std::size_t statusWrites = m_sim->writeStatusHistory().size();
+        QString question;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &dialog, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                question = box->text();
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        answer.start(20);
+        const Outcome again = Play(dialog, Mode::Write);
+        answer.stop();
+        QCOMPARE(question, QString("The instrument already holds this configuration.\n"
+                                   "Write it anyway?"));
+        QCOMPARE(again.status, QString("Nothing was written"));
+        QCOMPARE(m_sim->writeStatusHistory().size(), statusWrites);
+        QCOMPARE(backups.entryList({"*.VK6"}, QDir::Files).size(), 2);
+        qunsetenv("XDG_DATA_HOME");
     }
 
     void dataSheetReadAndWriteWithTheDemoInstrument()

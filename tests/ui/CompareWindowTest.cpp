@@ -61,7 +61,12 @@ private slots:
         SetDisplayLanguage(Language::English);
     }
 
-    void init() { ProgramSettings().clear(); }
+    void init()
+    {
+        ProgramSettings().clear();
+        // The writes here are about the comparison: no backup read before them.
+        ProgramSettings().setValue("COMM/BackupBeforeWrite", false);
+    }
 
     void comparedCellsAreHighlightedListedAndVisited()
     {

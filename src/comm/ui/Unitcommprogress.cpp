@@ -7,7 +7,9 @@
 #include "comm/InstrumentLink.h"
 #include "comm/PortAccess.h"
 #include "comm/Transfer.h"
+#include "document/InstrumentBackup.h"
 #include "document/UCore.h"
+#include "model/FileStatus.h"
 #include "uikit/MonospacedFont.h"
 #include "uikit/UiText.h"
 #include "uikit/WindowPlacement.h"
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -57,6 +60,16 @@ constexpr BiText kReadDataKept{
     "Illegal data was found in read data.\nThe data sheet was not changed."};
 
 constexpr const char* kVerifyKey = "COMM/VerifyAfterWrite";
+constexpr const char* kBackupKey = "COMM/BackupBeforeWrite";
+constexpr BiText kBackupOption{"書込み前に計器の設定をバックアップ",
+                               "Back up the instrument's configuration before writing"};
+constexpr BiText kBackupProgress{"バックアップ中：", "Backing up :"};
+constexpr BiText kWriteChanges{"書込みで変わるパラメータとユニット項目：%1",
+                               "Parameters and unit fields the write changes: %1"};
+constexpr BiText kAlreadyHeld{"計器はすでにこの設定を保持しています。\nそれでも書込みますか？",
+                              "The instrument already holds this configuration.\n"
+                              "Write it anyway?"};
+constexpr BiText kNotWritten{"書込みを行いませんでした", "Nothing was written"};
 constexpr int kStepWidth = 10; // progress-bar units per block
 
 QString Text(const std::string& text)
@@ -165,6 +178,7 @@ struct TFormCommProgress::Private {
     QPushButton* start = nullptr;
     QPushButton* ok = nullptr;
     QCheckBox* verify = nullptr;
+    QCheckBox* backup = nullptr;
     QPushButton* differences = nullptr;
     QListWidget* list = nullptr;
 
@@ -185,6 +199,9 @@ struct TFormCommProgress::Private {
     WriteResult writeResult = WriteResult::Failed;
     bool verifying = false;
     bool verifyAsked = false; // the write under way reads its blocks back
+    bool backingUp = false;   // the backup read before a write is under way
+    ConfigImage held;         // what the backup read found in the instrument
+    ReadResult backupResult = ReadResult::Failed;
 
     Private(TCore& c, InstrumentLink& l, TFormCommProgress* d) : core(c), link(l), dialog(d) {}
 
@@ -222,6 +239,9 @@ struct TFormCommProgress::Private {
     void finished();
     void finishRead();
     void finishWrite();
+    // After the backup read: saves it, says what the write changes, then writes (or stops).
+    void backedUp();
+    void startWrite();
 };
 
 void TFormCommProgress::Private::activate()
@@ -234,6 +254,7 @@ void TFormCommProgress::Private::activate()
     ok->setEnabled(false);
     start->setEnabled(false);
     verify->setEnabled(true);
+    backup->setEnabled(true);
     differences->setVisible(mode == Mode::Write && core.instrumentConfiguration().has_value());
     differences->setEnabled(true);
     bar->setValue(0);
@@ -298,8 +319,9 @@ void TFormCommProgress::Private::reportStep(int step, const QString& caption)
     if (state != State::Transferring)
         return;
     bar->setValue(std::min((step + 1) * kStepWidth, bar->maximum()));
-    const BiText& prefix =
-        step >= kTransferStepCount ? commtext::kVerifyProgress : commtext::kProgress;
+    const BiText& prefix = backingUp                    ? kBackupProgress
+                           : step >= kTransferStepCount ? commtext::kVerifyProgress
+                                                        : commtext::kProgress;
     setStatus(Text(prefix) + caption);
 }
 
@@ -396,6 +418,9 @@ TFormCommProgress::TFormCommProgress(TCore& core, InstrumentLink& link, QWidget*
     d->differences = new QPushButton(Tr(kShowDifferences), this);
     d->differences->setObjectName("showDifferences");
     d->verify->setChecked(ProgramSettings().value(kVerifyKey, true).toBool());
+    d->backup = new QCheckBox(Tr(kBackupOption), this);
+    d->backup->setObjectName("backupBeforeWrite");
+    d->backup->setChecked(ProgramSettings().value(kBackupKey, true).toBool());
     for (QPushButton* button : {d->cancel, d->start, d->ok, d->differences}) {
         // Enter presses Start or OK when it has the focus (they take it in turn), never Cancel.
         button->setAutoDefault(button == d->start || button == d->ok);
@@ -410,7 +435,10 @@ TFormCommProgress::TFormCommProgress(TCore& core, InstrumentLink& link, QWidget*
     buttons->addWidget(d->ok);
     buttons->addStretch(1);
     buttons->addWidget(d->differences);
-    buttons->addWidget(d->verify);
+    auto* options = new QVBoxLayout;
+    options->addWidget(d->verify);
+    options->addWidget(d->backup);
+    buttons->addLayout(options);
     layout->addLayout(buttons);
 
     d->list = new QListWidget(this);
@@ -429,6 +457,8 @@ TFormCommProgress::TFormCommProgress(TCore& core, InstrumentLink& link, QWidget*
     connect(d->differences, &QPushButton::clicked, this, &TFormCommProgress::showDifferences);
     connect(d->verify, &QCheckBox::toggled, this,
             [](bool on) { ProgramSettings().setValue(kVerifyKey, on); });
+    connect(d->backup, &QCheckBox::toggled, this,
+            [](bool on) { ProgramSettings().setValue(kBackupKey, on); });
 
     resize(586, 341);
 }
@@ -446,6 +476,7 @@ int TFormCommProgress::run(Mode mode, QWidget* over)
                           : mode == Mode::Write ? kWriteCaption
                                                 : kCompareCaption));
     d->verify->setVisible(mode == Mode::Write);
+    d->backup->setVisible(mode == Mode::Write);
     QString title = Tr(kCaption);
     if (d->link.demoInstrumentChosen())
         title += " " + Tr(kDemoMark);
@@ -514,6 +545,11 @@ QListWidget* TFormCommProgress::messageList() const
 {
     return d->list;
 }
+QCheckBox* TFormCommProgress::backupBox() const
+{
+    return d->backup;
+}
+
 QCheckBox* TFormCommProgress::verifyBox() const
 {
     return d->verify;
@@ -541,26 +577,93 @@ void TFormCommProgress::start()
         return;
     d->start->setEnabled(false);
     d->verify->setEnabled(false);
-    const bool verify = d->mode == Mode::Write && d->verify->isChecked();
-    d->verifyAsked = verify;
-    d->bar->setRange(0, TransferStepTotal(verify) * kStepWidth);
+    d->backup->setEnabled(false);
     d->bar->setValue(0);
     d->bar->show();
     d->setState(State::Transferring);
     auto observer = std::make_shared<ProgressObserver>(
         this, [this](int step, const QString& caption) { d->reportStep(step, caption); },
         d->cancelRequested);
-    // Only a write sends the configuration; a read and a compare read it.
-    if (d->mode == Mode::Write)
+    if (d->mode == Mode::Write && d->backup->isChecked()) {
+        // What the instrument holds, read first; nothing is written until it is saved.
+        d->backingUp = true;
+        d->bar->setRange(0, kTransferStepCount * kStepWidth);
+        MakeStartupImage(d->held);
         d->runInWorker(
-            [this, observer, verify] {
-                d->writeResult = d->transfer->WriteConfiguration(*observer, verify);
+            [this, observer] {
+                ConfigurationTransfer reader(d->lease->protocol(), d->held, d->lang());
+                d->backupResult = reader.ReadConfiguration(*observer);
+                if (reader.transferStatus() != TransferStatus::Fine)
+                    d->backupResult = ReadResult::Failed;
             },
-            [this] { d->finished(); });
-    else
+            [this] { d->backedUp(); });
+        return;
+    }
+    if (d->mode == Mode::Write) {
+        d->startWrite();
+        return;
+    }
+    d->bar->setRange(0, TransferStepTotal(false) * kStepWidth);
+    {
+        // A read and a compare read the configuration.
         d->runInWorker(
             [this, observer] { d->readResult = d->transfer->ReadConfiguration(*observer); },
             [this] { d->finished(); });
+    }
+}
+
+void TFormCommProgress::Private::backedUp()
+{
+    backingUp = false;
+    const auto stop = [this](const QString& text) {
+        setStatus(text);
+        addLine(AlertLine(text.toStdString()));
+        ok->setEnabled(true);
+        cancel->setEnabled(false);
+        ok->setFocus();
+        bar->hide();
+        setState(State::Done);
+    };
+    if (backupResult != ReadResult::Done) {
+        stop(Text(cancelRequested ? commtext::kCancelled : commtext::kBackupFailed));
+        return;
+    }
+    const ConfigImage before = core.takenIn(held);
+    std::string path;
+    if (const FileStatus saved =
+            SaveBackup(before, DefaultBackupFolder(), lease->protocol().lastDevice(), path);
+        !saved) {
+        addLine(AlertLine(FileErrorText(saved, lang())));
+        stop(Text(commtext::kBackupFailed));
+        return;
+    }
+    addLine(Text(commtext::kBackupSaved).toStdString() + path);
+    core.rememberInstrumentConfiguration(before);
+    const ConfigurationDiff diff =
+        CompareConfigurations(core.image(), before, core.definitions(), lang());
+    const std::size_t changes = diff.parameters.size() + diff.units.size();
+    addLine(Tr(kWriteChanges).arg(changes).toStdString());
+    if (changes == 0 && QMessageBox::question(dialog, Tr(kCaption), Tr(kAlreadyHeld),
+                                              QMessageBox::Yes | QMessageBox::No,
+                                              QMessageBox::No) != QMessageBox::Yes) {
+        stop(Tr(kNotWritten));
+        return;
+    }
+    startWrite();
+}
+
+void TFormCommProgress::Private::startWrite()
+{
+    const bool verifyOn = verify->isChecked();
+    verifyAsked = verifyOn;
+    bar->setRange(0, TransferStepTotal(verifyOn) * kStepWidth);
+    bar->setValue(0);
+    auto observer = std::make_shared<ProgressObserver>(
+        dialog, [this](int step, const QString& caption) { reportStep(step, caption); },
+        cancelRequested);
+    runInWorker([this, observer,
+                 verifyOn] { writeResult = transfer->WriteConfiguration(*observer, verifyOn); },
+                [this] { finished(); });
 }
 
 void TFormCommProgress::reject()

@@ -59,6 +59,11 @@ public:
     QPushButton* okButton() const;
     QListWidget* messageList() const;
     QCheckBox* verifyBox() const;
+    // "Back up the instrument's configuration before writing": before a write, the instrument's
+    // whole configuration is read and saved (DefaultBackupFolder()), the number of parameters and
+    // unit fields the write changes is listed, and when there are none the user is asked whether
+    // to write anyway. A backup that cannot be read or saved means no write.
+    QCheckBox* backupBox() const;
     // Before a write, when the instrument's configuration is known from this run: lists in the
     // message list what the write will change.
     QPushButton* differencesButton() const;
