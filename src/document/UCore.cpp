@@ -67,6 +67,7 @@ constexpr BiText kStepTypeSetting{"形番設定", "Type setting"};
 constexpr BiText kStepBypass{"バイパス数", "Bypass count"};
 constexpr BiText kStepNew{"新規作成", "New"};
 constexpr BiText kStepRead{"機器からの読み出し", "Read from the instrument"};
+constexpr BiText kStepRestore{"バックアップから復元", "Restore backup"};
 constexpr BiText kStepReplace{"構成の置き換え", "Replace the configuration"};
 // Steps kept; older ones are dropped.
 constexpr int kHistoryLimit = 2000;
@@ -392,6 +393,19 @@ void TCore::compareWith(const ConfigImage& other, std::string label)
     m_comparison->other = other;
     m_comparison->label = std::move(label);
     recompare();
+}
+
+FileStatus TCore::restoreBackup(const std::string& path)
+{
+    ConfigImage backup;
+    if (FileStatus loaded = LoadProject(backup, path); !loaded)
+        return loaded;
+    const Snapshot before = snapshot();
+    m_image = backup;
+    endComparison();
+    becomeUntitled();
+    record(before, kStepRestore.in(DisplayLanguage()), ImageChange::Everything, 0);
+    return {};
 }
 
 ConfigImage TCore::takenIn(ConfigImage asRead) const

@@ -133,6 +133,10 @@ public:
     // replaces the image. It is in no file yet, so the name becomes "Untitled" (a Save asks where
     // to put it) and the modified flag is set.
     void takeReadConfiguration(ConfigImage asRead);
+    // A backup of an instrument (or any project file) opened to be written back: it replaces the
+    // image as one step of the history, in no file yet ("Untitled", modified), the file it came
+    // from left alone. A file that cannot be read changes nothing.
+    FileStatus restoreBackup(const std::string& path);
     // A configuration as read from the instrument, made whole as the document takes it in: its
     // unit program derived and wired (what a backup of the instrument keeps).
     ConfigImage takenIn(ConfigImage asRead) const;

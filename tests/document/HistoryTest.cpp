@@ -3,6 +3,7 @@
 #include "model/ImageDelta.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
+#include "model/ProjectFile.h"
 #include "support/Programs.h"
 #include "units/ComputationDefinition.h"
 #include "units/UnitEditor.h"
@@ -230,6 +231,33 @@ TEST(History, ChangesAreCountedAgainstTheSavedFile)
     EXPECT_EQ(core.changesSinceSaved(), 1);
     core.history().undo();
     EXPECT_EQ(core.changesSinceSaved(), 0);
+}
+
+// A backup opened to be written back replaces the image as one step, in no file yet; a file that
+// cannot be read changes nothing.
+TEST(History, ARestoredBackupIsOneStepInNoFile)
+{
+    SetDisplayLanguage(Language::English);
+    QTemporaryDir dir;
+    const std::string backup = dir.filePath("20261213-101500-ttyUSB0-C01_777.VK6").toStdString();
+    ConfigImage held = DenseProgram();
+    ASSERT_TRUE(SaveProject(held, backup));
+    ConfigImage saved;
+    ASSERT_TRUE(LoadProject(saved, backup));
+
+    TCore core;
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "5"));
+    const ConfigImage edited = core.image();
+    EXPECT_FALSE(core.restoreBackup(dir.filePath("missing.VK6").toStdString()).ok());
+    EXPECT_TRUE(core.image() == edited);
+    ASSERT_TRUE(core.restoreBackup(backup).ok());
+    EXPECT_TRUE(core.image() == saved);
+    EXPECT_EQ(core.currentFileName(), "Untitled");
+    EXPECT_EQ(core.currentFilePath(), "");
+    EXPECT_TRUE(core.modified());
+    EXPECT_EQ(core.history().undoText().toStdString(), "Restore backup");
+    core.history().undo();
+    EXPECT_TRUE(core.image() == edited);
 }
 
 // A typed value changes a few bytes: a thousand of them in the history take little memory.

@@ -819,8 +819,9 @@ private slots:
         QStringList file = TopLevelCaptions(bar[0]->menu());
         file.removeAll(QString());
         QCOMPARE(file, QStringList({"&New...", "&Open...", "&Save", "Save &as...", "&Recent files",
-                                    "Data sheet output(&CSV)...", "Data sheet output(&HTML)...",
-                                    "Export P&DF...", "&Print...", "&Quit"}));
+                                    "Restore &backup...", "Data sheet output(&CSV)...",
+                                    "Data sheet output(&HTML)...", "Export P&DF...", "&Print...",
+                                    "&Quit"}));
         QCOMPARE(TopLevelCaptions(bar[1]->menu()), QStringList({"&Breakpoint graph"}));
         QCOMPARE(TopLevelCaptions(bar[2]->menu()),
                  QStringList({"&Read(XLVK62->TWP)...", "&Write(TWP->XLVK62)..."}));

@@ -263,6 +263,7 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->fileMenu->addAction(d->commands->saveAction());
     d->fileMenu->addAction(d->commands->saveAsAction());
     d->fileMenu->addMenu(d->commands->recentMenu());
+    d->fileMenu->addAction(d->commands->restoreBackupAction());
     d->fileMenu->addSeparator();
     d->fileMenu->addAction(d->csvAction);
     d->fileMenu->addAction(d->htmlAction);

@@ -1,5 +1,6 @@
 #include "document/ui/DocumentCommands.h"
 
+#include "document/InstrumentBackup.h"
 #include "document/UCore.h"
 #include "document/ui/Unitdelete.h"
 #include "model/DisplayLanguage.h"
@@ -113,6 +114,9 @@ struct WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+constexpr BiText kRestore{"バックアップから復元(&B)...", "Restore &backup..."};
+constexpr BiText kRestoreHint{"書込み前に保存した計器の設定を開きます",
+                              "Opens an instrument's configuration saved before a write"};
 constexpr BiText kUndo{"元に戻す", "Undo"};
 constexpr BiText kRedo{"やり直し", "Redo"};
 constexpr BiText kUndoHint{"直前の変更を取り消します", "Takes back the last change"};
@@ -157,6 +161,18 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
                     Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     m_recent = new QMenu(Tr(kRecent), window);
     m_recent->setObjectName(QStringLiteral("recentMenu"));
+    m_restore = new QAction(Tr(kRestore), window);
+    m_restore->setObjectName(QStringLiteral("restoreBackupAction"));
+    m_restore->setStatusTip(Tr(kRestoreHint));
+    connect(m_restore, &QAction::triggered, this, [this] {
+        if (!keepOrSaveChanges(Before::Open))
+            return;
+        const QString path =
+            AskOpenFileName(m_window, Tr(kRestoreHint),
+                            QString::fromStdString(DefaultBackupFolder()), Tr(kProjectFilter));
+        if (!path.isEmpty())
+            restoreBackup(path);
+    });
     m_undo = make(kUndo, kUndoHint, "undoAction", QKeySequence::Undo, Qt::CTRL | Qt::Key_Z);
     m_redo = make(kRedo, kRedoHint, "redoAction", QKeySequence::Redo, Qt::CTRL | Qt::Key_Y);
     // Both usual keys for Redo, whatever the platform names.
@@ -195,6 +211,16 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
 TDocumentCommands::~TDocumentCommands()
 {
     LiveCommands().removeAll(this);
+}
+
+bool TDocumentCommands::restoreBackup(const QString& path)
+{
+    if (const FileStatus restored = m_core.restoreBackup(QFile::encodeName(path).toStdString());
+        !restored) {
+        ShowFileError(m_window, restored);
+        return false;
+    }
+    return true;
 }
 
 void TDocumentCommands::refreshStepActions()

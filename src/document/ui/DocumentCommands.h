@@ -32,6 +32,10 @@ public:
     // The last files opened or saved, newest first; every window's menu follows a change at once
     // (a submenu that is disabled never opens, so it cannot wait until it does).
     QMenu* recentMenu() const { return m_recent; }
+    // "Restore backup...": a backup of an instrument (from the backups folder unless the user goes
+    // elsewhere) opened as an untitled configuration, ready to be written back.
+    QAction* restoreBackupAction() const { return m_restore; }
+    bool restoreBackup(const QString& path);
     // The Edit commands on the document's history: "Undo <step>" (Ctrl+Z), "Redo <step>" (Ctrl+Y,
     // Ctrl+Shift+Z), each naming the step it undoes or redoes and disabled when there is none, and
     // "History of changes...", a list of the steps where a click goes back to any of them.
@@ -82,6 +86,7 @@ private:
     QAction* m_save;
     QAction* m_saveAs;
     QMenu* m_recent;
+    QAction* m_restore;
     QAction* m_undo;
     QAction* m_redo;
     QAction* m_historyAction;
