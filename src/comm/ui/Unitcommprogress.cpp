@@ -237,6 +237,8 @@ struct TFormCommProgress::Private {
     void identified();
     void reportStep(int step, const QString& caption);
     void finished();
+    // The transfer is over: only OK is left.
+    void end();
     void finishRead();
     void finishWrite();
     // After the backup read: saves it, says what the write changes, then writes (or stops).
@@ -331,6 +333,11 @@ void TFormCommProgress::Private::finished()
         finishWrite();
     else
         finishRead();
+    end();
+}
+
+void TFormCommProgress::Private::end()
+{
     ok->setEnabled(true);
     cancel->setEnabled(false);
     ok->setFocus();
@@ -618,11 +625,7 @@ void TFormCommProgress::Private::backedUp()
     const auto stop = [this](const QString& text) {
         setStatus(text);
         addLine(AlertLine(text.toStdString()));
-        ok->setEnabled(true);
-        cancel->setEnabled(false);
-        ok->setFocus();
-        bar->hide();
-        setState(State::Done);
+        end();
     };
     if (backupResult != ReadResult::Done) {
         stop(Text(cancelRequested ? commtext::kCancelled : commtext::kBackupFailed));
