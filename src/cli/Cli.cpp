@@ -102,6 +102,14 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
             << DefinitionFileErrorText(failures, DisplayLanguage()) << "\n";
         return CliCannotRun;
     }
+    // Every save, read and write of the run is recorded in the history; one that cannot be is
+    // said once, and the command goes on.
+    ConfigurationHistory history(ConfigurationHistory::ChosenFolder());
+    if (history.enabled())
+        core.setVersionHistory(&history);
+    QObject::connect(&core, &TCore::historyNotRecorded, [&err](const QString& reason) {
+        err << "vk6: " << reason.toStdString() << "\n";
+    });
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (IsPdfCommand(command, rest))
         return CommandPdf(command, rest, core, err);
@@ -125,6 +133,10 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return CommandUnit(rest, core, out, err);
     if (command == "render")
         return CommandRender(rest, core, err);
+    if (command == "history")
+        return CommandHistory(rest, core, out, err);
+    if (command == "backup")
+        return CommandBackup(rest, core, link, out, err);
     if (command == "trend")
         return CommandTrend(rest, link, out, err);
     if (command == "records")

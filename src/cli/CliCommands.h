@@ -47,6 +47,12 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, InstrumentLin
 int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
                  std::ostream& out, std::ostream& err);
 
+// The history of configurations (CliHistory.cpp).
+int CommandHistory(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                   std::ostream& err);
+int CommandBackup(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
+                  std::ostream& out, std::ostream& err);
+
 // The trend signals and the records (CliTrend.cpp).
 int CommandTrend(const std::vector<std::string>& argsIn, InstrumentLink& link, std::ostream& out,
                  std::ostream& err);

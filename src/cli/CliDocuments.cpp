@@ -10,6 +10,7 @@
 #include "designsheet/DesignSheetRenderer.h"
 #include "designsheet/PictureFile.h"
 #include "document/UCore.h"
+#include "history/ConfigurationHistory.h"
 #include "model/DateText.h"
 #include "model/DisplayLanguage.h"
 #include "model/FileStatus.h"
@@ -154,10 +155,11 @@ int CommandDiff(const std::vector<std::string>& args, TCore& core, InstrumentLin
                 std::ostream& out, std::ostream& err)
 {
     const bool instrument = args.size() >= 2 && args[1] == "--instrument";
-    if (instrument ? !PortOptions(args, 2, link) : args.size() != 2)
+    const bool version = args.size() >= 2 && args[1] == "--version";
+    if (instrument ? !PortOptions(args, 2, link) : args.size() != (version ? 3u : 2u))
         return Usage(err,
-                     "diff takes FILE and OTHER.VK6, --defaults or --instrument with "
-                     "--port N or --device PATH",
+                     "diff takes FILE and OTHER.VK6, --defaults, --version REV or --instrument "
+                     "with --port N or --device PATH",
                      "diff");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
@@ -176,6 +178,18 @@ int CommandDiff(const std::vector<std::string>& args, TCore& core, InstrumentLin
         // comes in.
         core.compareWithInstrument(std::move(theirs), "instrument");
         diff = core.comparison()->diff;
+    } else if (version) {
+        // The file against one of its versions in the history.
+        ConfigurationHistory history(ConfigurationHistory::ChosenFolder());
+        HistoryStatus status;
+        const std::optional<ProjectBytes> kept =
+            history.projectAt(FileHistoryPath(args[0]), args[2], &status);
+        if (!kept) {
+            err << status.reason << "\n";
+            return CliCannotRun;
+        }
+        FromProjectBytes(theirs, *kept);
+        diff = CompareConfigurations(ours, theirs, core.definitions(), lang);
     } else {
         if (args[1] != "--defaults") {
             if (!LoadInto(core, args[1], err))

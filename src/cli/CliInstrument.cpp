@@ -113,7 +113,7 @@ int CommandIdentify(const std::vector<std::string>& args, TCore& core, Instrumen
 // with its progress on `err`. True when `working` holds a valid configuration as read (the
 // document derives it when it takes it in); otherwise the reason is on `err`.
 bool ReadInstrument(InstrumentLink& link, ConfigImage& working, Language lang, std::ostream& info,
-                    std::ostream& err)
+                    std::ostream& err, std::string* device)
 {
     const InstrumentLink::Lease port = TakePort(link);
     ConfigurationTransfer transfer(port.protocol(), working, lang);
@@ -122,6 +122,8 @@ bool ReadInstrument(InstrumentLink& link, ConfigImage& working, Language lang, s
     CliTransferObserver observer(err, lang);
     const ReadResult result = transfer.ReadConfiguration(observer);
     observer.finish();
+    if (device)
+        *device = port.protocol().lastDevice();
     if (result != ReadResult::Done) {
         err << (observer.cancelled() ? commtext::kCancelled : commtext::kCommunicationError)
                    .in(lang)
@@ -143,9 +145,11 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, InstrumentLin
         return Usage(err, "read takes OUT.VK6 and --port N or --device PATH", "read");
     const Language lang = DisplayLanguage();
     ConfigImage working = core.image();
-    if (!ReadInstrument(link, working, lang, out, err))
+    std::string device;
+    if (!ReadInstrument(link, working, lang, out, err, &device))
         return CliNo;
     core.takeReadConfiguration(std::move(working));
+    core.recordInstrument(HistoryEvent::Read, *core.instrumentConfiguration(), device);
     if (const int status = SaveTo(core, args[0], err); status != CliDone)
         return status;
     out << commtext::kNormalEnd.in(lang) << "\n";
@@ -209,19 +213,23 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLi
             return CliNo;
         }
         std::string path;
-        if (const FileStatus saved = SaveBackup(core.takenIn(std::move(held)), backupFolder,
-                                                port.protocol().lastDevice(), path);
+        const ConfigImage before = core.takenIn(std::move(held));
+        if (const FileStatus saved =
+                SaveBackup(before, backupFolder, port.protocol().lastDevice(), path);
             !saved) {
             err << FileErrorText(saved, lang) << "\n" << commtext::kBackupFailed.in(lang) << "\n";
             return CliCannotRun;
         }
         out << commtext::kBackupSaved.in(lang) << path << "\n";
+        core.recordInstrument(HistoryEvent::BackupBeforeWrite, before,
+                              port.protocol().lastDevice());
     }
     CliTransferObserver observer(err, lang, TransferStepTotal(verify));
     const WriteResult result = transfer.WriteConfiguration(observer, verify);
     observer.finish();
     const std::string status = transfer.statusText(lang);
     if (result == WriteResult::Done && status.empty()) {
+        core.recordInstrument(HistoryEvent::Written, working, port.protocol().lastDevice());
         out << (verify ? commtext::kNormalEndVerified : commtext::kNormalEnd).in(lang) << "\n";
         return CliDone;
     }

@@ -64,9 +64,10 @@ InstrumentLink::Lease TakePort(InstrumentLink& link);
 
 // Reads the instrument's configuration into `working` as the read command does; true when it
 // holds a valid configuration as read (the document derives it when it takes it in), else the
-// reason is on `err`. (CliInstrument.cpp)
+// reason is on `err`. `device`, when given, receives the device the instrument was reached on.
+// (CliInstrument.cpp)
 bool ReadInstrument(InstrumentLink& link, ConfigImage& working, Language lang, std::ostream& info,
-                    std::ostream& err);
+                    std::ostream& err, std::string* device = nullptr);
 
 } // namespace cli
 } // namespace vk6

@@ -14,6 +14,7 @@
 #include "model/ProjectFile.h"
 #include "model/ProjectLock.h"
 #include "units/ComputationBudget.h"
+#include "units/ConfigurationText.h"
 #include "units/UnitDerivation.h"
 #include "units/UnitEditor.h"
 #include "units/UnitProgramClear.h"
@@ -21,6 +22,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace vk6 {
 
@@ -192,7 +195,42 @@ FileStatus TCore::saveFile(const std::string& path, SaveMode mode)
     setFileName(FileNameOf(path));
     m_history.setClean();
     setModified(false);
+    recordVersion(HistoryEvent::Saved, FileHistoryPath(path), FileNameOf(path), m_image,
+                  std::exchange(m_nextNote, {}));
     return {};
+}
+
+std::string TCore::historyPathOfFile() const
+{
+    return m_filePath.empty() ? std::string() : FileHistoryPath(m_filePath);
+}
+
+HistoryStatus TCore::recordInstrument(HistoryEvent event, const ConfigImage& configuration,
+                                      const std::string& device)
+{
+    recordVersion(event, InstrumentHistoryPath(device, configuration), StableDevicePath(device),
+                  configuration, {});
+    return m_lastRecording;
+}
+
+void TCore::recordVersion(HistoryEvent event, std::string path, std::string label,
+                          const ConfigImage& configuration, std::string note)
+{
+    m_lastRecording = {};
+    if (!m_versions || !m_versions->enabled())
+        return;
+    HistoryEntry entry;
+    entry.event = event;
+    entry.path = std::move(path);
+    entry.label = std::move(label);
+    entry.bytes = ToProjectBytes(configuration);
+    // English, whoever records: the lines of two versions compare whatever language each
+    // recorder used.
+    entry.text = ConfigurationText(configuration, m_definitions, Language::English);
+    entry.note = std::move(note);
+    m_lastRecording = m_versions->record(entry);
+    if (const std::string why = m_versions->warnOnce(m_lastRecording); !why.empty())
+        emit historyNotRecorded(QString::fromStdString(why));
 }
 
 DiskState TCore::currentFileOnDisk() const

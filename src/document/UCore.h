@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/ConfigurationHistory.h"
 #include "model/ConfigImage.h"
 #include "model/FileStatus.h"
 #include "model/ImageDelta.h"
@@ -206,7 +207,26 @@ public:
     // on); nothing when the file was loaded.
     std::vector<FileStatus> loadDefinitionFile();
 
+    // The history of configurations the document records in (history/ConfigurationHistory.h):
+    // every successful save, and what recordInstrument() is given. None until one is set (the
+    // tests, a history turned off); the owner keeps it alive while it is set.
+    void setVersionHistory(ConfigurationHistory* history) { m_versions = history; }
+    ConfigurationHistory* versionHistory() const { return m_versions; }
+    // A note for the version the next successful save records ("Save with note...").
+    void setNoteForNextSave(std::string note) { m_nextNote = std::move(note); }
+    // Records `configuration` (as the document takes it in) in the history as read from, backed
+    // up from or written to the instrument on `device`. Never fails the caller: a version that
+    // cannot be recorded is said by historyNotRecorded(), once a run.
+    HistoryStatus recordInstrument(HistoryEvent event, const ConfigImage& configuration,
+                                   const std::string& device);
+    // How the last recording ended (ok when none was tried).
+    const HistoryStatus& lastRecording() const { return m_lastRecording; }
+    // The path the current file's versions are kept under in the history (empty when untitled).
+    std::string historyPathOfFile() const;
+
 signals:
+    // The history could not be recorded: the reason, given the first time only in a run.
+    void historyNotRecorded(const QString& reason);
     // `category` is the category of ImageChange::Values, 0 otherwise.
     void imageChanged(vk6::TCore::ImageChange what, int category);
     void fileNameChanged();
@@ -257,6 +277,11 @@ private:
     std::unique_ptr<ProjectLock> m_lock;   // held from openToChange() to the save that ends it
     std::optional<ProjectDigest> m_onDisk; // what the current file held when read or written here
     std::optional<ConfigImage> m_instrument;
+    ConfigurationHistory* m_versions = nullptr;
+    std::string m_nextNote;
+    HistoryStatus m_lastRecording;
+    void recordVersion(HistoryEvent event, std::string path, std::string label,
+                       const ConfigImage& configuration, std::string note);
     // The file last opened or saved here and what it held then.
     std::string m_savedPath;
     ConfigImage m_savedImage;

@@ -1,0 +1,174 @@
+#include "cli/Cli.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSupport.h"
+#include "cli/CliUsage.h"
+
+#include "comm/CommMessages.h"
+#include "document/UCore.h"
+#include "history/ConfigurationHistory.h"
+#include "model/AtomicFile.h"
+#include "model/DisplayLanguage.h"
+#include "model/FileStatus.h"
+
+#include <ostream>
+
+// The history of configurations: its versions listed and written out, an instrument read into it.
+
+namespace vk6::cli {
+namespace {
+
+constexpr BiText kHistoryOff{"履歴は記録しない設定です (TWPVK6_HISTORY=off またはオプション)",
+                             "The history is turned off (TWPVK6_HISTORY=off or the options)"};
+constexpr BiText kNoVersions{"履歴にこの構成の版はありません: %1",
+                             "The history holds no version of this configuration: %1"};
+constexpr BiText kInstrumentChoice{
+    "この計器には管理番号の違う構成が複数あります。--instrument %1:C01番号 で選んでください:",
+    "The history holds several configurations of this instrument; choose one with --instrument "
+    "%1:NUMBER (its C01):"};
+constexpr BiText kRecorded{"履歴に記録しました: ", "Recorded in the history: "};
+
+std::string Fill(const BiText& text, Language lang, const std::string& a)
+{
+    return QString::fromUtf8(text.in(lang)).arg(QString::fromStdString(a)).toStdString();
+}
+
+// Where the versions named on the line are kept: FILE, or --instrument DEVICE[:NUMBER]. Empty
+// when none could be told; the reason is on `err`.
+std::string HistoryPathOf(const std::vector<std::string>& args, std::size_t& next,
+                          ConfigurationHistory& history, std::ostream& err)
+{
+    if (next < args.size() && args[next] != "--instrument")
+        return FileHistoryPath(args[next++]);
+    if (next + 1 >= args.size())
+        return {};
+    std::string device = args[next + 1];
+    next += 2;
+    std::string number;
+    if (const auto colon = device.rfind(':'); colon != std::string::npos && colon > 0) {
+        number = device.substr(colon + 1);
+        device.erase(colon);
+    }
+    // The administration number picks one of the configurations kept for the device.
+    ConfigImage probe;
+    MakeStartupImage(probe);
+    const std::string any = InstrumentHistoryPath(device, probe);
+    const std::string folder = any.substr(0, any.rfind('/') + 1);
+    if (!number.empty())
+        return folder + "C01_" + number + ".VK6";
+    const std::vector<std::string> kept = history.kept(folder);
+    if (kept.size() == 1)
+        return kept.front();
+    if (kept.size() > 1) {
+        err << Fill(kInstrumentChoice, DisplayLanguage(), device) << "\n";
+        for (const std::string& path : kept)
+            err << "  " << path << "\n";
+        return {};
+    }
+    return folder + "C01_0.VK6"; // listed as no version
+}
+
+bool HistoryOn(ConfigurationHistory& history, std::ostream& err)
+{
+    if (history.enabled())
+        return true;
+    err << kHistoryOff.in(DisplayLanguage()) << "\n";
+    return false;
+}
+
+} // namespace
+
+// history FILE | history --instrument DEVICE[:NUMBER] | history show FILE|--instrument ID REV OUT
+int CommandHistory(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                   std::ostream& err)
+{
+    const Language lang = DisplayLanguage();
+    ConfigurationHistory history(ConfigurationHistory::ChosenFolder());
+    const bool show = !args.empty() && args[0] == "show";
+    std::size_t next = show ? 1 : 0;
+    const std::size_t words = args.size();
+    if (words < next + 1)
+        return Usage(err, "history takes FILE or --instrument DEVICE[:NUMBER]", "history");
+    if (!HistoryOn(history, err))
+        return CliCannotRun;
+    const std::string path = HistoryPathOf(args, next, history, err);
+    if (path.empty())
+        return args.size() > next || !show ? CliCannotRun : Usage(err, "", "history");
+    if (show ? words != next + 2 : words != next)
+        return Usage(err,
+                     show ? "history show takes FILE or --instrument DEVICE[:NUMBER], REV and "
+                            "OUT.VK6"
+                          : "history takes FILE or --instrument DEVICE[:NUMBER]",
+                     "history");
+
+    HistoryStatus status;
+    if (show) {
+        const std::optional<ProjectBytes> bytes = history.projectAt(path, args[next], &status);
+        if (!bytes) {
+            err << status.reason << "\n";
+            return CliCannotRun;
+        }
+        // Written as it was kept, byte for byte.
+        if (const FileStatus written = WriteFileAtomically(
+                args[next + 1], reinterpret_cast<const char*>(bytes->data()), bytes->size());
+            !written)
+            return FileError(err, written);
+        return CliDone;
+    }
+
+    const std::vector<HistoryVersion> versions =
+        history.versions(path, core.definitions(), &status);
+    if (!status.ok) {
+        err << status.reason << "\n";
+        return CliCannotRun;
+    }
+    if (versions.empty()) {
+        err << Fill(kNoVersions, lang, path) << "\n";
+        return CliNo;
+    }
+    // One version a line, newest first: id, date and time, what happened, who, the note (its
+    // lines joined), the number of parameters and unit fields changed from the version before
+    // ("-" for the first).
+    for (const HistoryVersion& v : versions) {
+        std::string note = v.note;
+        for (char& c : note)
+            if (c == '\n' || c == '\t')
+                c = ' ';
+        out << v.shortId() << '\t' << v.time.toString(Qt::ISODate).toStdString() << '\t'
+            << HistoryEventText(v.event, lang) << '\t' << v.author << '\t' << note << '\t'
+            << (v.changes < 0 ? std::string("-") : std::to_string(v.changes)) << "\n";
+    }
+    return CliDone;
+}
+
+// backup [--port N | --device PATH]: the instrument's whole configuration, read into the history
+// only.
+int CommandBackup(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
+                  std::ostream& out, std::ostream& err)
+{
+    if (!PortOptions(args, 0, link))
+        return Usage(err, "backup takes --port N or --device PATH", "backup");
+    const Language lang = DisplayLanguage();
+    ConfigurationHistory history(ConfigurationHistory::ChosenFolder());
+    if (!HistoryOn(history, err))
+        return CliCannotRun;
+    ConfigImage working;
+    MakeStartupImage(working);
+    std::string device;
+    if (!ReadInstrument(link, working, lang, err, err, &device))
+        return CliNo;
+    const ConfigImage configuration = core.takenIn(std::move(working));
+    core.setVersionHistory(&history);
+    const HistoryStatus recorded =
+        core.recordInstrument(HistoryEvent::Backup, configuration, device);
+    core.setVersionHistory(nullptr);
+    if (!recorded.ok) {
+        err << recorded.reason << "\n";
+        return CliCannotRun;
+    }
+    err << commtext::kNormalEnd.in(lang) << "\n";
+    out << kRecorded.in(lang) << recorded.commit.substr(0, 10) << '\t'
+        << InstrumentHistoryPath(device, configuration) << "\n";
+    return CliDone;
+}
+
+} // namespace vk6::cli

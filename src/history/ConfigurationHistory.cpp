@@ -1,0 +1,696 @@
+#include "history/ConfigurationHistory.h"
+
+#include "model/DisplayLanguage.h"
+#include "model/NativePath.h"
+#include "model/ParameterCatalogue.h"
+#include "model/ParameterStorage.h"
+#include "units/UnitDiff.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
+#include <QTimeZone>
+
+#include <git2.h>
+#include <git2/sys/odb_backend.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace vk6 {
+namespace {
+
+constexpr BiText kNotRecorded{"履歴に記録できませんでした (%1): %2",
+                              "The history was not recorded (%1): %2"};
+constexpr BiText kNoVersion{"履歴にこの版はありません: %1",
+                            "The history holds no such version: %1"};
+constexpr BiText kNoHistory{"履歴がありません: %1", "There is no history in %1"};
+constexpr BiText kDetached{"履歴のリポジトリはブランチ上にありません (HEAD が切り離されています)",
+                           "The history repository is on no branch (its HEAD is detached)"};
+constexpr BiText kBusy{"履歴のリポジトリが他のプログラムによってロックされています",
+                       "The history repository stays locked by another program"};
+
+constexpr const char* kEventTrailer = "Vk6-Event: ";
+constexpr const char* kPathTrailer = "Vk6-Path: ";
+// Packing starts once this many loose objects have gathered (about thirty recordings).
+constexpr int kLooseObjectsBeforePacking = 200;
+// A ref's lock file older than this was left by a program that died while holding it.
+constexpr int kStaleLockSeconds = 10;
+
+struct EventRow {
+    HistoryEvent event;
+    const char* key;
+    BiText text;    // in lists
+    BiText subject; // a commit's first line; %1 the file's name or the device
+};
+constexpr EventRow kEvents[] = {
+    {HistoryEvent::Saved, "saved", {"保存", "Saved"}, {"%1 を保存", "Saved %1"}},
+    {HistoryEvent::Read,
+     "read",
+     {"計器から読込み", "Read from the instrument"},
+     {"%1 の計器から読込み", "Read from the instrument on %1"}},
+    {HistoryEvent::BackupBeforeWrite,
+     "backup-before-write",
+     {"書込み前のバックアップ", "Backup before write"},
+     {"%1 の計器の書込み前のバックアップ", "Backup before write to the instrument on %1"}},
+    {HistoryEvent::Written,
+     "written",
+     {"計器へ書込み", "Written to the instrument"},
+     {"%1 の計器へ書込み", "Written to the instrument on %1"}},
+    {HistoryEvent::Backup,
+     "backup",
+     {"計器のバックアップ", "Backup of the instrument"},
+     {"%1 の計器のバックアップ", "Backup of the instrument on %1"}},
+    {HistoryEvent::Other, "", {"その他", "Other"}, {"%1", "%1"}},
+};
+
+const EventRow& RowOf(HistoryEvent event)
+{
+    for (const EventRow& row : kEvents)
+        if (row.event == event)
+            return row;
+    return kEvents[std::size(kEvents) - 1];
+}
+
+QString Qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string Fill(const BiText& text, Language lang, const std::string& a)
+{
+    return QString::fromUtf8(text.in(lang)).arg(Qs(a)).toStdString();
+}
+
+std::string Fill(const BiText& text, Language lang, const std::string& a, const std::string& b)
+{
+    return QString::fromUtf8(text.in(lang)).arg(Qs(a), Qs(b)).toStdString();
+}
+
+std::string GitErrorText()
+{
+    const git_error* e = git_error_last();
+    return e && e->message ? e->message : "unknown error";
+}
+
+// Owners of libgit2's objects, freed however a function leaves.
+template <typename T, void (*Free)(T*)> struct Owned {
+    T* p = nullptr;
+    Owned() = default;
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() { reset(); }
+    void reset()
+    {
+        if (p)
+            Free(p);
+        p = nullptr;
+    }
+    T** out()
+    {
+        reset();
+        return &p;
+    }
+    T* get() const { return p; }
+};
+using Commit = Owned<git_commit, git_commit_free>;
+using Tree = Owned<git_tree, git_tree_free>;
+using TreeEntry = Owned<git_tree_entry, git_tree_entry_free>;
+using Reference = Owned<git_reference, git_reference_free>;
+using Signature = Owned<git_signature, git_signature_free>;
+using Blob = Owned<git_blob, git_blob_free>;
+using Walk = Owned<git_revwalk, git_revwalk_free>;
+using Object = Owned<git_object, git_object_free>;
+using PackBuilder = Owned<git_packbuilder, git_packbuilder_free>;
+using Odb = Owned<git_odb, git_odb_free>;
+
+std::string Hex(const git_oid& oid)
+{
+    char text[GIT_OID_HEXSZ + 1];
+    git_oid_tostr(text, sizeof text, &oid);
+    return text;
+}
+
+// The trailers and the note of a commit's message made here; other commits have neither.
+struct Message {
+    HistoryEvent event = HistoryEvent::Other;
+    std::string path;
+    std::string subject;
+    std::string note;
+};
+
+Message ParseMessage(const char* text)
+{
+    Message m;
+    const QString all = QString::fromUtf8(text ? text : "");
+    QStringList paragraphs = all.split(QStringLiteral("\n\n"));
+    m.subject = paragraphs.isEmpty() ? std::string() : paragraphs.first().trimmed().toStdString();
+    if (paragraphs.size() >= 2) {
+        bool ours = false;
+        for (const QString& line : paragraphs.last().split('\n')) {
+            if (line.startsWith(kEventTrailer)) {
+                m.event = HistoryEventFromKey(
+                    line.mid(int(strlen(kEventTrailer))).trimmed().toStdString());
+                ours = true;
+            } else if (line.startsWith(kPathTrailer)) {
+                m.path = line.mid(int(strlen(kPathTrailer))).trimmed().toStdString();
+                ours = true;
+            }
+        }
+        if (ours)
+            paragraphs.removeLast();
+        paragraphs.removeFirst();
+        m.note = paragraphs.join(QStringLiteral("\n\n")).trimmed().toStdString();
+    }
+    return m;
+}
+
+std::string MakeMessage(const HistoryEntry& entry, Language lang)
+{
+    std::string message = Fill(RowOf(entry.event).subject, lang, entry.label) + "\n\n";
+    // A note is one paragraph: a blank line in it would end it early.
+    QString note = Qs(entry.note).trimmed();
+    note.replace(QStringLiteral("\r"), QString());
+    while (note.contains(QStringLiteral("\n\n")))
+        note.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
+    if (!note.isEmpty())
+        message += note.toStdString() + "\n\n";
+    message += std::string(kEventTrailer) + HistoryEventKey(entry.event) + "\n";
+    message += std::string(kPathTrailer) + entry.path + "\n";
+    return message;
+}
+
+// The author: the repository's git configuration (user.name, user.email), else the login name
+// at this host.
+int MakeSignature(git_signature** out, git_repository* repo)
+{
+    if (git_signature_default(out, repo) == 0)
+        return 0;
+    QString login = qEnvironmentVariable("USER");
+    if (login.isEmpty())
+        login = qEnvironmentVariable("LOGNAME");
+    if (login.isEmpty())
+        login = QStringLiteral("unknown");
+    QString host = QSysInfo::machineHostName();
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    const QByteArray name = login.toUtf8();
+    const QByteArray email = (login + '@' + host).toUtf8();
+    return git_signature_now(out, name.constData(), email.constData());
+}
+
+bool ParseProject(const git_blob* blob, ProjectBytes& bytes)
+{
+    if (!blob || git_blob_rawsize(blob) != static_cast<git_object_size_t>(kProjectFileSize))
+        return false;
+    std::memcpy(bytes.data(), git_blob_rawcontent(blob), kProjectFileSize);
+    return true;
+}
+
+// Whether a loose file of the object exists under `objects`.
+QString LoosePath(const QString& objects, const git_oid& oid)
+{
+    const QString hex = QString::fromStdString(Hex(oid));
+    return objects + '/' + hex.left(2) + '/' + hex.mid(2);
+}
+
+} // namespace
+
+const char* HistoryEventKey(HistoryEvent event)
+{
+    return RowOf(event).key;
+}
+
+HistoryEvent HistoryEventFromKey(const std::string& key)
+{
+    for (const EventRow& row : kEvents)
+        if (!key.empty() && key == row.key)
+            return row.event;
+    return HistoryEvent::Other;
+}
+
+std::string HistoryEventText(HistoryEvent event, Language lang)
+{
+    return RowOf(event).text.in(lang);
+}
+
+std::string FileHistoryPath(const std::string& path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(FromNativePath(path)).absoluteFilePath());
+    return ToNativePath(QStringLiteral("files") + (clean.startsWith('/') ? "" : "/") + clean);
+}
+
+std::string StableDevicePath(const std::string& device)
+{
+    if (device.empty() || device.rfind("/dev/serial/by-id/", 0) == 0)
+        return device;
+    const QString target = QFileInfo(FromNativePath(device)).canonicalFilePath();
+    if (target.isEmpty())
+        return device;
+    QDir byId(QStringLiteral("/dev/serial/by-id"));
+    const QFileInfoList links =
+        byId.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& link : links)
+        if (link.canonicalFilePath() == target)
+            return ToNativePath(link.absoluteFilePath());
+    return device;
+}
+
+std::string InstrumentHistoryPath(const std::string& device, const ConfigImage& configuration)
+{
+    QString where = QDir::cleanPath(FromNativePath(StableDevicePath(device)));
+    while (where.startsWith('/'))
+        where.remove(0, 1);
+    // Folders git cannot hold ("." and "..", ".git") become names it can.
+    QStringList parts;
+    for (QString part : where.split('/', Qt::SkipEmptyParts)) {
+        if (part == "." || part == ".." || part.compare(".git", Qt::CaseInsensitive) == 0)
+            part.prepend('_');
+        parts << part;
+    }
+    if (parts.isEmpty())
+        parts << QStringLiteral("instrument");
+    const ParameterDef* administration = Find(1, 1, 1); // C01
+    const int32_t number = administration ? RawValue(configuration, *administration) : 0;
+    return ToNativePath(QStringLiteral("instruments/") + parts.join('/') +
+                        QStringLiteral("/C01_%1.VK6").arg(number));
+}
+
+// ---- The repository -----------------------------------------------------------------------------
+
+struct ConfigurationHistory::Repo {
+    git_repository* repo = nullptr;
+    ~Repo()
+    {
+        if (repo)
+            git_repository_free(repo);
+    }
+};
+
+std::string ConfigurationHistory::DefaultFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return ToNativePath(data + "/twpvk6/history");
+}
+
+std::string ConfigurationHistory::ChosenFolder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TWPVK6_HISTORY");
+    if (fromEnvironment == QLatin1String("off"))
+        return {};
+    if (!fromEnvironment.isEmpty())
+        return ToNativePath(fromEnvironment);
+    const QSettings settings("Norvo", "Twpvk6");
+    if (!settings.value("HISTORY/KEEP", true).toBool())
+        return {};
+    const QString chosen = settings.value("HISTORY/FOLDER").toString();
+    return chosen.isEmpty() ? DefaultFolder() : ToNativePath(chosen);
+}
+
+ConfigurationHistory::ConfigurationHistory(std::string folder) : m_folder(std::move(folder))
+{
+    git_libgit2_init();
+}
+
+ConfigurationHistory::~ConfigurationHistory()
+{
+    m_repo.reset();
+    git_libgit2_shutdown();
+}
+
+std::string ConfigurationHistory::warnOnce(const HistoryStatus& status)
+{
+    if (status.ok || m_warned)
+        return {};
+    m_warned = true;
+    return status.reason;
+}
+
+bool ConfigurationHistory::open(bool create, HistoryStatus& status)
+{
+    const Language lang = DisplayLanguage();
+    if (m_repo)
+        return true;
+    if (m_folder.empty()) {
+        status = {false, Fill(kNoHistory, lang, m_folder), {}};
+        return false;
+    }
+    auto repo = std::make_unique<Repo>();
+    int rc = git_repository_open_ext(&repo->repo, m_folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
+                                     nullptr);
+    if (rc == GIT_ENOTFOUND && create) {
+        // A bare repository: nobody works in it, it only keeps versions and can be pushed.
+        git_repository_init_options options = GIT_REPOSITORY_INIT_OPTIONS_INIT;
+        options.flags = GIT_REPOSITORY_INIT_BARE | GIT_REPOSITORY_INIT_MKPATH;
+        options.initial_head = "main";
+        options.description = "TWP-VK6: every configuration saved, read or written";
+        rc = git_repository_init_ext(&repo->repo, m_folder.c_str(), &options);
+    }
+    if (rc != 0) {
+        status = {false,
+                  rc == GIT_ENOTFOUND ? Fill(kNoHistory, lang, m_folder)
+                                      : Fill(kNotRecorded, lang, m_folder, GitErrorText()),
+                  {}};
+        return false;
+    }
+    m_repo = std::move(repo);
+    return true;
+}
+
+namespace {
+
+// One attempt at a commit on the branch HEAD names. GIT_EMODIFIED, GIT_EEXISTS and GIT_ELOCKED say
+// that another program moved or holds the branch: the caller tries again.
+int CommitOnce(git_repository* repo, const HistoryEntry& entry, const std::string& message,
+               std::string& branchOut, git_oid& made)
+{
+    Reference head;
+    int rc = git_reference_lookup(head.out(), repo, "HEAD");
+    if (rc != 0)
+        return rc;
+    if (git_reference_type(head.get()) != GIT_REFERENCE_SYMBOLIC) {
+        branchOut.clear();
+        return GIT_EINVALID;
+    }
+    const std::string branch = git_reference_symbolic_target(head.get());
+    branchOut = branch;
+
+    git_oid parentId;
+    const bool hasParent = git_reference_name_to_id(&parentId, repo, branch.c_str()) == 0;
+    Commit parent;
+    Tree baseline; // none for the first commit: the tree is made from the updates alone
+    if (hasParent) {
+        if ((rc = git_commit_lookup(parent.out(), repo, &parentId)) != 0 ||
+            (rc = git_commit_tree(baseline.out(), parent.get())) != 0)
+            return rc;
+    }
+
+    git_oid projectId, textId;
+    if ((rc = git_blob_create_from_buffer(&projectId, repo, entry.bytes.data(),
+                                          entry.bytes.size())) != 0 ||
+        (rc = git_blob_create_from_buffer(&textId, repo, entry.text.data(), entry.text.size())) !=
+            0)
+        return rc;
+    const std::string textPath = entry.path + ".txt";
+    git_tree_update updates[2] = {};
+    updates[0].action = GIT_TREE_UPDATE_UPSERT;
+    updates[0].id = projectId;
+    updates[0].filemode = GIT_FILEMODE_BLOB;
+    updates[0].path = entry.path.c_str();
+    updates[1].action = GIT_TREE_UPDATE_UPSERT;
+    updates[1].id = textId;
+    updates[1].filemode = GIT_FILEMODE_BLOB;
+    updates[1].path = textPath.c_str();
+    git_oid treeId;
+    if ((rc = git_tree_create_updated(&treeId, repo, baseline.get(), 2, updates)) != 0)
+        return rc;
+    Tree tree;
+    if ((rc = git_tree_lookup(tree.out(), repo, &treeId)) != 0)
+        return rc;
+
+    Signature author;
+    if ((rc = MakeSignature(author.out(), repo)) != 0)
+        return rc;
+    const git_commit* parents[1] = {parent.get()};
+    if ((rc = git_commit_create(&made, repo, nullptr, author.get(), author.get(), "UTF-8",
+                                message.c_str(), tree.get(), hasParent ? 1 : 0, parents)) != 0)
+        return rc;
+
+    // The branch moves only from where this commit's parent was.
+    Reference moved;
+    const std::string log = "commit: " + message.substr(0, message.find('\n'));
+    return hasParent
+               ? git_reference_create_matching(moved.out(), repo, branch.c_str(), &made, 1,
+                                               &parentId, log.c_str())
+               : git_reference_create(moved.out(), repo, branch.c_str(), &made, 0, log.c_str());
+}
+
+// A lock file of `branch` left by a program that died while it held it.
+void RemoveStaleLock(git_repository* repo, const std::string& branch)
+{
+    const QString lock =
+        QString::fromUtf8(git_repository_path(repo)) + Qs(branch) + QStringLiteral(".lock");
+    const QFileInfo info(lock);
+    if (info.exists() &&
+        info.lastModified().secsTo(QDateTime::currentDateTimeUtc()) > kStaleLockSeconds)
+        QFile::remove(lock);
+}
+
+// Packs the loose objects of the commits made since the last pack (deltas between the versions
+// keep the pack small), then removes the loose files that the new pack holds. Anything that fails
+// leaves the loose objects where they are: the repository stays whole either way.
+void PackLooseObjects(git_repository* repo)
+{
+    const QString objects = QString::fromUtf8(git_repository_path(repo)) + "objects";
+    int loose = 0;
+    QStringList looseFiles;
+    for (QDirIterator it(objects, QDir::Dirs | QDir::NoDotAndDotDot); it.hasNext();) {
+        const QString dir = it.next();
+        const QString name = QFileInfo(dir).fileName();
+        if (name.size() != 2)
+            continue;
+        for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files)) {
+            if (f.fileName().startsWith(QLatin1String("tmp_"))) {
+                // A temporary object of a program killed while writing it.
+                if (f.lastModified().secsTo(QDateTime::currentDateTimeUtc()) > 3600)
+                    QFile::remove(f.absoluteFilePath());
+                continue;
+            }
+            looseFiles << f.absoluteFilePath();
+            ++loose;
+        }
+    }
+    if (loose < kLooseObjectsBeforePacking)
+        return;
+
+    // The commits since the last packing: every commit whose object is packed already is hidden,
+    // and with it everything it reaches (packed with it).
+    Walk walk;
+    if (git_revwalk_new(walk.out(), repo) != 0 ||
+        git_revwalk_push_glob(walk.get(), "refs/heads") != 0)
+        return;
+    std::vector<git_oid> packedBoundary;
+    {
+        Walk scan;
+        if (git_revwalk_new(scan.out(), repo) != 0 ||
+            git_revwalk_push_glob(scan.get(), "refs/heads") != 0)
+            return;
+        git_revwalk_sorting(scan.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
+        git_oid id;
+        while (git_revwalk_next(&id, scan.get()) == 0)
+            if (!QFileInfo::exists(LoosePath(objects, id)))
+                packedBoundary.push_back(id);
+    }
+    for (const git_oid& id : packedBoundary)
+        git_revwalk_hide(walk.get(), &id);
+
+    PackBuilder pack;
+    if (git_packbuilder_new(pack.out(), repo) != 0)
+        return;
+    git_packbuilder_set_threads(pack.get(), 1);
+    if (git_packbuilder_insert_walk(pack.get(), walk.get()) != 0 ||
+        git_packbuilder_object_count(pack.get()) == 0 ||
+        git_packbuilder_write(pack.get(), nullptr, 0, nullptr, nullptr) != 0)
+        return;
+
+    // Only what a pack holds is removed: a pack-only view of the object store answers.
+    Odb packed;
+    git_odb_backend* backend = nullptr;
+    if (git_odb_new(packed.out()) != 0 ||
+        git_odb_backend_pack(&backend, objects.toUtf8().constData()) != 0)
+        return;
+    if (git_odb_add_backend(packed.get(), backend, 1) != 0) {
+        backend->free(backend);
+        return;
+    }
+    for (const QString& file : looseFiles) {
+        const QString hex = file.section('/', -2, -2) + file.section('/', -1);
+        git_oid id;
+        if (git_oid_fromstr(&id, hex.toLatin1().constData()) == 0 &&
+            git_odb_exists(packed.get(), &id))
+            QFile::remove(file);
+    }
+    Odb own;
+    if (git_repository_odb(own.out(), repo) == 0)
+        git_odb_refresh(own.get());
+}
+
+} // namespace
+
+HistoryStatus ConfigurationHistory::record(const HistoryEntry& entry)
+{
+    const Language lang = DisplayLanguage();
+    HistoryStatus status;
+    if (!open(true, status))
+        return status;
+    git_repository* repo = m_repo->repo;
+    const std::string message = MakeMessage(entry, lang);
+
+    // Another program recording at the same time moves the branch under this one, or holds its
+    // lock for a moment: start over on top of it, for up to about ten seconds.
+    std::string branch;
+    git_oid made;
+    int rc = 0;
+    for (int attempt = 0; attempt < 400; ++attempt) {
+        rc = CommitOnce(repo, entry, message, branch, made);
+        if (rc == 0)
+            break;
+        if (rc == GIT_ELOCKED)
+            RemoveStaleLock(repo, branch);
+        if (rc != GIT_EMODIFIED && rc != GIT_EEXISTS && rc != GIT_ELOCKED)
+            break;
+        QThread::msleep(1 + QRandomGenerator::global()->bounded(attempt < 20 ? 5 : 40));
+    }
+    if (rc == GIT_EINVALID && branch.empty())
+        return {false, Fill(kNotRecorded, lang, m_folder, kDetached.in(lang)), {}};
+    if (rc == GIT_EMODIFIED || rc == GIT_EEXISTS || rc == GIT_ELOCKED)
+        return {false, Fill(kNotRecorded, lang, m_folder, kBusy.in(lang)), {}};
+    if (rc != 0)
+        return {false, Fill(kNotRecorded, lang, m_folder, GitErrorText()), {}};
+    PackLooseObjects(repo);
+    return {true, {}, Hex(made)};
+}
+
+std::vector<HistoryVersion>
+ConfigurationHistory::versions(const std::string& path,
+                               const ComputationDefinitionTable& definitions, HistoryStatus* status)
+{
+    HistoryStatus local;
+    HistoryStatus& st = status ? *status : local;
+    st = {};
+    std::vector<HistoryVersion> found;
+    if (!open(false, st))
+        return found;
+    git_repository* repo = m_repo->repo;
+    Walk walk;
+    if (git_revwalk_new(walk.out(), repo) != 0)
+        return found;
+    if (git_revwalk_push_head(walk.get()) != 0)
+        return found; // a repository with no commit yet holds no version
+    git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME | GIT_SORT_REVERSE);
+
+    // Oldest first, so that each version is compared with the one before it.
+    std::optional<git_oid> previousBlob;
+    ConfigImage previous;
+    git_oid id;
+    while (git_revwalk_next(&id, walk.get()) == 0) {
+        Commit commit;
+        if (git_commit_lookup(commit.out(), repo, &id) != 0)
+            continue;
+        const Message message = ParseMessage(git_commit_message(commit.get()));
+        Tree tree;
+        TreeEntry entry;
+        if (git_commit_tree(tree.out(), commit.get()) != 0 ||
+            git_tree_entry_bypath(entry.out(), tree.get(), path.c_str()) != 0)
+            continue;
+        const git_oid* blobId = git_tree_entry_id(entry.get());
+        // A version is every commit made for this configuration, and any other commit that changed
+        // it.
+        const bool madeForIt = message.path == path;
+        const bool changed = !previousBlob || !git_oid_equal(&*previousBlob, blobId);
+        if (!madeForIt && !changed)
+            continue;
+
+        HistoryVersion v;
+        v.id = Hex(id);
+        const git_signature* author = git_commit_author(commit.get());
+        v.time =
+            QDateTime::fromSecsSinceEpoch(author->when.time, QTimeZone(author->when.offset * 60));
+        v.event = message.event;
+        v.subject = message.subject;
+        v.note = message.note;
+        v.author = std::string(author->name ? author->name : "") +
+                   (author->email && *author->email ? std::string(" <") + author->email + ">" : "");
+        ProjectBytes bytes;
+        Blob blob;
+        if (!changed) {
+            v.changes = 0;
+        } else if (git_blob_lookup(blob.out(), repo, blobId) == 0 &&
+                   ParseProject(blob.get(), bytes)) {
+            ConfigImage image;
+            FromProjectBytes(image, bytes);
+            if (previousBlob)
+                v.changes = static_cast<int>([&] {
+                    const ConfigurationDiff diff =
+                        CompareConfigurations(previous, image, definitions, Language::English);
+                    return diff.parameters.size() + diff.units.size();
+                }());
+            previous = std::move(image);
+        }
+        previousBlob = *blobId;
+        found.push_back(std::move(v));
+    }
+    std::reverse(found.begin(), found.end());
+    return found;
+}
+
+std::vector<std::string> ConfigurationHistory::kept(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    HistoryStatus status;
+    if (!open(false, status))
+        return paths;
+    Object object;
+    Commit commit;
+    Tree root;
+    TreeEntry entry;
+    Tree tree;
+    std::string inside = folder;
+    while (!inside.empty() && inside.back() == '/')
+        inside.pop_back();
+    if (git_revparse_single(object.out(), m_repo->repo, "HEAD") != 0 ||
+        git_object_peel(reinterpret_cast<git_object**>(commit.out()), object.get(),
+                        GIT_OBJECT_COMMIT) != 0 ||
+        git_commit_tree(root.out(), commit.get()) != 0 ||
+        git_tree_entry_bypath(entry.out(), root.get(), inside.c_str()) != 0 ||
+        git_tree_entry_type(entry.get()) != GIT_OBJECT_TREE ||
+        git_tree_lookup(tree.out(), m_repo->repo, git_tree_entry_id(entry.get())) != 0)
+        return paths;
+    for (std::size_t k = 0; k < git_tree_entrycount(tree.get()); ++k) {
+        const git_tree_entry* e = git_tree_entry_byindex(tree.get(), k);
+        const std::string name = git_tree_entry_name(e);
+        if (git_tree_entry_type(e) == GIT_OBJECT_BLOB && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".VK6") == 0)
+            paths.push_back(inside + "/" + name);
+    }
+    return paths;
+}
+
+std::optional<ProjectBytes> ConfigurationHistory::projectAt(const std::string& path,
+                                                            const std::string& revision,
+                                                            HistoryStatus* status)
+{
+    HistoryStatus local;
+    HistoryStatus& st = status ? *status : local;
+    st = {};
+    const Language lang = DisplayLanguage();
+    if (!open(false, st))
+        return std::nullopt;
+    git_repository* repo = m_repo->repo;
+    Object object;
+    Commit commit;
+    Tree tree;
+    TreeEntry entry;
+    Blob blob;
+    ProjectBytes bytes;
+    if (git_revparse_single(object.out(), repo, revision.c_str()) != 0 ||
+        git_object_peel(reinterpret_cast<git_object**>(commit.out()), object.get(),
+                        GIT_OBJECT_COMMIT) != 0 ||
+        git_commit_tree(tree.out(), commit.get()) != 0 ||
+        git_tree_entry_bypath(entry.out(), tree.get(), path.c_str()) != 0 ||
+        git_blob_lookup(blob.out(), repo, git_tree_entry_id(entry.get())) != 0 ||
+        !ParseProject(blob.get(), bytes)) {
+        st = {false, Fill(kNoVersion, lang, revision), {}};
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace vk6
