@@ -438,12 +438,26 @@ FileStatus TCore::restoreBackup(const std::string& path)
     ConfigImage backup;
     if (FileStatus loaded = LoadProject(backup, path); !loaded)
         return loaded;
+    openAsUntitled(backup, kStepRestore.in(DisplayLanguage()));
+    return {};
+}
+
+void TCore::openAsUntitled(const ConfigImage& configuration, const std::string& stepName)
+{
     const Snapshot before = snapshot();
-    m_image = backup;
+    m_image = configuration;
     endComparison();
     becomeUntitled();
-    record(before, kStepRestore.in(DisplayLanguage()), ImageChange::Everything, 0);
-    return {};
+    record(before, stepName, ImageChange::Everything, 0);
+}
+
+void TCore::restoreVersion(const ConfigImage& version, const std::string& stepName)
+{
+    const Snapshot before = snapshot();
+    m_image = version;
+    setModified(true);
+    emit imageChanged(ImageChange::Everything, 0);
+    record(before, stepName, ImageChange::Everything, 0);
 }
 
 ConfigImage TCore::takenIn(ConfigImage asRead) const

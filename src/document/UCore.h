@@ -138,6 +138,12 @@ public:
     // image as one step of the history, in no file yet ("Untitled", modified), the file it came
     // from left alone. A file that cannot be read changes nothing.
     FileStatus restoreBackup(const std::string& path);
+    // A configuration kept elsewhere (a version from the history) opened the same way: it replaces
+    // the image as one step named `stepName`, in no file yet ("Untitled", modified).
+    void openAsUntitled(const ConfigImage& configuration, const std::string& stepName);
+    // A version from the history taken into the current configuration as one step named
+    // `stepName`, which Undo takes back. The file name stays; the modified flag is set.
+    void restoreVersion(const ConfigImage& version, const std::string& stepName);
     // A configuration as read from the instrument, made whole as the document takes it in: its
     // unit program derived and wired (what a backup of the instrument keeps).
     ConfigImage takenIn(ConfigImage asRead) const;
