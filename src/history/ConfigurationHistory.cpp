@@ -325,6 +325,15 @@ ConfigurationHistory::~ConfigurationHistory()
     git_libgit2_shutdown();
 }
 
+void ConfigurationHistory::setFolder(std::string folder)
+{
+    if (folder == m_folder)
+        return;
+    m_repo.reset();
+    m_folder = std::move(folder);
+    m_warned = false;
+}
+
 std::string ConfigurationHistory::warnOnce(const HistoryStatus& status)
 {
     if (status.ok || m_warned)

@@ -103,6 +103,8 @@ public:
     ConfigurationHistory& operator=(const ConfigurationHistory&) = delete;
 
     const std::string& folder() const { return m_folder; }
+    // Another folder (the Options changed): the next use opens or creates the repository there.
+    void setFolder(std::string folder);
     bool enabled() const { return !m_folder.empty(); }
 
     // Adds one commit holding the entry (creating the repository when there is none yet).
