@@ -11,16 +11,20 @@
 #include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
 #include "trend/ui/Unittrend.h"
+#include "uikit/UiText.h"
 #include "uikit/WindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 namespace vk6 {
 namespace {
+
+constexpr BiText kHistoryCaption{"履歴", "History"};
 
 // A window that has been made and is shown.
 bool Shown(const QWidget* window)
@@ -38,6 +42,17 @@ TApplication::TApplication()
         return;
     // The stored port is the link's port from the start, before any window is made.
     m_link.setPortNumber(StoredPort());
+    applyHistorySetting();
+    // A history that cannot be written never stops a save, read or write: it is said once, in a
+    // message that waits for nobody.
+    connect(&m_core, &TCore::historyNotRecorded, this, [this](const QString& reason) {
+        QWidget* front = QApplication::activeWindow() ? QApplication::activeWindow() : m_menu.get();
+        auto* box = new QMessageBox(QMessageBox::Warning, Tr(kHistoryCaption), reason,
+                                    QMessageBox::Ok, front);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    });
     // The program ends through the main window: unsaved changes are asked for there too.
     m_menuCommands = new TDocumentCommands(m_core, m_menu.get());
     m_menu->setClosingCheck([this] { return m_menuCommands->keepOrSaveChanges(); });
@@ -49,6 +64,12 @@ TApplication::TApplication()
 }
 
 TApplication::~TApplication() = default;
+
+void TApplication::applyHistorySetting()
+{
+    m_versions.setFolder(ConfigurationHistory::ChosenFolder());
+    m_core.setVersionHistory(m_versions.enabled() ? &m_versions : nullptr);
+}
 
 TFormAbout* TApplication::about()
 {

@@ -68,6 +68,8 @@ protected:
 
 private:
     void wire();
+    // The history's folder from the settings (or TWPVK6_HISTORY): none when it is turned off.
+    void applyHistorySetting();
     // The connections of a window that has just been made.
     void wireDataSheet();
     void wireDesignSheet();
@@ -76,6 +78,8 @@ private:
     // The File commands of the window in front: the data sheet's while it is shown.
     TDocumentCommands* frontCommands() const;
 
+    // Before the core, which records in it while it lives.
+    ConfigurationHistory m_versions{ConfigurationHistory::ChosenFolder()};
     TCore m_core;
     InstrumentLink m_link;
     std::vector<FileStatus> m_definitionFailures;

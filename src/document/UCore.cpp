@@ -208,8 +208,8 @@ std::string TCore::historyPathOfFile() const
 HistoryStatus TCore::recordInstrument(HistoryEvent event, const ConfigImage& configuration,
                                       const std::string& device)
 {
-    recordVersion(event, InstrumentHistoryPath(device, configuration), StableDevicePath(device),
-                  configuration, {});
+    m_instrumentPath = InstrumentHistoryPath(device, configuration);
+    recordVersion(event, m_instrumentPath, StableDevicePath(device), configuration, {});
     return m_lastRecording;
 }
 

@@ -225,6 +225,8 @@ public:
     // cannot be recorded is said by historyNotRecorded(), once a run.
     HistoryStatus recordInstrument(HistoryEvent event, const ConfigImage& configuration,
                                    const std::string& device);
+    // The path in the history of the instrument last recorded by recordInstrument() (empty before).
+    const std::string& instrumentHistoryPath() const { return m_instrumentPath; }
     // How the last recording ended (ok when none was tried).
     const HistoryStatus& lastRecording() const { return m_lastRecording; }
     // The path the current file's versions are kept under in the history (empty when untitled).
@@ -285,6 +287,7 @@ private:
     std::optional<ConfigImage> m_instrument;
     ConfigurationHistory* m_versions = nullptr;
     std::string m_nextNote;
+    std::string m_instrumentPath;
     HistoryStatus m_lastRecording;
     void recordVersion(HistoryEvent event, std::string path, std::string label,
                        const ConfigImage& configuration, std::string note);

@@ -362,6 +362,8 @@ void TFormCommProgress::Private::finishRead()
         core.compareWithInstrument(working, Tr(kInstrumentLabel).toStdString());
     else
         core.takeReadConfiguration(working);
+    core.recordInstrument(HistoryEvent::Read, *core.instrumentConfiguration(),
+                          transfer->protocol().lastDevice());
     setStatus(Text(commtext::kNormalEnd));
 }
 
@@ -375,6 +377,7 @@ void TFormCommProgress::Private::finishWrite()
                       ? Text(verifyAsked ? commtext::kNormalEndVerified : commtext::kNormalEnd)
                       : Text(detail));
         core.rememberInstrumentConfiguration(working);
+        core.recordInstrument(HistoryEvent::Written, working, transfer->protocol().lastDevice());
         break;
     case WriteResult::Cancelled: setStatus(Text(commtext::kCancelled)); break;
     case WriteResult::Failed:
@@ -642,6 +645,7 @@ void TFormCommProgress::Private::backedUp()
     }
     addLine(Text(commtext::kBackupSaved).toStdString() + path);
     core.rememberInstrumentConfiguration(before);
+    core.recordInstrument(HistoryEvent::BackupBeforeWrite, before, lease->protocol().lastDevice());
     const ConfigurationDiff diff =
         CompareConfigurations(core.image(), before, core.definitions(), lang());
     const std::size_t changes = diff.parameters.size() + diff.units.size();
