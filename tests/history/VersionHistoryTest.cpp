@@ -1,0 +1,303 @@
+#include "document/UCore.h"
+#include "history/ConfigurationHistory.h"
+#include "model/DisplayLanguage.h"
+#include "model/ParameterCatalogue.h"
+#include "model/ParameterStorage.h"
+#include "model/ProjectFile.h"
+#include "support/Programs.h"
+#include "units/UnitDiff.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace vk6;
+
+namespace {
+
+class VersionHistoryTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    void SetUp() override { SetDisplayLanguage(Language::English); }
+    std::string folder() const { return dir.filePath("history").toStdString(); }
+
+    // git itself, on the history repository: its exit status, and its output in `out`.
+    int Git(const QStringList& args, QString* out = nullptr) const
+    {
+        QProcess git;
+        git.setProgram("git");
+        git.setArguments(QStringList{"-C", QString::fromStdString(folder())} + args);
+        git.start();
+        if (!git.waitForFinished(60000))
+            return -1;
+        if (out)
+            *out = QString::fromUtf8(git.readAllStandardOutput());
+        return git.exitStatus() == QProcess::NormalExit ? git.exitCode() : -1;
+    }
+    void ExpectFsckClean() const
+    {
+        QString out;
+        EXPECT_EQ(Git({"fsck", "--strict", "--no-dangling"}, &out), 0) << out.toStdString();
+    }
+};
+
+ProjectBytes FileBytes(const std::string& path)
+{
+    ProjectBytes bytes{};
+    QFile f(QString::fromStdString(path));
+    if (f.open(QIODevice::ReadOnly) && f.size() == static_cast<qint64>(kProjectFileSize))
+        f.read(reinterpret_cast<char*>(bytes.data()), kProjectFileSize);
+    return bytes;
+}
+
+ConfigImage ImageOf(const ProjectBytes& bytes)
+{
+    ConfigImage image;
+    FromProjectBytes(image, bytes);
+    return image;
+}
+
+} // namespace
+
+// Three saves with edits are three versions, newest first, each with its note, each coming back
+// byte for byte as it was saved, each counting the changes a comparison of the files finds.
+TEST_F(VersionHistoryTest, SavesAreVersionsThatComeBackByteForByte)
+{
+    struct Save {
+        int category, instance, item;
+        const char* text;
+        const char* note;
+    };
+    const Save saves[] = {
+        {1, 1, 1, "11", "first commissioning"},
+        {3, 1, 2, "5", ""},
+        {1, 1, 1, "12", "loop 12\nafter the audit"},
+    };
+    TCore core;
+    ConfigurationHistory history(folder());
+    core.setVersionHistory(&history);
+    const std::string file = dir.filePath("PLANT.VK6").toStdString();
+    std::vector<ProjectBytes> saved;
+    for (const Save& s : saves) {
+        ASSERT_TRUE(core.setFromText(s.category, s.instance, s.item, s.text));
+        if (s.item == 2) { // two values in one version
+            ASSERT_TRUE(core.setFromText(1, 1, 7, "50.0"));
+        }
+        core.setNoteForNextSave(s.note);
+        ASSERT_TRUE(core.save(file));
+        ASSERT_TRUE(core.lastRecording().ok) << core.lastRecording().reason;
+        saved.push_back(FileBytes(file));
+    }
+
+    const std::string path = FileHistoryPath(file);
+    EXPECT_EQ(path, "files" + QDir::cleanPath(QString::fromStdString(file)).toStdString());
+    EXPECT_EQ(core.historyPathOfFile(), path);
+    const std::vector<HistoryVersion> versions = history.versions(path, core.definitions());
+    ASSERT_EQ(versions.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const HistoryVersion& v = versions[2 - k]; // newest first
+        EXPECT_EQ(v.event, HistoryEvent::Saved);
+        EXPECT_EQ(v.subject, "Saved PLANT.VK6");
+        EXPECT_EQ(v.note, saves[k].note);
+        EXPECT_FALSE(v.author.empty());
+        const auto back = history.projectAt(path, v.id);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(*back == saved[k]) << "version " << k;
+        // A short id names the version too.
+        const auto byShortId = history.projectAt(path, v.shortId());
+        ASSERT_TRUE(byShortId);
+        EXPECT_TRUE(*byShortId == saved[k]);
+        const int expected = k == 0 ? -1 : static_cast<int>([&] {
+            const ConfigurationDiff d = CompareConfigurations(
+                ImageOf(saved[k - 1]), ImageOf(saved[k]), core.definitions(), Language::English);
+            return d.parameters.size() + d.units.size();
+        }());
+        EXPECT_EQ(v.changes, expected) << "version " << k;
+    }
+    EXPECT_EQ(versions[1].changes, 2);
+    EXPECT_EQ(versions[0].changes, 1);
+
+    // git reads what was recorded: the subjects, the note as the body, the text form's one line.
+    QString log;
+    ASSERT_EQ(Git({"log", "--format=%s|%b", "-n", "1"}, &log), 0);
+    EXPECT_TRUE(log.startsWith("Saved PLANT.VK6|loop 12\nafter the audit\n\nVk6-Event: saved\n"))
+        << log.toStdString();
+    QString patch;
+    ASSERT_EQ(
+        Git({"show", "--format=", "HEAD", "--", QString::fromStdString(path) + ".txt"}, &patch), 0);
+    int changedLines = 0;
+    for (const QString& line : patch.split('\n'))
+        if ((line.startsWith('+') || line.startsWith('-')) && !line.startsWith("+++") &&
+            !line.startsWith("---"))
+            ++changedLines;
+    EXPECT_EQ(changedLines, 2) << patch.toStdString(); // one line out, one line in
+    ExpectFsckClean();
+
+    // Another program's history object sees the same versions.
+    ConfigurationHistory other(folder());
+    EXPECT_EQ(other.versions(path, core.definitions()).size(), 3u);
+    EXPECT_FALSE(other.projectAt(path, "0000000000"));
+    EXPECT_FALSE(other.projectAt("files/nothing.VK6", versions[0].id));
+}
+
+// A read, the backup before a write and the write are kept under the instrument: its device and
+// its administration number.
+TEST_F(VersionHistoryTest, InstrumentsKeepTheirOwnVersions)
+{
+    TCore core;
+    ConfigurationHistory history(folder());
+    core.setVersionHistory(&history);
+    ConfigImage held = core.takenIn(DenseProgram());
+    StoreRaw(held, *Find(1, 1, 1), 7);
+    ConfigImage written = held;
+    StoreRaw(written, *Find(1, 1, 2), 3);
+
+    EXPECT_TRUE(core.recordInstrument(HistoryEvent::Read, held, "/dev/pts/9").ok);
+    EXPECT_TRUE(core.recordInstrument(HistoryEvent::BackupBeforeWrite, held, "/dev/pts/9").ok);
+    EXPECT_TRUE(core.recordInstrument(HistoryEvent::Written, written, "/dev/pts/9").ok);
+    EXPECT_TRUE(core.recordInstrument(HistoryEvent::Backup, held, "demo").ok);
+    EXPECT_EQ(core.instrumentHistoryPath(), "instruments/demo/C01_7.VK6");
+
+    const std::string path = InstrumentHistoryPath("/dev/pts/9", held);
+    EXPECT_EQ(path, "instruments/dev/pts/9/C01_7.VK6");
+    const std::vector<HistoryVersion> versions = history.versions(path, core.definitions());
+    ASSERT_EQ(versions.size(), 3u);
+    EXPECT_EQ(versions[2].event, HistoryEvent::Read);
+    EXPECT_EQ(versions[2].subject, "Read from the instrument on /dev/pts/9");
+    EXPECT_EQ(versions[1].event, HistoryEvent::BackupBeforeWrite);
+    EXPECT_EQ(versions[1].changes, 0);
+    EXPECT_EQ(versions[0].event, HistoryEvent::Written);
+    EXPECT_EQ(versions[0].changes, 1);
+    EXPECT_TRUE(*history.projectAt(path, versions[0].id) == ToProjectBytes(written));
+    EXPECT_EQ(history.kept("instruments/dev/pts/9/"), std::vector<std::string>{path});
+    EXPECT_EQ(history.versions("instruments/demo/C01_7.VK6", core.definitions()).size(), 1u);
+    // A device name git could not keep as a folder still has a place.
+    EXPECT_EQ(InstrumentHistoryPath("/dev/../.git/x", held), "instruments/_.git/x/C01_7.VK6");
+    ExpectFsckClean();
+}
+
+// A history that cannot be written never fails the save: the save is made, the reason is given
+// once a run, and the next save is made too.
+TEST_F(VersionHistoryTest, AHistoryThatCannotBeWrittenNeverFailsTheSave)
+{
+    const auto fileInTheWay = [](const QString& where) {
+        QFile f(where);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a folder");
+    };
+    const auto damagedHead = [](const QString& where) {
+        ConfigurationHistory h(where.toStdString());
+        HistoryEntry e;
+        e.path = "files/x.VK6";
+        ASSERT_TRUE(h.record(e).ok);
+        QFile head(where + "/HEAD");
+        ASSERT_TRUE(head.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        head.write("garbage\n");
+    };
+    const auto detachedHead = [](const QString& where) {
+        ConfigurationHistory h(where.toStdString());
+        HistoryEntry e;
+        e.path = "files/x.VK6";
+        const HistoryStatus made = h.record(e);
+        ASSERT_TRUE(made.ok);
+        QFile head(where + "/HEAD");
+        ASSERT_TRUE(head.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        head.write(QByteArray::fromStdString(made.commit + "\n"));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file in the history's place", fileInTheWay, "The history was not recorded ("},
+        {"a damaged repository", damagedHead, "The history was not recorded ("},
+        {"a detached HEAD", detachedHead, "its HEAD is detached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir here;
+        const QString where = here.filePath("history");
+        c.spoil(where);
+        TCore core;
+        ConfigurationHistory history(where.toStdString());
+        core.setVersionHistory(&history);
+        QStringList said;
+        QObject::connect(&core, &TCore::historyNotRecorded,
+                         [&said](const QString& reason) { said << reason; });
+        const std::string file = here.filePath("p.VK6").toStdString();
+        ASSERT_TRUE(core.setFromText(1, 1, 1, "5"));
+        EXPECT_TRUE(core.save(file));
+        EXPECT_FALSE(core.modified());
+        EXPECT_FALSE(core.lastRecording().ok);
+        ASSERT_TRUE(core.setFromText(1, 1, 1, "6"));
+        EXPECT_TRUE(core.save(file));
+        EXPECT_TRUE(FileBytes(file) == ToProjectBytes(core.image()));
+        ASSERT_EQ(said.size(), 1); // once
+        EXPECT_TRUE(said[0].contains(c.reason)) << said[0].toStdString();
+    }
+}
+
+// Two programs recording at the same moment both land: 200 commits, none lost, and a valid
+// repository.
+TEST_F(VersionHistoryTest, TwoProcessesRecordingAtOnceBothLand)
+{
+    constexpr int kEach = 100;
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failed = 0;
+            {
+                ConfigurationHistory history(folder());
+                HistoryEntry entry;
+                entry.path = "files/p" + std::to_string(p) + ".VK6";
+                for (int k = 0; k < kEach; ++k) {
+                    entry.bytes[100] = static_cast<uint8_t>(k);
+                    entry.text = "value\t" + std::to_string(k) + "\n";
+                    if (!history.record(entry).ok)
+                        ++failed;
+                }
+            }
+            _exit(failed > 0 ? 1 : 0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    QString count;
+    ASSERT_EQ(Git({"rev-list", "--count", "HEAD"}, &count), 0);
+    EXPECT_EQ(count.trimmed().toInt(), 2 * kEach);
+    ConfigurationHistory history(folder());
+    EXPECT_EQ(history.versions("files/p0.VK6", BuiltInDefinitions()).size(), size_t(kEach));
+    EXPECT_EQ(history.versions("files/p1.VK6", BuiltInDefinitions()).size(), size_t(kEach));
+    ExpectFsckClean();
+    // The loose objects were packed along the way.
+    EXPECT_FALSE(QDir(dir.filePath("history/objects/pack")).entryList({"*.pack"}).isEmpty());
+}
+
+// The folder: TWPVK6_HISTORY, "off", or the data folder's twpvk6/history.
+TEST_F(VersionHistoryTest, TheFolderComesFromTheEnvironmentOrTheDataFolder)
+{
+    const QByteArray was = qgetenv("TWPVK6_HISTORY");
+    qputenv("TWPVK6_HISTORY", "/somewhere/else");
+    EXPECT_EQ(ConfigurationHistory::ChosenFolder(), "/somewhere/else");
+    qputenv("TWPVK6_HISTORY", "off");
+    EXPECT_EQ(ConfigurationHistory::ChosenFolder(), "");
+    EXPECT_FALSE(ConfigurationHistory(ConfigurationHistory::ChosenFolder()).enabled());
+    qputenv("TWPVK6_HISTORY", was);
+    EXPECT_TRUE(ConfigurationHistory::DefaultFolder().ends_with("/twpvk6/history"));
+}
