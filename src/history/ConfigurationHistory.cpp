@@ -354,9 +354,10 @@ bool ConfigurationHistory::open(bool create, HistoryStatus& status)
     auto repo = std::make_unique<Repo>();
     int rc = git_repository_open_ext(&repo->repo, m_folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
                                      nullptr);
+    std::string initError;
     // Two programs creating it at the same moment: the one that finds the other's half-made
     // repository looks again.
-    for (int attempt = 0; rc == GIT_ENOTFOUND && create && attempt < 50; ++attempt) {
+    for (int attempt = 0; rc == GIT_ENOTFOUND && create && attempt < 10; ++attempt) {
         // A bare repository: nobody works in it, it only keeps versions and can be pushed.
         git_repository_init_options options = GIT_REPOSITORY_INIT_OPTIONS_INIT;
         options.flags = GIT_REPOSITORY_INIT_BARE | GIT_REPOSITORY_INIT_MKPATH;
@@ -365,14 +366,17 @@ bool ConfigurationHistory::open(bool create, HistoryStatus& status)
         rc = git_repository_init_ext(&repo->repo, m_folder.c_str(), &options);
         if (rc == 0)
             break;
+        initError = GitErrorText();
         QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
         rc = git_repository_open_ext(&repo->repo, m_folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
                                      nullptr);
     }
     if (rc != 0) {
         status = {false,
-                  rc == GIT_ENOTFOUND ? Fill(kNoHistory, lang, m_folder)
-                                      : Fill(kNotRecorded, lang, m_folder, GitErrorText()),
+                  rc == GIT_ENOTFOUND && initError.empty()
+                      ? Fill(kNoHistory, lang, m_folder)
+                      : Fill(kNotRecorded, lang, m_folder,
+                             initError.empty() ? GitErrorText() : initError),
                   {}};
         return false;
     }
