@@ -41,8 +41,9 @@ constexpr const char* kEventTrailer = "Vk6-Event: ";
 constexpr const char* kPathTrailer = "Vk6-Path: ";
 // Packing starts once this many loose objects have gathered (about thirty recordings).
 constexpr int kLooseObjectsBeforePacking = 200;
-// A ref's lock file older than this was left by a program that died while holding it.
-constexpr int kStaleLockSeconds = 10;
+// A ref's lock file older than this was left by a program that died while holding it (a
+// recording holds it for well under a millisecond).
+constexpr int kStaleLockSeconds = 2;
 
 struct EventRow {
     HistoryEvent event;
