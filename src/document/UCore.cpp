@@ -223,7 +223,10 @@ void TCore::recordVersion(HistoryEvent event, std::string path, std::string labe
     entry.event = event;
     entry.path = std::move(path);
     entry.label = std::move(label);
-    entry.bytes = ToProjectBytes(configuration);
+    // As a project file holds it: what a read saves, or a backup, is byte for byte this version.
+    ConfigImage asFile = configuration;
+    asFile.header = ProjectHeader();
+    entry.bytes = ToProjectBytes(asFile);
     // English, whoever records: the lines of two versions compare whatever language each
     // recorder used.
     entry.text = ConfigurationText(configuration, m_definitions, Language::English);

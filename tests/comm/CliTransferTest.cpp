@@ -303,3 +303,69 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// A read, the backup before a write, the write and `vk6 backup` are versions of the instrument's
+// configuration, kept under its device and administration number, each byte for byte what was
+// read or written.
+TEST_F(CliTransferTest, TheHistoryKeepsWhatWasReadAndWritten)
+{
+    const QByteArray previous = qgetenv("TWPVK6_HISTORY");
+    qputenv("TWPVK6_HISTORY", dir.filePath("history").toUtf8());
+    const std::string device = instrument.devicePath();
+    const std::string file = path("h.VK6"), read = path("hr.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    ASSERT_EQ(Vk6({"set", file, "1", "1", "1", "42"}).status, 0);
+    ASSERT_EQ(Vk6({"write", file, "--backup", path("b"), "--device", device}).status, 0);
+    ASSERT_EQ(Vk6({"read", read, "--device", device}).status, 0);
+    const CliRun backup = Vk6({"--lang", "en", "backup", "--device", device});
+    ASSERT_EQ(backup.status, 0) << backup.err;
+    const std::string kept = "instruments" + device + "/C01_42.VK6";
+    EXPECT_TRUE(QRegularExpression("^Recorded in the history: [0-9a-f]{10}\t" +
+                                   QRegularExpression::escape(QString::fromStdString(kept)) + "\n$")
+                    .match(QString::fromStdString(backup.out))
+                    .hasMatch())
+        << backup.out;
+
+    // The backup before the write found C01 0 in the instrument: a configuration of its own.
+    const CliRun which = Vk6({"--lang", "en", "history", "--instrument", device});
+    EXPECT_EQ(which.status, 2);
+    EXPECT_NE(which.err.find("choose one with --instrument " + device + ":NUMBER"),
+              std::string::npos)
+        << which.err;
+    const auto eventsOf = [](const std::string& out, std::vector<std::string>* ids = nullptr) {
+        std::vector<std::string> events;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> f;
+            std::istringstream fields(line);
+            for (std::string field; std::getline(fields, field, '\t');)
+                f.push_back(field);
+            if (ids)
+                ids->push_back(f.at(0));
+            events.push_back(f.at(2));
+        }
+        return events;
+    };
+    const CliRun before = Vk6({"--lang", "en", "history", "--instrument", device + ":0"});
+    EXPECT_EQ(eventsOf(before.out), std::vector<std::string>{"Backup before write"});
+    const CliRun list = Vk6({"--lang", "en", "history", "--instrument", device + ":42"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::vector<std::string> ids;
+    const std::vector<std::string> expected = {
+        "Backup of the instrument", "Read from the instrument", "Written to the instrument"};
+    EXPECT_EQ(eventsOf(list.out, &ids), expected) << list.out;
+    // What was read is what the read command saved; what was written is the file.
+    const std::string readVersion = path("read-version.VK6"), written = path("written.VK6");
+    ASSERT_EQ(Vk6({"history", "show", "--instrument", device + ":42", ids[1], readVersion}).status,
+              0);
+    ASSERT_EQ(Vk6({"history", "show", "--instrument", device + ":42", ids[2], written}).status, 0);
+    QFile a(QString::fromStdString(readVersion)), b(QString::fromStdString(read));
+    QFile c(QString::fromStdString(written)), d(QString::fromStdString(file));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly) && d.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll());
+    EXPECT_TRUE(c.readAll() == d.readAll());
+    // The file the read saved has a history of its own.
+    EXPECT_EQ(Vk6({"history", read}).status, 0);
+    qputenv("TWPVK6_HISTORY", previous);
+}
