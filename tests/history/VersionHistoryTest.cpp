@@ -5,6 +5,7 @@
 #include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
 #include "support/Programs.h"
+#include "support/SmallDisk.h"
 #include "units/UnitDiff.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,6 +205,24 @@ TEST_F(VersionHistoryTest, AHistoryThatCannotBeWrittenNeverFailsTheSave)
         ASSERT_TRUE(head.open(QIODevice::WriteOnly | QIODevice::Truncate));
         head.write("garbage\n");
     };
+    // On a disk of its own (where this process may mount one): full, or made read-only after the
+    // first commit, as a write-protected team clone.
+    std::unique_ptr<SmallDisk> disk;
+    const auto fullDisk = [&disk](const QString&) {
+        disk = std::make_unique<SmallDisk>(64 * 1024);
+        QFile filler(disk->filePath("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) == 4096) {
+        }
+    };
+    const auto readOnlyDisk = [&disk](const QString&) {
+        disk = std::make_unique<SmallDisk>(1024 * 1024);
+        ConfigurationHistory h(disk->filePath("history").toStdString());
+        HistoryEntry e;
+        e.path = "files/x.VK6";
+        ASSERT_TRUE(h.record(e).ok);
+        ASSERT_TRUE(disk->makeReadOnly());
+    };
     const auto detachedHead = [](const QString& where) {
         ConfigurationHistory h(where.toStdString());
         HistoryEntry e;
@@ -217,17 +237,23 @@ TEST_F(VersionHistoryTest, AHistoryThatCannotBeWrittenNeverFailsTheSave)
         const char* name;
         std::function<void(const QString&)> spoil;
         const char* reason;
+        bool onDisk = false;
     };
     const Case cases[] = {
         {"a file in the history's place", fileInTheWay, "The history was not recorded ("},
         {"a damaged repository", damagedHead, "The history was not recorded ("},
         {"a detached HEAD", detachedHead, "its HEAD is detached"},
+        {"a full disk", fullDisk, "The history was not recorded (", true},
+        {"a read-only disk", readOnlyDisk, "The history was not recorded (", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.onDisk && !SmallDisk(4096).mounted())
+            continue; // no disk of its own to fill here
         QTemporaryDir here;
-        const QString where = here.filePath("history");
-        c.spoil(where);
+        disk.reset();
+        c.spoil(here.filePath("history"));
+        const QString where = disk ? disk->filePath("history") : here.filePath("history");
         TCore core;
         ConfigurationHistory history(where.toStdString());
         core.setVersionHistory(&history);
