@@ -1,7 +1,8 @@
 // A project file from anywhere, through the open and what is quick to make of it: every
 // data-sheet cell's text, hint and value menu, the unit listing, the unit editor's first view, the
-// configuration check and the remaining time. No exports and no design sheet (fuzz_project runs
-// the whole chain), so that many more files go through the cell texts in the same time.
+// configuration check, the remaining time and the configuration as text. No exports and no design
+// sheet (fuzz_project runs the whole chain), so that many more files go through the cell texts in
+// the same time.
 //
 // Input: as ProjectInput.h says (the file and the run byte; the bypass count is not used).
 

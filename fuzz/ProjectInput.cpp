@@ -8,6 +8,7 @@
 #include "model/ValueMenu.h"
 #include "units/ComputationBudget.h"
 #include "units/ConfigurationCheck.h"
+#include "units/ConfigurationText.h"
 #include "units/SignalCatalogue.h"
 #include "units/TerminalFormat.h"
 #include "units/UnitEditor.h"
@@ -159,6 +160,7 @@ void CheapViews(TCore& core, Language lang)
     for (const std::string& line : check.lines)
         Use(WithoutTags(line));
     Use(RemainingTimeText(core.remainingTime(), lang));
+    Use(ConfigurationText(image, defs, lang).size());
 }
 
 } // namespace vk6::fuzz

@@ -36,7 +36,7 @@ void Use(std::size_t value);
 // Every data-sheet cell's text as the grid shows it.
 void GridTexts(const ConfigImage& image, Language lang);
 // Every data-sheet cell's hint and value menu, the unit listing, the unit editor's first view, the
-// configuration check and the remaining time.
+// configuration check, the remaining time and the configuration as text.
 void CheapViews(TCore& core, Language lang);
 
 } // namespace vk6::fuzz

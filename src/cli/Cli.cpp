@@ -149,6 +149,8 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return CommandWrite(rest, core, link, out, err);
     if (command == "diff")
         return CommandDiff(rest, core, link, out, err);
+    if (command == "textconv")
+        return CommandTextconv(rest, core, out, err);
     return Usage(err, "unknown command '" + command + "'");
 }
 

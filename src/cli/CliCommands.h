@@ -27,6 +27,8 @@ int CommandCheck(const std::vector<std::string>& args, TCore& core, std::ostream
                  std::ostream& err);
 int CommandDiff(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
                 std::ostream& out, std::ostream& err);
+int CommandTextconv(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                    std::ostream& err);
 int CommandRender(const std::vector<std::string>& args, TCore& core, std::ostream& err);
 int CommandPdf(const std::string& command, const std::vector<std::string>& args, TCore& core,
                std::ostream& err);

@@ -18,12 +18,13 @@
 #include "model/ParameterValues.h"
 #include "model/PrintedPage.h"
 #include "units/ConfigurationCheck.h"
+#include "units/ConfigurationText.h"
 #include "units/UnitDiff.h"
 
 #include <ostream>
 
 // The commands on a project file's parameters and its documents: new, sheet, get, hint, set,
-// export, check, diff, render and the PDF documents.
+// export, check, diff, textconv, render and the PDF documents.
 
 namespace vk6::cli {
 namespace {
@@ -202,6 +203,19 @@ int CommandDiff(const std::vector<std::string>& args, TCore& core, InstrumentLin
     for (const std::string& line : DiffLines(diff))
         out << line << "\n";
     return diff.empty() ? CliDone : CliNo;
+}
+
+// textconv FILE: the configuration as stable text, a line a value, for line-by-line tools. git
+// calls it as a diff driver's textconv with the path of a temporary copy of the file.
+int CommandTextconv(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                    std::ostream& err)
+{
+    if (args.size() != 1)
+        return Usage(err, "textconv takes one file name", "textconv");
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    out << ConfigurationText(core.image(), core.definitions(), DisplayLanguage());
+    return CliDone;
 }
 
 int CommandRender(const std::vector<std::string>& args, TCore& core, std::ostream& err)

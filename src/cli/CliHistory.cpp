@@ -32,15 +32,13 @@ std::string Fill(const BiText& text, Language lang, const std::string& a)
     return QString::fromUtf8(text.in(lang)).arg(QString::fromStdString(a)).toStdString();
 }
 
-// Where the versions named on the line are kept: FILE, or --instrument DEVICE[:NUMBER]. Empty
-// when none could be told; the reason is on `err`.
+// Where the versions named on the line are kept: FILE, or --instrument DEVICE[:NUMBER] (the words
+// are there). Empty when none could be told; the reason is on `err`.
 std::string HistoryPathOf(const std::vector<std::string>& args, std::size_t& next,
                           ConfigurationHistory& history, std::ostream& err)
 {
-    if (next < args.size() && args[next] != "--instrument")
+    if (args[next] != "--instrument")
         return FileHistoryPath(args[next++]);
-    if (next + 1 >= args.size())
-        return {};
     std::string device = args[next + 1];
     next += 2;
     std::string number;
@@ -85,20 +83,20 @@ int CommandHistory(const std::vector<std::string>& args, TCore& core, std::ostre
     ConfigurationHistory history(ConfigurationHistory::ChosenFolder());
     const bool show = !args.empty() && args[0] == "show";
     std::size_t next = show ? 1 : 0;
-    const std::size_t words = args.size();
-    if (words < next + 1)
-        return Usage(err, "history takes FILE or --instrument DEVICE[:NUMBER]", "history");
-    if (!HistoryOn(history, err))
-        return CliCannotRun;
-    const std::string path = HistoryPathOf(args, next, history, err);
-    if (path.empty())
-        return args.size() > next || !show ? CliCannotRun : Usage(err, "", "history");
-    if (show ? words != next + 2 : words != next)
+    // What names the configuration takes one word (FILE) or two (--instrument DEVICE), then show
+    // takes REV and OUT.VK6.
+    const std::size_t named = next < args.size() && args[next] == "--instrument" ? 2 : 1;
+    if (args.size() != next + named + (show ? 2 : 0))
         return Usage(err,
                      show ? "history show takes FILE or --instrument DEVICE[:NUMBER], REV and "
                             "OUT.VK6"
                           : "history takes FILE or --instrument DEVICE[:NUMBER]",
                      "history");
+    if (!HistoryOn(history, err))
+        return CliCannotRun;
+    const std::string path = HistoryPathOf(args, next, history, err);
+    if (path.empty())
+        return CliCannotRun;
 
     HistoryStatus status;
     if (show) {

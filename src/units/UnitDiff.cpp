@@ -17,9 +17,30 @@ constexpr BiText kSourceField{"設定データ", "source"};
 constexpr BiText kFixedField{"固定データ", "fixed"};
 constexpr const char* kTerminalNames[kTerminalCount] = {"H1", "H2", "P1", "P2"};
 
-std::string TerminalField(int t, const BiText& what, Language lang)
+// One field of a unit: what it is, and the terminal of a source or a fixed value.
+struct FieldId {
+    enum Kind { Formula, Position, Source, Fixed } kind;
+    int terminal = 0;
+};
+
+// The fields of every unit, in the order in which lists show them.
+constexpr FieldId kFields[] = {
+    {FieldId::Formula},    {FieldId::Position},  {FieldId::Source, H1}, {FieldId::Fixed, H1},
+    {FieldId::Source, H2}, {FieldId::Fixed, H2}, {FieldId::Source, P1}, {FieldId::Fixed, P1},
+    {FieldId::Source, P2}, {FieldId::Fixed, P2},
+};
+
+std::string FieldName(FieldId f, Language lang)
 {
-    return std::string(kTerminalNames[t]) + " " + what.in(lang);
+    switch (f.kind) {
+    case FieldId::Formula: return kFormulaField.in(lang);
+    case FieldId::Position: return kPositionField.in(lang);
+    case FieldId::Source:
+        return std::string(kTerminalNames[f.terminal]) + " " + kSourceField.in(lang);
+    case FieldId::Fixed:
+        return std::string(kTerminalNames[f.terminal]) + " " + kFixedField.in(lang);
+    }
+    return {};
 }
 
 // One side of a unit: what its fields hold, an unregistered unit holding nothing.
@@ -32,34 +53,49 @@ public:
     {
     }
 
-    int formula() const { return m_unit.formula(); }
-    int position() const { return m_registered ? m_unit.position() : 0; }
-    int source(int t) const { return m_registered ? m_unit.source(t) : kNotConnected; }
-    std::optional<int16_t> fixed(int t) const
+    bool registered() const { return m_registered; }
+
+    // The stored value of a field, which two sides compare; none when the field holds nothing:
+    // the unit is not registered, has no display position, the terminal has nothing connected or
+    // takes no fixed value.
+    std::optional<int> stored(FieldId f) const
     {
-        if (!m_registered || !TakesFixedValue(m_unit, t))
+        if (!m_registered)
             return std::nullopt;
-        return m_unit.fixed(t);
+        switch (f.kind) {
+        case FieldId::Formula: return m_unit.formula();
+        case FieldId::Position: return Unless0(m_unit.position());
+        case FieldId::Source: return Unless0(m_unit.source(f.terminal));
+        case FieldId::Fixed:
+            if (!TakesFixedValue(m_unit, f.terminal))
+                return std::nullopt;
+            return m_unit.fixed(f.terminal);
+        }
+        return std::nullopt;
     }
 
-    std::string formulaText() const
+    // The field as the unit editor shows it; "-----" for a unit that is not registered.
+    std::string text(FieldId f) const
     {
-        return m_registered ? FormulaLabel(m_definitions, formula()) : kEmptyUnitField;
-    }
-    std::string positionText() const
-    {
-        return position() > 0 ? std::to_string(position()) : kEmptyUnitField;
-    }
-    std::string sourceText(int t) const
-    {
-        return m_registered ? SourceText(m_unit, t, m_formulas, m_definitions) : kEmptyUnitField;
-    }
-    std::string fixedText(int t) const
-    {
-        return m_registered ? FixedValueText(m_unit, t, m_definitions) : kEmptyUnitField;
+        if (!m_registered)
+            return kEmptyUnitField;
+        switch (f.kind) {
+        case FieldId::Formula: return FormulaLabel(m_definitions, m_unit.formula());
+        case FieldId::Position:
+            return m_unit.position() > 0 ? std::to_string(m_unit.position()) : kEmptyUnitField;
+        case FieldId::Source: return SourceText(m_unit, f.terminal, m_formulas, m_definitions);
+        case FieldId::Fixed: return FixedValueText(m_unit, f.terminal, m_definitions);
+        }
+        return kEmptyUnitField;
     }
 
 private:
+    static std::optional<int> Unless0(int value)
+    {
+        static_assert(kNotConnected == 0);
+        return value != 0 ? std::optional<int>(value) : std::nullopt;
+    }
+
     UnitView m_unit;
     const UnitFormulas& m_formulas;
     const ComputationDefinitionTable& m_definitions;
@@ -78,22 +114,25 @@ std::vector<UnitDifference> CompareUnits(const ConfigImage& ours, const ConfigIm
     for (int u = 1; u <= static_cast<int>(kUnitCount); ++u) {
         const UnitSide a(ours, u, oursFormulas, definitions);
         const UnitSide b(theirs, u, theirsFormulas, definitions);
-        if (a.formula() == 0 && b.formula() == 0)
+        if (!a.registered() && !b.registered())
             continue;
-        if (a.formula() != b.formula())
-            found.push_back({u, kFormulaField.in(lang), a.formulaText(), b.formulaText()});
-        if (a.position() != b.position())
-            found.push_back({u, kPositionField.in(lang), a.positionText(), b.positionText()});
-        for (int t = 0; t < kTerminalCount; ++t) {
-            if (a.source(t) != b.source(t))
-                found.push_back(
-                    {u, TerminalField(t, kSourceField, lang), a.sourceText(t), b.sourceText(t)});
-            if (a.fixed(t) != b.fixed(t))
-                found.push_back(
-                    {u, TerminalField(t, kFixedField, lang), a.fixedText(t), b.fixedText(t)});
-        }
+        for (const FieldId f : kFields)
+            if (a.stored(f) != b.stored(f))
+                found.push_back({u, FieldName(f, lang), a.text(f), b.text(f)});
     }
     return found;
+}
+
+std::vector<UnitField> UnitFields(const ConfigImage& image, int unit,
+                                  const ComputationDefinitionTable& definitions, Language lang)
+{
+    std::vector<UnitField> fields;
+    const UnitFormulas formulas = UnitFormulasOf(image);
+    const UnitSide side(image, unit, formulas, definitions);
+    for (const FieldId f : kFields)
+        if (side.stored(f))
+            fields.push_back({FieldName(f, lang), side.text(f)});
+    return fields;
 }
 
 ConfigurationDiff CompareConfigurations(const ConfigImage& ours, const ConfigImage& theirs,

@@ -35,6 +35,19 @@ std::vector<UnitDifference> CompareUnits(const ConfigImage& ours, const ConfigIm
                                          const ComputationDefinitionTable& definitions,
                                          Language lang);
 
+// One field of a unit in one configuration, named and shown as in a UnitDifference.
+struct UnitField {
+    std::string field;
+    std::string text;
+};
+
+// The fields that unit `unit` (1..50) of `image` holds, in the order of the differences: none for
+// a unit that is not registered; else its formula, its display position (when it has one), then
+// per terminal its source when something is connected and its fixed value when the terminal
+// takes one. Exactly the fields that differ from an unregistered unit of another configuration.
+std::vector<UnitField> UnitFields(const ConfigImage& image, int unit,
+                                  const ComputationDefinitionTable& definitions, Language lang);
+
 struct ConfigurationDiff {
     std::vector<ParameterDifference> parameters;
     std::vector<UnitDifference> units;

@@ -494,11 +494,14 @@ TEST_F(CliTest, HelpAndUsageErrorsShowTheSameUsage)
         {"check", file, file},
         {"budget"},
         {"diff", file},
+        {"textconv", file, file},
         {"identify", "--port", "17"},
         {"read"},
         {"write"},
         {"trend", "--samples", "0"},
         {"records", "--device"},
+        {"history", file, "extra"},
+        {"backup", "--port", "0"},
         {"render", file, "x.pdf", "--page", "B5"},
         {"unit", file, "1", "--colour", "red"},
         {"help", "new", "set"},
@@ -553,6 +556,40 @@ TEST_F(CliTest, HelpAndUsageErrorsShowTheSameUsage)
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.out.empty());
     EXPECT_EQ(unknown.err.rfind("vk6: unknown command 'nosuch'\n", 0), 0u) << unknown.err;
+}
+
+// textconv prints the configuration text in the display language; a file it cannot read ends it as
+// it ends get.
+TEST_F(CliTest, TextconvPrintsTheConfigurationAsText)
+{
+    const std::string program = SaveProgram(path("p.VK6"));
+    const CliRun en = Vk6({"textconv", program});
+    ASSERT_EQ(en.status, 0) << en.err;
+    EXPECT_EQ(en.err, "");
+    const std::vector<std::string> lines = Lines(en.out);
+    ASSERT_EQ(lines.size(), kParameterCount + 14u);
+    EXPECT_EQ(lines.front(), "C01\tADMINISTRATION NO.\t0");
+    EXPECT_EQ(lines[kParameterCount], "UNIT\t2\tformula\t 1:ADD");
+    EXPECT_EQ(lines.back(), "UNIT\t5\tP2 fixed\t3");
+    const CliRun ja = Vk6({"--lang", "ja", "textconv", program});
+    EXPECT_EQ(Lines(ja.out).front(), "C01\t管理番号\t0");
+    EXPECT_EQ(Lines(ja.out).back(), "UNIT\t5\tP2 固定データ\t3");
+
+    {
+        std::ofstream(path("short.VK6"), std::ios::binary) << std::string(100, '\0');
+    }
+    for (const char* name : {"short.VK6", "missing.VK6"}) {
+        for (const char* lang : {"en", "ja"}) {
+            SCOPED_TRACE(std::string(name) + " " + lang);
+            const CliRun get = Vk6({"--lang", lang, "get", path(name), "1", "1", "1"});
+            const CliRun text = Vk6({"--lang", lang, "textconv", path(name)});
+            EXPECT_EQ(text.status, 2);
+            EXPECT_EQ(text.status, get.status);
+            EXPECT_EQ(text.err, get.err);
+            EXPECT_NE(text.err.find(path(name)), std::string::npos);
+            EXPECT_EQ(text.out, "");
+        }
+    }
 }
 
 // `vk6 --version` answers as `vk6 version` does, with the global option before or after it.

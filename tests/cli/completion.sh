@@ -46,7 +46,14 @@ expect "a.VK6 b.vk6 sub" vk6 export pdf ""
 expect "a.VK6 b.vk6 c.txt sub" vk6 export csv a.VK6 ""
 expect "--category --lang" vk6 export pdf a.VK6 out.pdf --
 expect "a.VK6 b.vk6 sub" vk6 diff a.VK6 ""
-expect "--defaults --device --instrument --lang --port" vk6 diff a.VK6 --
+expect "--defaults --device --instrument --lang --port --version" vk6 diff a.VK6 --
+expect "a.VK6 b.vk6 show sub" vk6 history ""
+expect "a.VK6 b.vk6 sub" vk6 history show ""
+expect "" vk6 history show a.VK6 ""
+expect "a.VK6 b.vk6 sub" vk6 history show a.VK6 abc ""
+expect "--instrument --lang" vk6 history --
+expect "a.VK6 b.vk6 sub" vk6 textconv ""
+expect "" vk6 textconv a.VK6 ""
 expect "--no-verify" vk6 write a.VK6 --n
 expect "1 10 11 12 13 14 15 16" vk6 read x.VK6 --port 1
 expect "A3 A4" vk6 render a.VK6 x.pdf --page ""

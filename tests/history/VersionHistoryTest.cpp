@@ -179,7 +179,9 @@ TEST_F(VersionHistoryTest, InstrumentsKeepTheirOwnVersions)
     EXPECT_EQ(versions[1].changes, 0);
     EXPECT_EQ(versions[0].event, HistoryEvent::Written);
     EXPECT_EQ(versions[0].changes, 1);
-    EXPECT_TRUE(*history.projectAt(path, versions[0].id) == ToProjectBytes(written));
+    ConfigImage asFile = written; // kept as a project file holds it, its header included
+    asFile.header = ProjectHeader();
+    EXPECT_TRUE(*history.projectAt(path, versions[0].id) == ToProjectBytes(asFile));
     EXPECT_EQ(history.kept("instruments/dev/pts/9/"), std::vector<std::string>{path});
     EXPECT_EQ(history.versions("instruments/demo/C01_7.VK6", core.definitions()).size(), 1u);
     // A device name git could not keep as a folder still has a place.
