@@ -123,7 +123,7 @@ bool ReadInstrument(InstrumentLink& link, ConfigImage& working, Language lang, s
     const ReadResult result = transfer.ReadConfiguration(observer);
     observer.finish();
     if (device)
-        *device = port.protocol().lastDevice();
+        *device = link.lastDeviceName();
     if (result != ReadResult::Done) {
         err << (observer.cancelled() ? commtext::kCancelled : commtext::kCommunicationError)
                    .in(lang)
@@ -221,15 +221,14 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLi
             return CliCannotRun;
         }
         out << commtext::kBackupSaved.in(lang) << path << "\n";
-        core.recordInstrument(HistoryEvent::BackupBeforeWrite, before,
-                              port.protocol().lastDevice());
+        core.recordInstrument(HistoryEvent::BackupBeforeWrite, before, link.lastDeviceName());
     }
     CliTransferObserver observer(err, lang, TransferStepTotal(verify));
     const WriteResult result = transfer.WriteConfiguration(observer, verify);
     observer.finish();
     const std::string status = transfer.statusText(lang);
     if (result == WriteResult::Done && status.empty()) {
-        core.recordInstrument(HistoryEvent::Written, working, port.protocol().lastDevice());
+        core.recordInstrument(HistoryEvent::Written, working, link.lastDeviceName());
         out << (verify ? commtext::kNormalEndVerified : commtext::kNormalEnd).in(lang) << "\n";
         return CliDone;
     }

@@ -21,6 +21,13 @@ void InstrumentLink::setPortNumber(int port)
     emit portChanged();
 }
 
+std::string InstrumentLink::lastDeviceName() const
+{
+    if (demoInstrumentChosen() && m_devicePath.empty())
+        return "demo";
+    return m_protocol.lastDevice();
+}
+
 bool InstrumentLink::demoInstrumentChosen() const
 {
     return m_portNumber == kDemoPort;

@@ -55,6 +55,9 @@ public:
     // The port for a new user, or nothing while another user holds it. Safe from any thread. The
     // demo instrument is started here when it is chosen and not running yet.
     std::optional<Lease> take();
+    // The device the instrument was last reached on, as the history names it: "demo" for the
+    // demo instrument (whose pseudo-terminal changes from run to run), else the device opened.
+    std::string lastDeviceName() const;
     // Whether a user holds the port now.
     bool busy() const { return m_taken.load(); }
 

@@ -60,6 +60,7 @@ TEST(InstrumentLink, TheLeaseCarriesTheChosenPortAndDevice)
     EXPECT_EQ(IdentifyConnectedInstrument(lease->protocol()).result,
               identification::kPortNotOpened);
     EXPECT_EQ(lease->protocol().lastDevice(), "/dev/nonexistent-vk62");
+    EXPECT_EQ(link.lastDeviceName(), "/dev/nonexistent-vk62");
 }
 
 TEST(InstrumentLink, TheDemoInstrumentIsStartedWhenChosen)
@@ -72,6 +73,9 @@ TEST(InstrumentLink, TheDemoInstrumentIsStartedWhenChosen)
     const InstrumentIdentity found = IdentifyConnectedInstrument(lease->protocol());
     EXPECT_EQ(found.result, 0);
     EXPECT_TRUE(found.identified());
+    // Its pseudo-terminal changes from run to run; the history knows it by one name.
+    EXPECT_NE(lease->protocol().lastDevice(), "demo");
+    EXPECT_EQ(link.lastDeviceName(), "demo");
 }
 
 // Two users on two threads, each talking whole identifications to one instrument whenever it

@@ -363,7 +363,7 @@ void TFormCommProgress::Private::finishRead()
     else
         core.takeReadConfiguration(working);
     core.recordInstrument(HistoryEvent::Read, *core.instrumentConfiguration(),
-                          transfer->protocol().lastDevice());
+                          link.lastDeviceName());
     setStatus(Text(commtext::kNormalEnd));
 }
 
@@ -377,7 +377,7 @@ void TFormCommProgress::Private::finishWrite()
                       ? Text(verifyAsked ? commtext::kNormalEndVerified : commtext::kNormalEnd)
                       : Text(detail));
         core.rememberInstrumentConfiguration(working);
-        core.recordInstrument(HistoryEvent::Written, working, transfer->protocol().lastDevice());
+        core.recordInstrument(HistoryEvent::Written, working, link.lastDeviceName());
         break;
     case WriteResult::Cancelled: setStatus(Text(commtext::kCancelled)); break;
     case WriteResult::Failed:
@@ -645,7 +645,7 @@ void TFormCommProgress::Private::backedUp()
     }
     addLine(Text(commtext::kBackupSaved).toStdString() + path);
     core.rememberInstrumentConfiguration(before);
-    core.recordInstrument(HistoryEvent::BackupBeforeWrite, before, lease->protocol().lastDevice());
+    core.recordInstrument(HistoryEvent::BackupBeforeWrite, before, link.lastDeviceName());
     const ConfigurationDiff diff =
         CompareConfigurations(core.image(), before, core.definitions(), lang());
     const std::size_t changes = diff.parameters.size() + diff.units.size();
