@@ -107,6 +107,14 @@ QSize Bounded(QSize wanted, const QWidget* near)
     return wanted;
 }
 
+// Rows as high as a line of text, as the data sheet's.
+void Compact(QTableWidget* table)
+{
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setMinimumSectionSize(1);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+}
+
 // Two versions against each other: the rows of CompareConfigurations(older, newer), the older's
 // values on the left.
 class VersionDifferences : public QDialog {
@@ -130,8 +138,14 @@ public:
 
         auto* table = new QTableWidget(static_cast<int>(rows.size()), 4, this);
         table->setObjectName(QStringLiteral("versionDifferencesTable"));
-        table->setHorizontalHeaderLabels({Tr(kCode), Tr(kItem), older, newer});
-        table->verticalHeader()->hide();
+        // A version's name on two lines keeps its column as narrow as its values allow.
+        const auto twoLines = [](QString name) {
+            if (const qsizetype space = name.indexOf(' '); space > 0)
+                name[space] = '\n'; // the id over the date
+            return name;
+        };
+        table->setHorizontalHeaderLabels({Tr(kCode), Tr(kItem), twoLines(older), twoLines(newer)});
+        Compact(table);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         table->setWordWrap(false);
@@ -175,7 +189,7 @@ TFormVersions::TFormVersions(TCore& core, TDocumentCommands& commands, QWidget* 
     m_table->setObjectName(QStringLiteral("versionsTable"));
     m_table->setHorizontalHeaderLabels({Tr(kWhen), Tr(kWhat), Tr(kNote), Tr(kWho), Tr(kChanges)});
     m_table->horizontalHeaderItem(Changes)->setToolTip(Tr(kChangesHint));
-    m_table->verticalHeader()->hide();
+    Compact(m_table);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
