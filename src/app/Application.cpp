@@ -43,6 +43,7 @@ TApplication::TApplication()
     // The stored port is the link's port from the start, before any window is made.
     m_link.setPortNumber(StoredPort());
     applyHistorySetting();
+    TDocumentCommands::onHistoryFolderChanged = [this] { applyHistorySetting(); };
     // A history that cannot be written never stops a save, read or write: it is said once, in a
     // message that waits for nobody.
     connect(&m_core, &TCore::historyNotRecorded, this, [this](const QString& reason) {
@@ -63,7 +64,10 @@ TApplication::TApplication()
     wire();
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication()
+{
+    TDocumentCommands::onHistoryFolderChanged = nullptr;
+}
 
 void TApplication::applyHistorySetting()
 {

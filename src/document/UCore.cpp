@@ -232,6 +232,8 @@ void TCore::recordVersion(HistoryEvent event, std::string path, std::string labe
     entry.text = ConfigurationText(configuration, m_definitions, Language::English);
     entry.note = std::move(note);
     m_lastRecording = m_versions->record(entry);
+    if (m_lastRecording.ok)
+        emit versionRecorded(QString::fromStdString(entry.path));
     if (const std::string why = m_versions->warnOnce(m_lastRecording); !why.empty())
         emit historyNotRecorded(QString::fromStdString(why));
 }

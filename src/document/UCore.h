@@ -233,6 +233,8 @@ public:
     std::string historyPathOfFile() const;
 
 signals:
+    // A version was recorded in the history under `path` (history/ConfigurationHistory.h).
+    void versionRecorded(const QString& path);
     // The history could not be recorded: the reason, given the first time only in a run.
     void historyNotRecorded(const QString& reason);
     // `category` is the category of ImageChange::Values, 0 otherwise.

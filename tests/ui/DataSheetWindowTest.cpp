@@ -818,10 +818,11 @@ private slots:
         QCOMPARE(bar[5]->text(), QString("Desi&gn sheet"));
         QStringList file = TopLevelCaptions(bar[0]->menu());
         file.removeAll(QString());
-        QCOMPARE(file, QStringList({"&New...", "&Open...", "&Save", "Save &as...", "&Recent files",
-                                    "Restore &backup...", "Data sheet output(&CSV)...",
-                                    "Data sheet output(&HTML)...", "Export P&DF...", "&Print...",
-                                    "&Quit"}));
+        QCOMPARE(file,
+                 QStringList({"&New...", "&Open...", "&Save", "Save &as...", "Save &with note...",
+                              "&Recent files", "Restore &backup...", "H&istory...",
+                              "Data sheet output(&CSV)...", "Data sheet output(&HTML)...",
+                              "Export P&DF...", "&Print...", "&Quit"}));
         QCOMPARE(TopLevelCaptions(bar[1]->menu()), QStringList({"&Breakpoint graph"}));
         QCOMPARE(TopLevelCaptions(bar[2]->menu()),
                  QStringList({"&Read(XLVK62->TWP)...", "&Write(TWP->XLVK62)..."}));
@@ -832,7 +833,8 @@ private slots:
                               "Compare with &defaults", "Compare with &saved file", "",
                               "&Next difference", "&Previous difference", "&Take the other value",
                               "&End comparison"}));
-        QCOMPARE(TopLevelCaptions(bar[4]->menu()), QStringList({"&Type setting..."}));
+        QCOMPARE(TopLevelCaptions(bar[4]->menu()),
+                 QStringList({"&Type setting...", "&History folder..."}));
 
         const QToolBar* tools = s.window.findChild<QToolBar*>("toolBar");
         QVERIFY(tools);

@@ -262,8 +262,10 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->fileMenu->addAction(d->commands->openAction());
     d->fileMenu->addAction(d->commands->saveAction());
     d->fileMenu->addAction(d->commands->saveAsAction());
+    d->fileMenu->addAction(d->commands->saveWithNoteAction());
     d->fileMenu->addMenu(d->commands->recentMenu());
     d->fileMenu->addAction(d->commands->restoreBackupAction());
+    d->fileMenu->addAction(d->commands->versionsAction());
     d->fileMenu->addSeparator();
     d->fileMenu->addAction(d->csvAction);
     d->fileMenu->addAction(d->htmlAction);
@@ -271,6 +273,8 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->fileMenu->addAction(d->printAction);
     d->fileMenu->addSeparator();
     d->fileMenu->addAction(d->quitAction);
+    connect(d->fileMenu, &QMenu::aboutToShow, d->commands,
+            &TDocumentCommands::refreshHistoryActions);
     QMenu* editMenu = menuBar()->addMenu(Tr({"編集(&E)", "&Edit"}));
     editMenu->addAction(d->commands->undoAction());
     editMenu->addAction(d->commands->redoAction());
@@ -287,6 +291,7 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
             &TFormDataSheet::compareInstrumentRequested);
     QMenu* option = menuBar()->addMenu(Tr({"オプション(&O)", "&Option"}));
     option->addAction(d->typeAction);
+    option->addAction(d->commands->historyFolderAction());
     d->designAction = menuBar()->addAction(Tr({"デザインシート切り替え(&G)", "Desi&gn sheet"}));
     d->designAction->setObjectName("designSheetAction");
 

@@ -311,9 +311,14 @@ void TFormDesignSheet::Private::buildMenus()
     QMenuBar* bar = window->menuBar();
     QMenu* file = bar->addMenu(Tr(kFileMenu));
     file->addAction(commands->newAction());
+    file->addAction(commands->saveWithNoteAction());
+    file->addAction(commands->versionsAction());
+    file->addSeparator();
     file->addAction(saveBitmap);
     file->addAction(exportPdf);
     file->addAction(print);
+    QObject::connect(file, &QMenu::aboutToShow, commands,
+                     &TDocumentCommands::refreshHistoryActions);
 
     QMenu* editMenu = bar->addMenu(Tr({"編集(&E)", "&Edit"}));
     editMenu->addAction(commands->undoAction());

@@ -2,7 +2,9 @@
 
 #include "document/InstrumentBackup.h"
 #include "document/UCore.h"
+#include "document/ui/HistoryFolderDialog.h"
 #include "document/ui/Unitdelete.h"
+#include "document/ui/VersionsDialog.h"
 #include "model/DisplayLanguage.h"
 #include "model/ProjectLock.h"
 #include "uikit/FileDialogs.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
@@ -26,9 +29,12 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStyle>
+#include <QTimer>
 #include <QUndoView>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace vk6 {
 namespace {
@@ -75,6 +81,7 @@ constexpr BiText kChangedChoices{
     "Save as: the changes made here go to another file; both versions are kept.\n"
     "Overwrite: the other program's changes are lost."};
 constexpr BiText kReload{"再読み込み(&R)", "&Reload"};
+constexpr BiText kCancelText{"キャンセル", "Cancel"};
 constexpr BiText kOverwrite{"上書き(&O)", "&Overwrite"};
 constexpr const char* kRecentKey = "RecentFiles";
 constexpr int kRecentCount = 8;
@@ -128,6 +135,19 @@ constexpr BiText kHistoryTitle{"変更の履歴", "History of changes"};
 // The first line of the history list: the configuration before its first change.
 constexpr BiText kHistoryStart{"<変更前>", "<before any change>"};
 constexpr BiText kClose{"閉じる", "Close"};
+constexpr BiText kSaveWithNote{"メモを付けて保存(&W)...", "Save &with note..."};
+constexpr BiText kSaveWithNoteHint{"履歴に記録する版にメモを付けて保存します",
+                                   "Saves with a note on the version the history keeps"};
+constexpr BiText kNoteTitle{"メモを付けて保存", "Save with note"};
+constexpr BiText kNoteLabel{"この保存で記録される版のメモ:",
+                            "A note on the version this save records:"};
+// "&History..." would share its letter with the data sheet's HTML output.
+constexpr BiText kVersions{"履歴(&I)...", "H&istory..."};
+constexpr BiText kVersionsHint{"履歴に記録された版を一覧し、比較、復元します",
+                               "Lists the versions kept in the history, to compare or restore"};
+constexpr BiText kHistoryFolder{"履歴の保存先(&H)...", "&History folder..."};
+constexpr BiText kHistoryFolderHint{"設定の履歴を記録するかどうかと、その保存先",
+                                    "Whether to keep a history of the configurations, and where"};
 
 // "&Undo P01 PROPORTIONAL BAND" / "元に戻す P01 比例帯(&U)": the command and the step it acts on,
 // with the command's menu letter.
@@ -195,6 +215,35 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
     connect(history, &QUndoStack::cleanChanged, this, [this] { refreshStepActions(); });
     refreshStepActions();
 
+    m_saveWithNote = make(kSaveWithNote, kSaveWithNoteHint, "saveWithNoteAction",
+                          QKeySequence::UnknownKey, Qt::CTRL | Qt::ALT | Qt::Key_S);
+    connect(m_saveWithNote, &QAction::triggered, this, [this] { saveWithNote(); });
+    m_versionsAction = new QAction(Tr(kVersions), window);
+    m_versionsAction->setObjectName(QStringLiteral("versionsAction"));
+    m_versionsAction->setStatusTip(Tr(kVersionsHint));
+    connect(m_versionsAction, &QAction::triggered, this, [this] { showVersions(); });
+    m_historyFolder = new QAction(Tr(kHistoryFolder), window);
+    m_historyFolder->setObjectName(QStringLiteral("historyFolderAction"));
+    m_historyFolder->setStatusTip(Tr(kHistoryFolderHint));
+    connect(m_historyFolder, &QAction::triggered, this, [this] { editHistoryFolder(); });
+    // The instrument's versions are of an untitled configuration read from it; one in a file has
+    // the file's.
+    connect(&core, &TCore::fileNameChanged, this, [this] {
+        if (!m_core.currentFilePath().empty())
+            m_instrumentPath.clear();
+    });
+    // A read from an instrument (or a write of an untitled configuration) is recorded under the
+    // instrument: while the configuration is in no file, those are its versions.
+    connect(&core, &TCore::versionRecorded, this, [this](const QString& path) {
+        if (m_core.currentFilePath().empty() && path.startsWith(QLatin1String("instruments/")))
+            setInstrumentHistoryPath(path.toStdString());
+    });
+    // The owner may give the document its history after the windows are made.
+    connect(&core, &TCore::fileNameChanged, this, [this] { refreshHistoryActions(); });
+    connect(&core, &TCore::modifiedChanged, this, [this] { refreshHistoryActions(); });
+    refreshHistoryActions();
+    QTimer::singleShot(0, this, [this] { refreshHistoryActions(); });
+
     connect(m_new, &QAction::triggered, this, [this] { newConfiguration(); });
     connect(m_open, &QAction::triggered, this, [this] { open(); });
     connect(m_save, &QAction::triggered, this, [this] { save(); });
@@ -255,6 +304,82 @@ void TDocumentCommands::showHistory()
     m_history->show();
     m_history->raise();
     m_history->activateWindow();
+}
+
+void TDocumentCommands::refreshHistoryActions()
+{
+    const ConfigurationHistory* history = m_core.versionHistory();
+    const bool kept = history && history->enabled();
+    m_versionsAction->setEnabled(kept);
+    m_saveWithNote->setEnabled(kept);
+}
+
+void TDocumentCommands::showVersions()
+{
+    refreshHistoryActions();
+    if (!m_versions) {
+        m_versions = new TFormVersions(m_core, *this, m_window);
+        m_versions->move(m_window->geometry().center() - m_versions->rect().center());
+    }
+    if (m_versions->isVisible())
+        m_versions->reload(); // a shown window reads its list as it is shown
+    ShowRestored(m_versions);
+}
+
+void TDocumentCommands::setInstrumentHistoryPath(const std::string& path)
+{
+    for (TDocumentCommands* commands : LiveCommands())
+        if (&commands->m_core == &m_core) {
+            commands->m_instrumentPath = path;
+            if (commands->m_versions && commands->m_versions->isVisible())
+                commands->m_versions->reload();
+        }
+}
+
+void TDocumentCommands::afterSave()
+{
+    for (TDocumentCommands* commands : LiveCommands())
+        if (&commands->m_core == &m_core && commands->m_versions &&
+            commands->m_versions->isVisible())
+            commands->m_versions->reload();
+}
+
+bool TDocumentCommands::saveWithNote()
+{
+    QInputDialog ask(m_window);
+    ask.setObjectName(QStringLiteral("noteDialog"));
+    ask.setWindowTitle(Tr(kNoteTitle));
+    ask.setLabelText(Tr(kNoteLabel));
+    ask.setInputMode(QInputDialog::TextInput);
+    ask.setOkButtonText(Tr(kSaveAsHint));
+    ask.setCancelButtonText(Tr(kCancelText));
+    ask.adjustSize();
+    ask.resize(std::max(ask.width(), ask.fontMetrics().averageCharWidth() * 60), ask.height());
+    ask.move(m_window->geometry().center() - ask.rect().center());
+    if (ask.exec() != QDialog::Accepted)
+        return false;
+    m_core.setNoteForNextSave(ask.textValue().trimmed().toStdString());
+    if (save())
+        return true;
+    m_core.setNoteForNextSave({}); // not left for a later save
+    return false;
+}
+
+bool TDocumentCommands::editHistoryFolder()
+{
+    HistoryFolderDialog dialog(m_window);
+    dialog.adjustSize();
+    dialog.move(m_window->geometry().center() - dialog.rect().center());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (onHistoryFolderChanged)
+        onHistoryFolderChanged();
+    for (TDocumentCommands* commands : LiveCommands()) {
+        commands->refreshHistoryActions();
+        if (commands->m_versions && commands->m_versions->isVisible())
+            commands->m_versions->reload();
+    }
+    return true;
 }
 
 void TDocumentCommands::StoreRecentFiles(const QStringList& files)
@@ -393,6 +518,7 @@ bool TDocumentCommands::saveTo(const QString& path)
         return false;
     }
     remember(path);
+    afterSave();
     return true;
 }
 

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <string>
+
 class QAction;
 class QDialog;
 class QMenu;
@@ -12,6 +15,7 @@ namespace vk6 {
 
 class TCore;
 class TFormUnitDelete;
+class TFormVersions;
 
 // The File commands on the configuration, as one window offers them: New, Open, Save, Save as and
 // the recent files, each with its standard shortcut, every dialog and message centred on that
@@ -36,6 +40,32 @@ public:
     // elsewhere) opened as an untitled configuration, ready to be written back.
     QAction* restoreBackupAction() const { return m_restore; }
     bool restoreBackup(const QString& path);
+    // "Save with note..." (Ctrl+Alt+S): asks for a line, then saves as Save does; the version the
+    // save records in the history carries the line as its note. Disabled while no history is kept.
+    QAction* saveWithNoteAction() const { return m_saveWithNote; }
+    bool saveWithNote();
+    // "History...": the versions of the configuration kept in the history (TFormVersions), in a
+    // window of its own. Disabled while no history is kept.
+    QAction* versionsAction() const { return m_versionsAction; }
+    void showVersions();
+    // The versions window, once shown (null before).
+    TFormVersions* versionsDialog() const { return m_versions; }
+    // Where the versions of the instrument the configuration was last read from are kept
+    // (InstrumentHistoryPath), for the versions window while the configuration is in no file. Set
+    // after a read, it holds for every window's commands on the same document, until the
+    // configuration is saved to or opened from a file.
+    void setInstrumentHistoryPath(const std::string& path);
+    const std::string& instrumentHistoryPath() const { return m_instrumentPath; }
+    // Enables the history's commands as the document's history is kept or not (it may be set, or
+    // turned on or off, after the windows are made).
+    void refreshHistoryActions();
+    // Option > "History folder...": whether to keep the history and where (HistoryFolderDialog).
+    QAction* historyFolderAction() const { return m_historyFolder; }
+    bool editHistoryFolder();
+    // Called after the history's settings were changed in that dialog, for the owner of the
+    // history to apply them (ConfigurationHistory::ChosenFolder()).
+    static inline std::function<void()> onHistoryFolderChanged;
+
     // The Edit commands on the document's history: "Undo <step>" (Ctrl+Z), "Redo <step>" (Ctrl+Y,
     // Ctrl+Shift+Z), each naming the step it undoes or redoes and disabled when there is none, and
     // "History of changes...", a list of the steps where a click goes back to any of them.
@@ -73,6 +103,8 @@ private:
     ChangeAnswer askAboutChangeOnDisk(const QString& path);
     void remember(const QString& path);
     void showHistory();
+    // After a save: the versions windows of every window on this document read their list again.
+    void afterSave();
     void refreshStepActions();
     void fillRecentMenu();
     // Stores the recent files and refills the menu of every window's commands.
@@ -91,6 +123,11 @@ private:
     QAction* m_redo;
     QAction* m_historyAction;
     QDialog* m_history = nullptr;
+    QAction* m_saveWithNote;
+    QAction* m_versionsAction;
+    QAction* m_historyFolder;
+    TFormVersions* m_versions = nullptr;
+    std::string m_instrumentPath;
 };
 
 } // namespace vk6
