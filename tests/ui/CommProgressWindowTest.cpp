@@ -5,6 +5,8 @@
 #include "datasheet/ui/Unitdatasheet.h"
 #include "document/InstrumentBackup.h"
 #include "document/UCore.h"
+#include "document/ui/DocumentCommands.h"
+#include "history/ConfigurationHistory.h"
 #include "model/DisplayLanguage.h"
 #include "model/ProjectFile.h"
 #include "sim/SimulatedInstrument.h"
@@ -423,6 +425,39 @@ private slots:
         QCOMPARE(m_sim->writeStatusHistory().size(), statusWrites);
         QCOMPARE(backups.entryList({"*.VK6"}, QDir::Files).size(), 2);
         qunsetenv("XDG_DATA_HOME");
+    }
+
+    // The dialog's read, backup before the write and write are versions of the instrument in the
+    // history, and the File commands then list that instrument's versions.
+    void transfersAreRecordedInTheHistory()
+    {
+        QTemporaryDir folder;
+        ConfigurationHistory history(folder.filePath("history").toStdString());
+        ConfigImage held;
+        MakeStartupImage(held);
+        Put(held, 1, 1, 1, 5);
+        TCore core;
+        core.setVersionHistory(&history);
+        InstrumentLink link;
+        Connect(link, "", &held);
+        QWidget window;
+        TDocumentCommands commands(core, &window);
+        TFormCommProgress dialog(core, link);
+        dialog.backupBox()->setChecked(true);
+        QCOMPARE(Play(dialog, Mode::Read).status, QString("Normal termination of communication"));
+        const std::string kept = InstrumentHistoryPath(m_sim->devicePath(), core.image());
+        QCOMPARE(commands.instrumentHistoryPath(), kept);
+        QVERIFY(core.setFromText(1, 1, 7, "12.5"));
+        QCOMPARE(Play(dialog, Mode::Write).status,
+                 QString("Normal termination of communication (verified)"));
+        const std::vector<HistoryVersion> versions = history.versions(kept, core.definitions());
+        QCOMPARE(versions.size(), std::size_t(3));
+        QCOMPARE(versions[2].event, HistoryEvent::Read);
+        QCOMPARE(versions[1].event, HistoryEvent::BackupBeforeWrite);
+        QCOMPARE(versions[1].changes, 0);
+        QCOMPARE(versions[0].event, HistoryEvent::Written);
+        QCOMPARE(versions[0].changes, 1);
+        ProgramSettings().setValue("COMM/BackupBeforeWrite", false);
     }
 
     void dataSheetReadAndWriteWithTheDemoInstrument()
