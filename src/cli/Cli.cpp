@@ -133,6 +133,8 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return CommandUnit(rest, core, out, err);
     if (command == "render")
         return CommandRender(rest, core, err);
+    if (command == "apply")
+        return CommandApply(rest, core, out, err);
     if (command == "history")
         return CommandHistory(rest, core, out, err);
     if (command == "backup")

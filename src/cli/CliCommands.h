@@ -49,6 +49,10 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, InstrumentLin
 int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
                  std::ostream& out, std::ostream& err);
 
+// Changes as text applied to a project file (CliPatch.cpp).
+int CommandApply(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                 std::ostream& err);
+
 // The history of configurations (CliHistory.cpp).
 int CommandHistory(const std::vector<std::string>& args, TCore& core, std::ostream& out,
                    std::ostream& err);

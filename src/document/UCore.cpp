@@ -102,6 +102,31 @@ void DeriveAndWire(ConfigImage& image, const ComputationDefinitionTable& definit
     RouteAllConnections(image);
 }
 
+EditResult StoreValueAsUser(ConfigImage& image, const ComputationDefinitionTable& definitions,
+                            int category, int instance, int item, std::string_view text, bool wire)
+{
+    const ParameterDef* def = Find(category, instance, item);
+    if (!def)
+        return EditResult::Rejected;
+    EditResult result = EditResult::Rejected;
+    if (EditableInPlace(image, *def)) {
+        result = SetFromText(image, category, instance, item, text);
+    } else if (IsMenuOnly(*def)) {
+        // Only what the cell's menu offers, enabled, built from the image as it is now.
+        const auto value = ParseInteger(text);
+        if (!value || *value < INT16_MIN || *value > INT16_MAX)
+            return EditResult::Rejected;
+        const ValueMenu menu = BuildValueMenu(image, category, instance, item, DisplayLanguage(),
+                                              DescribeUnitsForMenus(image, definitions));
+        if (!FindMenuValue(menu, static_cast<int>(*value)))
+            return EditResult::Rejected;
+        result = SetFromText(image, category, instance, item, std::to_string(*value));
+    }
+    if (wire && result == EditResult::StoredSource)
+        DeriveAndWire(image, definitions, true);
+    return result;
+}
+
 TCore::TCore(QObject* parent) : QObject(parent), m_definitions(BuiltInDefinitions())
 {
     Index(); // builds the catalogue lookup index
@@ -358,17 +383,14 @@ bool TCore::chooseMenuValue(int category, int instance, int item, int value)
 
 bool TCore::setValueAsUser(int category, int instance, int item, std::string_view text)
 {
-    const ParameterDef* def = Find(category, instance, item);
-    if (!def)
+    const Snapshot before = snapshot();
+    const EditResult result =
+        StoreValueAsUser(m_image, m_definitions, category, instance, item, text, false);
+    if (result == EditResult::Rejected)
         return false;
-    if (EditableInPlace(m_image, *def))
-        return setFromText(category, instance, item, text);
-    if (!IsMenuOnly(*def))
-        return false;
-    const auto value = ParseInteger(text);
-    if (!value || *value < INT16_MIN || *value > INT16_MAX)
-        return false;
-    return chooseMenuValue(category, instance, item, static_cast<int>(*value));
+    afterValueStored(result, category);
+    recordValue(before, result, category, instance, item);
+    return true;
 }
 
 bool TCore::applyUnitEditor(UnitEditorModel& editor, EditorPrompts& prompts)

@@ -307,6 +307,13 @@ private:
 // derived, the bypass count at 5.
 void MakeStartupImage(ConfigImage& image);
 
+// An edit as a user can make it, on any image: typed into the cell when the cell may be edited in
+// place, otherwise (trend assignments, AO/DO sources) only a value the cell's menu offers enabled.
+// Rejected when refused (nothing stored). An AO/DO source needs the unit program wired again: done
+// here when `wire`, else left to the caller (TCore's follow-ups, or once after many edits).
+EditResult StoreValueAsUser(ConfigImage& image, const ComputationDefinitionTable& definitions,
+                            int category, int instance, int item, std::string_view text, bool wire);
+
 // Derives the unit program of `image` from its unit records and wires the design sheet; after an
 // edit of the records (`afterEdit`) the derived data and the wiring are reset first.
 void DeriveAndWire(ConfigImage& image, const ComputationDefinitionTable& definitions,

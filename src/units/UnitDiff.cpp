@@ -17,18 +17,14 @@ constexpr BiText kSourceField{"設定データ", "source"};
 constexpr BiText kFixedField{"固定データ", "fixed"};
 constexpr const char* kTerminalNames[kTerminalCount] = {"H1", "H2", "P1", "P2"};
 
-// One field of a unit: what it is, and the terminal of a source or a fixed value.
-struct FieldId {
-    enum Kind { Formula, Position, Source, Fixed } kind;
-    int terminal = 0;
-};
-
 // The fields of every unit, in the order in which lists show them.
 constexpr FieldId kFields[] = {
     {FieldId::Formula},    {FieldId::Position},  {FieldId::Source, H1}, {FieldId::Fixed, H1},
     {FieldId::Source, H2}, {FieldId::Fixed, H2}, {FieldId::Source, P1}, {FieldId::Fixed, P1},
     {FieldId::Source, P2}, {FieldId::Fixed, P2},
 };
+
+} // namespace
 
 std::string FieldName(FieldId f, Language lang)
 {
@@ -42,6 +38,17 @@ std::string FieldName(FieldId f, Language lang)
     }
     return {};
 }
+
+std::optional<FieldId> FieldFromName(std::string_view name)
+{
+    for (const FieldId f : kFields)
+        for (const Language lang : {Language::English, Language::Japanese})
+            if (name == FieldName(f, lang))
+                return f;
+    return std::nullopt;
+}
+
+namespace {
 
 // One side of a unit: what its fields hold, an unregistered unit holding nothing.
 class UnitSide {

@@ -5,7 +5,9 @@
 #include "model/ParameterDiff.h"
 #include "units/ComputationDefinition.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The differences between two configurations: the data-sheet parameters and the unit program.
@@ -36,6 +38,16 @@ std::vector<UnitDifference> CompareUnits(const ConfigImage& ours, const ConfigIm
                                          Language lang);
 
 // One field of a unit in one configuration, named and shown as in a UnitDifference.
+// One field of a unit: what it is, and the terminal (H1..P2) of a source or a fixed value.
+struct FieldId {
+    enum Kind { Formula, Position, Source, Fixed } kind;
+    int terminal = 0;
+};
+// The field's name as the differences and the text form write it ("formula", "H1 source",
+// "演算式", "H1 設定データ"), and the field a name in either language names.
+std::string FieldName(FieldId f, Language lang);
+std::optional<FieldId> FieldFromName(std::string_view name);
+
 struct UnitField {
     std::string field;
     std::string text;

@@ -908,6 +908,21 @@ bool UnitEditorModel::deleteUnit(EditorPrompts& prompts)
     return true;
 }
 
+void UnitEditorModel::clearUnit(int unit)
+{
+    const EditScope edit(*this);
+    if (unit < 1 || unit > kUnits)
+        return;
+    const auto k = static_cast<std::size_t>(unit - 1);
+    m_formulaText[k].clear();
+    m_positionText[k].clear();
+    m_source[k] = {};
+    m_fixed[k] = {};
+    invalidateReferencesTo(unit);
+    m_modified = true;
+    refreshTerminalGrid();
+}
+
 bool UnitEditorModel::deleteAllUnits(EditorPrompts& prompts)
 {
     const EditScope edit(*this);

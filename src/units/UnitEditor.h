@@ -153,6 +153,9 @@ public:
     bool insertUnit(EditorPrompts& prompts);
     bool deleteUnit(EditorPrompts& prompts);
     bool deleteAllUnits(EditorPrompts& prompts);
+    // Unit u no longer registered, in its place (the units after it stay where they are);
+    // everything wired to its output is cut.
+    void clearUnit(int unit);
     bool hasCopy() const { return m_copied; }
 
     // Reference renumbering of outputRefs and trendRefs.
