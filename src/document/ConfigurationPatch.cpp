@@ -130,6 +130,32 @@ bool UnitHolds(const ConfigImage& image, const PatchLine& line,
     return want == kEmptyUnitField;
 }
 
+// Whether the editor's working copy holds a unit line's value.
+bool HoldsInEditor(UnitEditorModel& editor, const PatchLine& line)
+{
+    const std::string want = Trimmed(line.value);
+    const bool empty = want == kEmptyUnitField;
+    switch (line.field.kind) {
+    case FieldId::Formula:
+        return empty ? editor.formulaOf(line.unit) == 0
+                     : editor.formulaOf(line.unit) == FormulaFromLabel(want) ||
+                           (Number(want) && editor.formulaOf(line.unit) == *Number(want));
+    case FieldId::Position:
+        return empty ? editor.positionOf(line.unit) == 0
+                     : Number(want) && editor.positionOf(line.unit) == *Number(want);
+    case FieldId::Source: {
+        const int have = editor.source(line.unit, line.field.terminal);
+        return empty ? have == 0 : have == SignalCodeOf(want);
+    }
+    case FieldId::Fixed:
+        if (editor.formulaOf(line.unit) == 0)
+            return empty;
+        editor.clickUnitCell(line.unit, 1);
+        return Trimmed(editor.terminalRow(line.field.terminal).fixed) == want;
+    }
+    return false;
+}
+
 class CollectedPrompts : public EditorPrompts {
 public:
     void warn(const std::string& text) override
@@ -303,16 +329,17 @@ PatchResult ApplyPatch(const ConfigImage& start, const std::vector<PatchLine>& l
         std::stable_sort(unitLines.begin(), unitLines.end(), [&](std::size_t a, std::size_t b) {
             return order(lines[a].field) < order(lines[b].field);
         });
-        std::vector<bool> edited(lines.size(), false);
-        for (int pass = 0; pass < 3; ++pass) {
+        // Again until every line holds in the working copy: a formula taken only once frees its
+        // place when its unit's own line moves it elsewhere, a formula taken again resets its
+        // unit's terminals, a mode chosen at P2 clears H1 of its unit, and so on.
+        for (int pass = 0; pass < 8; ++pass) {
             bool progress = false;
             for (const std::size_t k : unitLines) {
-                if (edited[k])
+                const PatchLine& line = lines[k];
+                if (HoldsInEditor(editor, line))
                     continue;
                 std::string why;
-                if (EditUnitField(editor, lines[k].unit, lines[k].field, lines[k].value, prompts,
-                                  why)) {
-                    edited[k] = true;
+                if (EditUnitField(editor, line.unit, line.field, line.value, prompts, why)) {
                     progress = true;
                     reasons[k].clear();
                 } else {
@@ -323,6 +350,23 @@ PatchResult ApplyPatch(const ConfigImage& start, const std::vector<PatchLine>& l
             if (!progress)
                 break;
         }
+        // Given back: sources the editor cut (a new formula on the unit they read) that no line
+        // names, where the terminal's menu still offers them.
+        for (int u = 1; u <= UnitEditorModel::kUnits; ++u)
+            for (int t = 0; t < kTerminalCount; ++t) {
+                const int was = UnitView(start, u).source(t);
+                if (editor.source(u, t) != kUnsetSource || was == 0)
+                    continue;
+                const bool named = std::any_of(unitLines.begin(), unitLines.end(), [&](auto k) {
+                    return lines[k].unit == u && lines[k].field.kind == FieldId::Source &&
+                           lines[k].field.terminal == t;
+                });
+                if (!named) {
+                    editor.clickUnitCell(u, 1);
+                    editor.clickTerminalCell(t, 2);
+                    editor.chooseSignal(was);
+                }
+            }
         ConfigImage withUnits = image;
         if (editor.apply(withUnits, definitions, prompts)) {
             DeriveAndWire(withUnits, definitions, true);
