@@ -30,6 +30,8 @@ constexpr BiText kNoField{"ユニットにこの項目はありません", "a un
 constexpr BiText kRefused{"設定できません: ", "refused: "};
 constexpr BiText kNotApplicable{"この構成では設定できない値です (-----)",
                                 "not applicable in this configuration (-----)"};
+constexpr BiText kNotApplicableHere{"この構成では設定できません: ",
+                                    "not applicable in this configuration: "};
 constexpr BiText kDoesNotHold{"他の行と両立しません (結果: %1)",
                               "does not hold with the other lines (it became %1)"};
 constexpr BiText kUnitsRefused{"ユニットエディタが受け付けません: ",
@@ -416,7 +418,9 @@ PatchResult ApplyPatch(const ConfigImage& start, const std::vector<PatchLine>& l
             const EditResult r = StoreValueAsUser(image, definitions, def.category, def.instance,
                                                   def.item, Typed(def, line.value), false);
             if (r == EditResult::Rejected) {
-                reasons[k] = kRefused.in(lang) +
+                const auto cell = CellTexts(image, def.category, def.instance, def.item, lang);
+                const bool hidden = cell && Trimmed(cell->value) == kEmptyUnitField;
+                reasons[k] = (hidden ? kNotApplicableHere : kRefused).in(lang) +
                              Trimmed(HintText(image, def.category, def.instance, def.item, lang));
                 continue;
             }
