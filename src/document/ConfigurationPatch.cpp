@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace vk6 {
@@ -200,6 +201,18 @@ CodeLookup FindByCode(const std::string& text, Language)
     return found;
 }
 
+// Every parameter by its code as CodeText writes it.
+const std::unordered_map<std::string, std::vector<const ParameterDef*>>& CodeIndex()
+{
+    static const auto index = [] {
+        std::unordered_map<std::string, std::vector<const ParameterDef*>> byCode;
+        for (const ParameterDef& def : Catalogue())
+            byCode[CodeText(def)].push_back(&def);
+        return byCode;
+    }();
+    return index;
+}
+
 } // namespace
 
 ParsedPatch ParsePatch(std::string_view text, Language lang)
@@ -261,15 +274,23 @@ ParsedPatch ParsePatch(std::string_view text, Language lang)
                 parsed.lines.push_back(line);
             }
         } else if (f.size() == 2 || f.size() == 3) {
-            // By its code; the name of the text form tells apart the rows that share a code.
-            const CodeLookup found = FindByCode(Trimmed(f[0]), lang);
+            // By its code as the text form writes it (found at once), else as the data sheet's
+            // search takes a whole code ("in14 2"); the name of the text form tells apart the rows
+            // that share a code.
+            const std::string code = Trimmed(f[0]);
+            const auto& index = CodeIndex();
+            const auto written = index.find(code);
+            CodeLookup found;
+            if (written != index.end() && written->second.size() == 1)
+                found.def = written->second.front();
+            else
+                found = FindByCode(code, lang);
             const ParameterDef* def = found.def;
-            if (!def && f.size() == 3 && !found.nearest.empty()) {
+            if (!def && f.size() == 3 && written != index.end()) {
                 const std::string name = Trimmed(f[1]);
-                for (const ParameterDef& d : Catalogue())
-                    if (CodeText(d) == Trimmed(f[0]) &&
-                        (name == d.name(Language::English) || name == d.name(Language::Japanese)))
-                        def = &d;
+                for (const ParameterDef* d : written->second)
+                    if (name == d->name(Language::English) || name == d->name(Language::Japanese))
+                        def = d;
             }
             if (!def) {
                 std::string nearest;
