@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -73,6 +75,18 @@ std::optional<long long> LeadingNumber(const std::string& text)
     return ParseInteger(Trimmed(colon == std::string::npos ? t : t.substr(0, colon)));
 }
 
+// A whole decimal number ("120", "-12.50"), nothing around it.
+std::optional<double> DecimalNumber(const std::string& text)
+{
+    // Whatever the locale: the point is the decimal separator here, as in the data sheet.
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
 bool TakesChoices(const ParameterDef& def)
 {
     return def.choiceList != 0 || IsMenuOnly(def);
@@ -105,6 +119,10 @@ bool Holds(const ConfigImage& image, const PatchLine& line, Language lang, std::
         const auto a = LeadingNumber(want), b = LeadingNumber(have);
         return a && b && *a == *b;
     }
+    // A number typed as "120" holds where the cell shows "120.0".
+    const auto a = DecimalNumber(want), b = DecimalNumber(have);
+    if (a && b)
+        return std::abs(*a - *b) <= 1e-9 * std::max(1.0, std::abs(*b));
     return want == have;
 }
 
