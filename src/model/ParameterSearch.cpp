@@ -182,8 +182,8 @@ qsizetype EditDistance(QStringView a, QStringView b)
         for (qsizetype j = 1; j <= b.size(); ++j) {
             const auto uj = static_cast<std::size_t>(j);
             const qsizetype above = row[uj];
-            row[uj] = std::min({above + 1, row[uj - 1] + 1,
-                                diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[uj] =
+                std::min({above + 1, row[uj - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = above;
         }
     }
