@@ -15,12 +15,14 @@
 #include "model/DisplayLanguage.h"
 #include "model/FileStatus.h"
 #include "model/ParameterCatalogue.h"
+#include "model/ParameterSearch.h"
 #include "model/ParameterValues.h"
 #include "model/PrintedPage.h"
 #include "units/ConfigurationCheck.h"
 #include "units/ConfigurationText.h"
 #include "units/UnitDiff.h"
 
+#include <algorithm>
 #include <ostream>
 
 // The commands on a project file's parameters and its documents: new, sheet, get, hint, set,
@@ -29,13 +31,54 @@
 namespace vk6::cli {
 namespace {
 
-// Reads "CAT INST ITEM" from args[first..first+2].
-bool ParseCell(const std::vector<std::string>& args, std::size_t first, int cell[3])
+std::string Joined(const std::vector<std::string>& words)
 {
-    for (int k = 0; k < 3; ++k)
-        if (!ParseInt(args[first + static_cast<std::size_t>(k)], cell[k]))
-            return false;
-    return Find(cell[0], cell[1], cell[2]) != nullptr;
+    std::string text;
+    for (const std::string& w : words)
+        text += (text.empty() ? "" : ", ") + w;
+    return text;
+}
+
+// The parameter that args[first..] address, in `words` words: its code alone ("IN14-2") or
+// CAT INST ITEM. Null when they address none, with `problem` saying why and, for a code, which
+// codes were perhaps meant.
+const ParameterDef* ParseCell(const std::vector<std::string>& args, std::size_t first,
+                              std::size_t words, std::string& problem)
+{
+    if (words == 1) {
+        const std::string& code = args[first];
+        const Language lang = DisplayLanguage();
+        const CodeLookup found = FindByCode(code, lang);
+        if (found.def)
+            return found.def;
+        if (code.find_first_not_of(" \t") == std::string::npos) {
+            problem = "give a parameter's code or CAT INST ITEM";
+            return nullptr;
+        }
+        const std::size_t carriers = ParametersWithCode(code).size();
+        problem = carriers == 0
+                      ? "no parameter has the code " + code
+                      : "the code " + code + " names " + std::to_string(carriers) + " parameters";
+        // The columns of a category share a code, and each column's code names one of them; a
+        // code that several rows carry leaves only their numbers.
+        const bool named =
+            std::any_of(found.nearest.begin(), found.nearest.end(),
+                        [&](const std::string& n) { return FindByCode(n, lang).def; });
+        if (carriers > 0 && !named)
+            problem += ": use CAT INST ITEM";
+        else if (!found.nearest.empty())
+            problem += "; nearest: " + Joined(found.nearest);
+        return nullptr;
+    }
+    int cell[3];
+    bool numbers = true;
+    for (std::size_t k = 0; k < 3; ++k)
+        numbers = numbers && ParseInt(args[first + k], cell[k]);
+    if (const ParameterDef* def = numbers ? Find(cell[0], cell[1], cell[2]) : nullptr)
+        return def;
+    problem =
+        "no data-sheet parameter at " + args[first] + " " + args[first + 1] + " " + args[first + 2];
+    return nullptr;
 }
 
 } // namespace
@@ -80,46 +123,50 @@ int CommandSheet(const std::vector<std::string>& args, TCore& core, std::ostream
     return CliDone;
 }
 
-// get / hint FILE CAT INST ITEM
+// get / hint FILE CODE | FILE CAT INST ITEM
 int CommandCell(const std::vector<std::string>& args, bool hint, TCore& core, std::ostream& out,
                 std::ostream& err)
 {
-    int cell[3];
-    if (args.size() != 4)
-        return Usage(err, "give FILE CAT INST ITEM", hint ? "hint" : "get");
-    if (!ParseCell(args, 1, cell))
-        return Usage(err, "no data-sheet parameter at " + args[1] + " " + args[2] + " " + args[3],
-                     hint ? "hint" : "get");
+    const char* name = hint ? "hint" : "get";
+    if (args.size() != 2 && args.size() != 4)
+        return Usage(err, "give FILE CODE or FILE CAT INST ITEM", name);
+    std::string problem;
+    const ParameterDef* def = ParseCell(args, 1, args.size() - 1, problem);
+    if (!def)
+        return Usage(err, problem, name);
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
     const Language lang = DisplayLanguage();
     if (hint)
-        out << HintText(core.image(), cell[0], cell[1], cell[2], lang) << "\n";
+        out << HintText(core.image(), def->category, def->instance, def->item, lang) << "\n";
     else
-        out << CellTexts(core.image(), cell[0], cell[1], cell[2], lang)->value << "\n";
+        out << CellTexts(core.image(), def->category, def->instance, def->item, lang)->value
+            << "\n";
     return CliDone;
 }
 
+// set FILE CODE TEXT | FILE CAT INST ITEM TEXT
 int CommandSet(const std::vector<std::string>& args, TCore& core, std::ostream& out,
                std::ostream& err)
 {
-    int cell[3];
-    if (args.size() != 5)
-        return Usage(err, "set takes FILE CAT INST ITEM TEXT", "set");
-    if (!ParseCell(args, 1, cell))
-        return Usage(err, "no data-sheet parameter at " + args[1] + " " + args[2] + " " + args[3],
-                     "set");
+    if (args.size() != 3 && args.size() != 5)
+        return Usage(err, "set takes FILE CODE TEXT or FILE CAT INST ITEM TEXT", "set");
+    std::string problem;
+    const ParameterDef* def = ParseCell(args, 1, args.size() - 2, problem);
+    if (!def)
+        return Usage(err, problem, "set");
     if (!LoadToChange(core, args[0], err))
         return CliCannotRun;
     const Language lang = DisplayLanguage();
-    if (!core.setValueAsUser(cell[0], cell[1], cell[2], args[4])) {
+    const int cat = def->category, inst = def->instance, item = def->item;
+    if (!core.setValueAsUser(cat, inst, item, args.back())) {
         err << (lang == Language::Japanese ? "設定できません: " : "refused: ")
-            << HintText(core.image(), cell[0], cell[1], cell[2], lang) << "\n";
+            << HintText(core.image(), cat, inst, item, lang) << "\n";
         return CliNo;
     }
     if (const int status = SaveTo(core, args[0], err); status != CliDone)
         return status;
-    out << CellTexts(core.image(), cell[0], cell[1], cell[2], lang)->value << "\n";
+    out << CellTexts(core.image(), cat, inst, item, lang)->value << "\n";
     return CliDone;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Language.h"
+#include "model/ParameterDef.h"
 
 #include <cstddef>
 #include <string>
@@ -32,5 +33,24 @@ struct ParameterMatch {
 // "デジタル"). A text of blanks finds nothing.
 std::vector<ParameterMatch> FindParameters(std::string_view typed, Language lang,
                                            std::size_t limit = 50);
+
+// The parameter a whole code names, by the data sheet's search rule for whole codes (group 1 of
+// FindParameters: "C01", "IN14-2", "in14 2", full-width forms...). `def` is null when no
+// parameter or more than one has that code; `nearest` then holds up to five codes (as
+// CodeText writes them) that the user may have meant, best first.
+struct CodeLookup {
+    const ParameterDef* def = nullptr;
+    std::vector<std::string> nearest;
+};
+CodeLookup FindByCode(std::string_view text, Language lang);
+
+// Every parameter that a whole code names (group 1 of FindParameters), in catalogue order: one
+// for the codes FindByCode finds, several for a code that more than one parameter carries.
+std::vector<const ParameterDef*> ParametersWithCode(std::string_view text);
+
+// How a parameter's code is written for people and for FindByCode: the catalogue code without
+// its leading blanks, followed by "-" and the column number (ColumnNumber) in a category with
+// more than one value column ("IN14-2", "P-0").
+std::string CodeText(const ParameterDef& def);
 
 } // namespace vk6

@@ -1,28 +1,12 @@
 #include "units/ConfigurationText.h"
 
 #include "model/ParameterCatalogue.h"
+#include "model/ParameterSearch.h"
 #include "model/ParameterValues.h"
 #include "units/UnitDiff.h"
 #include "units/UnitRecord.h"
 
-#include <algorithm>
-#include <string_view>
-
 namespace vk6 {
-namespace {
-
-// The code as FindParameters takes it for this one parameter.
-std::string CodeText(const ParameterDef& def)
-{
-    std::string_view code = def.code;
-    code.remove_prefix(std::min(code.find_first_not_of(' '), code.size()));
-    std::string text(code);
-    if (CategoryRow(def.category)->columns > 1)
-        text += '-' + std::to_string(ColumnNumber(def.category, def.instance));
-    return text;
-}
-
-} // namespace
 
 std::string ConfigurationText(const ConfigImage& image,
                               const ComputationDefinitionTable& definitions, Language lang)

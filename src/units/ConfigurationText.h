@@ -18,9 +18,10 @@ namespace vk6 {
 // then every registered unit's fields as
 //     UNIT <TAB> n <TAB> field <TAB> value text
 //
-// CODE is the catalogue code without its leading blanks; in a category with several value columns
-// it is followed by '-' and the column's number as the data sheet heads it ("IN14-2", "P-0"): the
-// form in which FindParameters finds that one parameter first. Where a category of one column
+// CODE is the parameter's CodeText: the catalogue code without its leading blanks; in a category
+// with several value columns followed by '-' and the column's number as the data sheet heads it
+// ("IN14-2", "P-0"): the form in which FindParameters finds that one parameter first and
+// FindByCode finds it. Where a category of one column
 // repeats a code (UF.SET and UF-01..UF-08 of both UF keys, DI.TOP and DI.NBR of the six digital
 // input programs, Loc of the five KEYLOCK bits) the code finds every parameter that carries it, in
 // catalogue order, and the name tells the lines apart. The name is in `lang`; the value text is

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 #include "document/Version.h"
 #include "model/ParameterCatalogue.h"
+#include "model/ParameterSearch.h"
 #include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
 #include "support/CliRun.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -125,6 +127,99 @@ TEST_F(CliTest, GetSetAndHintUseTheDataSheetRules)
     EXPECT_EQ(Vk6({"get", file, "2", "7", "1"}).status, 2); // no such parameter
     EXPECT_EQ(Vk6({"get", file, "2", "x", "1"}).status, 2);
     EXPECT_EQ(Vk6({"set", file, "1", "1", "7"}).status, 2);
+}
+
+// A parameter by its code is the parameter by its numbers: the hint, which names the cell and its
+// addresses, tells every parameter apart.
+TEST_F(CliTest, GetAndHintTakeEveryUniqueCode)
+{
+    const std::string file = path("c.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    std::map<std::string, int> carriers;
+    for (const ParameterDef& d : Catalogue())
+        ++carriers[CodeText(d)];
+    int checked = 0;
+    for (const ParameterDef& d : Catalogue()) {
+        const std::string code = CodeText(d);
+        if (carriers[code] != 1)
+            continue;
+        for (const char* command : {"get", "hint"}) {
+            const CliRun byNumbers = Vk6({command, file, std::to_string(d.category),
+                                          std::to_string(d.instance), std::to_string(d.item)});
+            ASSERT_EQ(byNumbers.status, 0) << byNumbers.err;
+            const CliRun byCode = Vk6({command, file, code});
+            EXPECT_EQ(byCode.status, 0) << command << " " << code << ": " << byCode.err;
+            EXPECT_EQ(byCode.out, byNumbers.out) << command << " " << code;
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, kParameterCount - 35);
+}
+
+TEST_F(CliTest, SetAndHintByCode)
+{
+    const std::string file = path("d.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+
+    CliRun r = Vk6({"set", file, "C07", "105.06"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "105.1\n");
+    EXPECT_EQ(Vk6({"get", file, "1", "1", "7"}).out, "105.1\n");
+    // Input 2 used, then its digital filter typed as an input method writes it.
+    EXPECT_EQ(Vk6({"set", file, "IN01-2", "1"}).out, "1: used\n");
+    r = Vk6({"set", file, "ｉｎ１４－２", "2.5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2.5\n");
+    EXPECT_EQ(Vk6({"get", file, "2", "2", "14"}).out, "2.5\n");
+    EXPECT_EQ(Vk6({"get", file, "2", "1", "14"}).out, "-----\n"); // input 1 is not used
+    // PID group 3 is the fourth column.
+    EXPECT_EQ(Vk6({"set", file, "p-3", "42"}).out, "42.0\n");
+    EXPECT_EQ(Vk6({"get", file, "4", "4", "1"}).out, "42.0\n");
+    EXPECT_EQ(Vk6({"get", file, "4", "3", "1"}).out, "100.0\n");
+    EXPECT_EQ(Vk6({"--lang", "ja", "hint", file, "C02"}).out,
+              Vk6({"--lang", "ja", "hint", file, "1", "1", "2"}).out);
+
+    // A refused value by code: exit 1, the file untouched.
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    r = Vk6({"set", file, "C07", "110.1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("refused: ", 0), 0u) << r.err;
+
+    // A code that names no single parameter is a usage error naming the codes perhaps meant.
+    const struct {
+        std::vector<std::string> args;
+        const char* problem;
+    } mistakes[] = {
+        {{"get", file, "IN99"},
+         "no parameter has the code IN99; nearest: IN09-1, IN09-2, IN09-3, IN09-4, IN09-5"},
+        {{"get", file, "C1"}, "no parameter has the code C1; nearest: C10, C11, C12, C13, C14"},
+        {{"hint", file, "zzz"}, "no parameter has the code zzz"},
+        {{"get", file, " "}, "give a parameter's code or CAT INST ITEM"},
+        {{"set", file, "Q01", "1"}, "no parameter has the code Q01; nearest: C01"},
+        {{"get", file, "IN14"},
+         "the code IN14 names 6 parameters; nearest: IN14-1, IN14-2, IN14-3, IN14-4, IN14-5"},
+        {{"get", file, "Loc"}, "the code Loc names 5 parameters: use CAT INST ITEM"},
+        {{"set", file, "DI.TOP", "1"}, "the code DI.TOP names 6 parameters: use CAT INST ITEM"},
+        {{"hint", file, "UF-01"}, "the code UF-01 names 2 parameters: use CAT INST ITEM"},
+        {{"get", file, "C01", "1"}, "give FILE CODE or FILE CAT INST ITEM"},
+        {{"set", file, "C07"}, "set takes FILE CODE TEXT or FILE CAT INST ITEM TEXT"},
+        {{"set", file, "C07", "1", "7", "1", "1"},
+         "set takes FILE CODE TEXT or FILE CAT INST ITEM TEXT"},
+    };
+    for (const auto& m : mistakes) {
+        SCOPED_TRACE(m.args[2]);
+        r = Vk6(m.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(r.err.rfind(std::string("vk6: ") + m.problem + "\nusage: vk6 [--lang ja|en] " +
+                                  m.args[0] + " ...\n",
+                              0),
+                  0u)
+            << r.err;
+    }
+    std::ifstream again(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), bytes);
 }
 
 TEST_F(CliTest, ExportsWriteTheirFiles)

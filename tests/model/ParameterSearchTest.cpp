@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -192,4 +194,92 @@ TEST(ParameterSearch, Limit)
     EXPECT_TRUE(Found("a", 0).empty());
     // A limit inside the exact group cuts it.
     EXPECT_EQ(Found("in14", 2), Columns(2, 14, 2));
+}
+
+TEST(ParameterSearch, CodeTextIsTheCodeWithItsColumn)
+{
+    EXPECT_EQ(CodeText(*Find(1, 1, 1)), "C01");     // one column: the code alone
+    EXPECT_EQ(CodeText(*Find(2, 2, 14)), "IN14-2"); // input 2
+    EXPECT_EQ(CodeText(*Find(4, 1, 1)), "P-0");     // PID groups are numbered from 0
+    EXPECT_EQ(CodeText(*Find(4, 4, 1)), "P-3");
+}
+
+TEST(ParameterSearch, EveryUniqueCodeTextFindsItsParameter)
+{
+    std::map<std::string, int> carriers;
+    for (const ParameterDef& d : Catalogue())
+        ++carriers[CodeText(d)];
+
+    int unique = 0;
+    for (const ParameterDef& d : Catalogue()) {
+        const std::string code = CodeText(d);
+        const int n = carriers[code];
+        EXPECT_EQ(ParametersWithCode(code).size(), static_cast<std::size_t>(n)) << code;
+        for (const Language lang : {Language::Japanese, Language::English}) {
+            const CodeLookup found = FindByCode(code, lang);
+            if (n == 1) {
+                EXPECT_EQ(found.def, &d) << code;
+                EXPECT_TRUE(found.nearest.empty()) << code;
+            } else {
+                // A code that several parameters of one column carry names none of them.
+                EXPECT_EQ(found.def, nullptr) << code;
+                EXPECT_EQ(found.nearest, std::vector<std::string>{code}) << code;
+            }
+        }
+        unique += n == 1;
+    }
+    // Only UF.SET, UF-01..UF-08 (twice each), DI.TOP, DI.NBR (six each) and Loc (five) repeat.
+    EXPECT_EQ(unique, kParameterCount - 2 * 9 - 2 * 6 - 5);
+}
+
+TEST(ParameterSearch, FindByCodeOtherFormsAndNearest)
+{
+    using Codes = std::vector<std::string>;
+    const struct {
+        std::string typed;
+        std::optional<Cell> cell; // the parameter found, or none
+        Codes nearest;
+    } cases[] = {
+        // The forms in which the search finds one parameter by its whole code.
+        {"Ｃ０１", Cell{1, 1, 1}, {}},
+        {" c01 ", Cell{1, 1, 1}, {}},
+        {"in14 2", Cell{2, 2, 14}, {}},
+        {"ｉｎ１４－２", Cell{2, 2, 14}, {}},
+        {"IN14#2", Cell{2, 2, 14}, {}},
+        {"P3", Cell{4, 4, 1}, {}},
+        {"p 03", Cell{4, 4, 1}, {}},
+        // Nothing to find, nothing to suggest.
+        {"", std::nullopt, {}},
+        {"   ", std::nullopt, {}},
+        {"zzz", std::nullopt, {}},
+        {std::string(100000, 'x'), std::nullopt, {}},
+        // The code of every column: its columns, in order.
+        {"IN14", std::nullopt, {"IN14-1", "IN14-2", "IN14-3", "IN14-4", "IN14-5"}},
+        {"pv-in", std::nullopt, {"PV-IN-1", "PV-IN-2"}},
+        // Unknown: first the codes that begin with the text...
+        {"C1", std::nullopt, {"C10", "C11", "C12", "C13", "C14"}},
+        {"IN14-", std::nullopt, {"IN14-1", "IN14-2", "IN14-3", "IN14-4", "IN14-5"}},
+        {"pid", std::nullopt, {"PID.TP-1", "PID.NO-1", "PID.TP-2", "PID.NO-2"}},
+        // ... else those a slip or two away, the closest first.
+        {"IN99", std::nullopt, {"IN09-1", "IN09-2", "IN09-3", "IN09-4", "IN09-5"}},
+        {"IN142", std::nullopt, {"IN14-2", "IN14-1", "IN14-3", "IN14-4", "IN14-5"}},
+        {"IN14-7", std::nullopt, {"IN14-1", "IN14-2", "IN14-3", "IN14-4", "IN14-5"}},
+        {"Q01", std::nullopt, {"C01"}},
+        {"Lox", std::nullopt, {"Loc"}},
+        {"P8", std::nullopt, {"P-0", "P-1", "P-2", "P-3", "P-4"}},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.typed.substr(0, 20);
+        const CodeLookup found = FindByCode(c.typed, Language::English);
+        if (c.cell) {
+            ASSERT_NE(found.def, nullptr) << shown;
+            EXPECT_EQ(Cell(found.def->category, found.def->instance, found.def->item), *c.cell)
+                << shown;
+            // The first of the search's matches is the parameter the whole code names.
+            EXPECT_EQ(Found(c.typed, 1), std::vector<Cell>{*c.cell}) << shown;
+        } else {
+            EXPECT_EQ(found.def, nullptr) << shown;
+        }
+        EXPECT_EQ(found.nearest, c.nearest) << shown;
+    }
 }
