@@ -26,8 +26,11 @@ namespace {
 constexpr BiText kUnreadable{"読めない行です", "not a line of differences, text form or template"};
 constexpr BiText kNoParameter{"この番号のパラメータはありません", "no parameter has these numbers"};
 constexpr BiText kUnknownCode{"このコードのパラメータはありません", "no parameter has this code"};
-constexpr BiText kAmbiguousCode{"このコードは複数のパラメータにあります: ",
-                                "this code names several parameters: "};
+constexpr BiText kAmbiguousCode{
+    "このコードは %1 個のパラメータにあります (テキスト形式の名前の列か、差分の番号で区別します)",
+    "this code names %1 parameters (tell them apart by the name column of the text form, or by "
+    "the numbers of a difference)"};
+constexpr BiText kNearest{"; 近いコード: ", "; nearest: "};
 constexpr BiText kNoUnit{"ユニット番号は 1～50 です", "a unit number is 1..50"};
 constexpr BiText kNoField{"ユニットにこの項目はありません", "a unit has no such field"};
 constexpr BiText kRefused{"設定できません: ", "refused: "};
@@ -192,33 +195,6 @@ private:
     std::string m_said;
 };
 
-// FIXME-BEFORE-MERGE: stands in for FindByCode/CodeText until the code lookup lands.
-std::string CodeText(const ParameterDef& def)
-{
-    std::string code = Trimmed(def.code);
-    if (CategoryRow(def.category)->columns > 1)
-        code += "-" + std::to_string(ColumnNumber(def.category, def.instance));
-    return code;
-}
-struct CodeLookup {
-    const ParameterDef* def = nullptr;
-    std::vector<std::string> nearest;
-};
-CodeLookup FindByCode(const std::string& text, Language)
-{
-    CodeLookup found;
-    for (const ParameterDef& d : Catalogue())
-        if (CodeText(d) == text) {
-            found.nearest.push_back(CodeText(d));
-            found.def = found.def ? nullptr : &d;
-            if (found.nearest.size() > 1)
-                found.def = nullptr;
-        }
-    if (found.def)
-        found.nearest.clear();
-    return found;
-}
-
 // Every parameter by its code as CodeText writes it.
 const std::unordered_map<std::string, std::vector<const ParameterDef*>>& CodeIndex()
 {
@@ -311,14 +287,17 @@ ParsedPatch ParsePatch(std::string_view text, Language lang)
                         def = d;
             }
             if (!def) {
+                // Several rows with this code (named by their numbers in a diff), or none: the
+                // codes the user may have meant.
+                const std::size_t rows = ParametersWithCode(code).size();
                 std::string nearest;
                 for (const std::string& n : found.nearest)
                     nearest += (nearest.empty() ? "" : ", ") + n;
-                problem(found.nearest.empty() || found.nearest.size() == 1
-                            ? kUnknownCode.in(lang) + (nearest.empty()
-                                                           ? std::string()
-                                                           : std::string(" (") + nearest + ")")
-                            : kAmbiguousCode.in(lang) + nearest);
+                if (rows > 1)
+                    problem(QString::fromUtf8(kAmbiguousCode.in(lang)).arg(rows).toStdString());
+                else
+                    problem(kUnknownCode.in(lang) +
+                            (nearest.empty() ? std::string() : kNearest.in(lang) + nearest));
             } else {
                 line.parameter = def;
                 line.value = f.back();

@@ -84,7 +84,8 @@ TEST_F(CliPatchTest, RejectedLinesAreNamedAndNothingIsSaved)
                                     "Loc\t1\n"     // a code on several rows
                                     "UNIT 4\tH1 source\t9111\n" // a unit that is not registered
                                     "UNIT 60\tformula\t1\n"
-                                    "garbage\n");
+                                    "garbage\n"
+                                    "Q01\t5\n"); // a slip
     struct Reason {
         int line;
         const char* en;
@@ -93,11 +94,13 @@ TEST_F(CliPatchTest, RejectedLinesAreNamedAndNothingIsSaved)
     const Reason reasons[] = {
         {6, "line 6: no parameter has this code\n  ZZZ\t1\n",
          "行 6: このコードのパラメータはありません\n  ZZZ\t1\n"},
+        {13, "line 13: no parameter has this code; nearest: C01\n",
+         "行 13: このコードのパラメータはありません; 近いコード: C01\n"},
         {7, "line 7: refused: 1, 1     Valid settings: 0 to 30000", "行 7: 設定できません: 1, 1"},
         {8, "line 8: not applicable in this configuration: 3,14",
          "行 8: この構成では設定できません: 3,14"},
-        {9, "line 9: this code names several parameters: Loc, Loc, Loc, Loc, Loc\n",
-         "行 9: このコードは複数のパラメータにあります: Loc, Loc, Loc, Loc, Loc\n"},
+        {9, "line 9: this code names 5 parameters (tell them apart by the name column",
+         "行 9: このコードは 5 個のパラメータにあります"},
         {10, "line 10: the unit is not registered\n  UNIT 4\tH1 source\t9111\n",
          "行 10: ユニットが登録されていません\n"},
         {11, "line 11: a unit number is 1..50\n", "行 11: ユニット番号は 1～50 です\n"},

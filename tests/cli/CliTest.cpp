@@ -596,6 +596,7 @@ TEST_F(CliTest, HelpAndUsageErrorsShowTheSameUsage)
         {"trend", "--samples", "0"},
         {"records", "--device"},
         {"history", file, "extra"},
+        {"apply", file},
         {"backup", "--port", "0"},
         {"render", file, "x.pdf", "--page", "B5"},
         {"unit", file, "1", "--colour", "red"},

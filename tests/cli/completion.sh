@@ -52,6 +52,10 @@ expect "a.VK6 b.vk6 sub" vk6 history show ""
 expect "" vk6 history show a.VK6 ""
 expect "a.VK6 b.vk6 sub" vk6 history show a.VK6 abc ""
 expect "--instrument --lang" vk6 history --
+expect "a.VK6 b.vk6 sub" vk6 apply ""
+expect "a.VK6 b.vk6 c.txt sub" vk6 apply a.VK6 ""
+expect "--dry-run --lang --output --partial" vk6 apply a.VK6 c.txt --
+expect "a.VK6 b.vk6 sub" vk6 apply a.VK6 c.txt --output ""
 expect "a.VK6 b.vk6 sub" vk6 textconv ""
 expect "" vk6 textconv a.VK6 ""
 expect "--no-verify" vk6 write a.VK6 --n
