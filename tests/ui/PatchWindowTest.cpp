@@ -237,6 +237,10 @@ private slots:
                      qPrintable(rows.at(n).status));
         }
         QCOMPARE(dialog.summary()->text(), "2 lines accepted, 7 rejected, 1 left out");
+        // Under the list, the current line's reason whole (the list may cut it).
+        dialog.table()->setCurrentIndex(
+            model->index(RowOf(dialog, 3), TFormApplyPatch::TextColumn));
+        QCOMPARE(dialog.detail()->text(), "Line 3: " + rows.at(3).status);
         QVERIFY(SameImage(
             dialog.preview(),
             ApplyPatch(start, LinesNumbered({5, 6}), core.definitions(), Language::English).image));

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -41,6 +42,7 @@ constexpr BiText kHeading{"ファイル %1 の各行と、現在の構成デー�
 constexpr BiText kHint{"チェックした行だけを適用します。Space でチェックを切り替えます。",
                        "Only the ticked lines are applied. Space ticks or unticks the selected "
                        "lines."};
+constexpr BiText kDetail{"行 %1: %2", "Line %1: %2"};
 constexpr BiText kLine{"行", "Line"};
 constexpr BiText kText{"内容", "Text"};
 constexpr BiText kStatus{"状態", "Status"};
@@ -71,6 +73,19 @@ QString Shown(const std::string& line)
         field = field.trimmed();
     return fields.join(QStringLiteral("  |  "));
 }
+
+// A line cut short keeps its beginning and its end: what it names and the value it gives.
+class MiddleElided : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
 
 } // namespace
 
@@ -272,12 +287,23 @@ TFormApplyPatch::TFormApplyPatch(TCore& core, const std::string& patch, const QS
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
-    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->setTextElideMode(Qt::ElideRight); // a reason keeps its beginning
+    m_table->setItemDelegateForColumn(TextColumn, new MiddleElided(m_table));
     m_table->setTabKeyNavigation(false); // Tab goes on to the buttons
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->installEventFilter(this);
     layout->addWidget(m_table, 1);
+
+    // The current line's status whole, where the list has to cut it (a narrow screen).
+    m_detail = new QLabel(this);
+    m_detail->setObjectName(QStringLiteral("patchLineDetail"));
+    m_detail->setTextFormat(Qt::PlainText);
+    m_detail->setWordWrap(true);
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_detail->setMinimumHeight(2 * m_detail->fontMetrics().lineSpacing());
+    m_detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_detail);
 
     auto* hint = new QLabel(Tr(kHint), this);
     hint->setWordWrap(true);
@@ -302,6 +328,8 @@ TFormApplyPatch::TFormApplyPatch(TCore& core, const std::string& patch, const QS
     connect(m_apply, &QPushButton::clicked, this, &TFormApplyPatch::apply);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_model->ticked = [this] { recompute(); };
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TFormApplyPatch::showDetail);
 
     recompute();
     fitToContents();
@@ -366,6 +394,18 @@ void TFormApplyPatch::recompute()
     m_summary->setText(summary);
     m_apply->setEnabled(m_anythingToApply);
     m_model->refreshAll();
+    showDetail();
+}
+
+void TFormApplyPatch::showDetail()
+{
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid()) {
+        m_detail->clear();
+        return;
+    }
+    const PatchLinesModel::Row& row = m_model->rows[static_cast<std::size_t>(current.row())];
+    m_detail->setText(Tr(kDetail).arg(row.number).arg(row.status));
 }
 
 void TFormApplyPatch::apply()
@@ -418,8 +458,8 @@ void TFormApplyPatch::fitToContents()
     m_table->resizeColumnToContents(LineColumn);
     m_table->resizeColumnToContents(TextColumn);
     m_table->resizeColumnToContents(StatusColumn);
-    // The text at most half the list's width where the screen is narrow; the status takes the
-    // rest and both show the whole of a cut text as its tip.
+    // Where the screen is narrow, the text takes at most three fifths of the list's width and
+    // the status the rest; both show the whole of a cut text as its tip.
     const QScreen* screen =
         parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableGeometry().size() * 9 / 10 : QSize(1200, 700);
@@ -431,9 +471,10 @@ void TFormApplyPatch::fitToContents()
     int text = header->sectionSize(TextColumn);
     int status = header->sectionSize(StatusColumn);
     if (line + text + status > available) {
-        text = std::min(text, std::max((available - line) / 2, available - line - status));
+        text = std::min(text, std::max((available - line) * 3 / 5, available - line - status));
         header->resizeSection(TextColumn, text);
         status = available - line - text;
+        header->resizeSection(StatusColumn, status);
     }
     const int width = std::max(line + text + status + frame + margins, 560);
     const int rowsHigh =

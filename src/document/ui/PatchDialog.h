@@ -47,6 +47,8 @@ public:
 
     QTableView* table() const { return m_table; }
     QLabel* summary() const { return m_summary; }
+    // The current line's status, whole ("Line 8: refused: ...").
+    QLabel* detail() const { return m_detail; }
     QPushButton* applyButton() const { return m_apply; }
     // What Apply takes into the configuration: the start with the ticked lines that hold.
     const ConfigImage& preview() const { return m_preview; }
@@ -67,6 +69,8 @@ private:
     // current row is not.
     void toggleSelected();
     void fitToContents();
+    // The current row's status in full under the list.
+    void showDetail();
 
     TCore& m_core;
     ConfigImage m_start;
@@ -74,6 +78,7 @@ private:
     QString m_step;
     PatchLinesModel* m_model;
     QTableView* m_table;
+    QLabel* m_detail;
     QLabel* m_summary;
     QPushButton* m_apply;
     bool m_anythingToApply = false;
