@@ -832,7 +832,7 @@ private slots:
                  QStringList({"Compare with &file...", "Compare with &instrument...",
                               "Compare with &defaults", "Compare with &saved file", "",
                               "&Next difference", "&Previous difference", "&Take the other value",
-                              "&End comparison"}));
+                              "Save differences &as...", "&End comparison"}));
         QCOMPARE(TopLevelCaptions(bar[4]->menu()),
                  QStringList({"&Type setting...", "&History folder..."}));
 

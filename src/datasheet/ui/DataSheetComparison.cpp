@@ -2,15 +2,19 @@
 
 #include "datasheet/ui/Unitdatasheet.h"
 #include "document/UCore.h"
+#include "model/AtomicFile.h"
 #include "model/DisplayLanguage.h"
 #include "model/NativePath.h"
 #include "model/ProjectFile.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/FileMessages.h"
 #include "uikit/UiText.h"
+#include "units/UnitDiff.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
@@ -31,6 +35,15 @@ constexpr BiText kPrevious{"前の相違(&P)", "&Previous difference"};
 constexpr BiText kSaved{"保存ファイルと比較(&S)", "Compare with &saved file"};
 constexpr BiText kTake{"相手の値を採用(&T)", "&Take the other value"};
 constexpr BiText kEnd{"比較を終了(&E)", "&End comparison"};
+// S is Compare with saved file's.
+constexpr BiText kSaveDifferences{"差分を保存(&A)...", "Save differences &as..."};
+constexpr BiText kSaveDifferencesTitle{"差分を保存", "Save differences"};
+constexpr BiText kSaveDifferencesHint{
+    "相違をパッチファイルに保存します (編集 > 変更をファイルから適用 "
+    "で比較相手と同じ構成になります)",
+    "Saves the differences as a patch file (Edit > Apply changes from file makes a configuration "
+    "the one compared with)"};
+constexpr BiText kTextFilter{"テキストファイル (*.txt)", "Text files (*.txt)"};
 constexpr BiText kPanel{"相違", "Differences"};
 constexpr BiText kPanelTitle{"相違: %1 (%2件)", "Differences from %1 (%2)"};
 constexpr BiText kDefaultsLabel{"初期値", "defaults"};
@@ -59,6 +72,9 @@ DataSheetComparison::DataSheetComparison(TCore& core, TFormDataSheet* window)
     m_previous = m_menu->addAction(Tr(kPrevious));
     m_previous->setShortcut(Qt::SHIFT | Qt::Key_F8);
     m_take = m_menu->addAction(Tr(kTake));
+    m_saveDifferences = m_menu->addAction(Tr(kSaveDifferences));
+    m_saveDifferences->setObjectName("saveDifferencesAction");
+    m_saveDifferences->setStatusTip(Tr(kSaveDifferencesHint));
     m_end = m_menu->addAction(Tr(kEnd));
 
     m_panel = new QDockWidget(Tr(kPanel), window);
@@ -66,6 +82,9 @@ DataSheetComparison::DataSheetComparison(TCore& core, TFormDataSheet* window)
     m_panel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     m_list = new QListWidget(m_panel);
     m_list->setObjectName("differences");
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_list->addAction(m_saveDifferences);
+    m_list->addAction(m_end);
     m_panel->setWidget(m_list);
     window->addDockWidget(Qt::BottomDockWidgetArea, m_panel);
     m_panel->hide();
@@ -90,6 +109,20 @@ DataSheetComparison::DataSheetComparison(TCore& core, TFormDataSheet* window)
             m_core.takeOtherValue(category, instance, item);
     });
     connect(m_end, &QAction::triggered, this, [this] { m_core.endComparison(); });
+    connect(m_saveDifferences, &QAction::triggered, this, [this] {
+        QFileDialog dialog(m_window, Tr(kSaveDifferencesTitle));
+        PrepareFileDialog(dialog);
+        dialog.setObjectName("saveDifferencesDialog");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(Tr(kTextFilter));
+        dialog.setDefaultSuffix("txt");
+        const QFileInfo offered(defaultDifferencesPath());
+        dialog.setDirectory(offered.absolutePath());
+        dialog.selectFile(offered.fileName());
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            saveDifferences(dialog.selectedFiles().constFirst());
+    });
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* row) { goToRow(m_list->row(row)); });
     connect(m_list, &QListWidget::itemClicked, this,
@@ -106,6 +139,35 @@ bool DataSheetComparison::compareWithFile(const QString& path)
         return false;
     }
     m_core.compareWith(other, QFileInfo(path).fileName().toStdString());
+    return true;
+}
+
+QString DataSheetComparison::defaultDifferencesPath() const
+{
+    const QFileInfo file(FromNativePath(m_core.currentFilePath()));
+    const QString folder =
+        m_core.currentFilePath().empty() ? QDir::currentPath() : file.absolutePath();
+    const QString name =
+        QFileInfo(QString::fromStdString(m_core.currentFileName())).completeBaseName();
+    return QDir(folder).filePath(name + "-differences.txt");
+}
+
+bool DataSheetComparison::saveDifferences(const QString& path)
+{
+    const TCore::Comparison* comparison = m_core.comparison();
+    if (!comparison)
+        return false;
+    // The comparison is the image (ours) against the other (theirs): each line's last value is
+    // the other's, so the file takes the configuration to the one compared with.
+    std::string text;
+    for (const std::string& line : DiffLines(comparison->diff))
+        text += line + '\n';
+    if (const FileStatus written =
+            WriteFileAtomically(ToNativePath(path), text.data(), text.size());
+        !written) {
+        ShowFileError(m_window, written);
+        return false;
+    }
     return true;
 }
 
@@ -150,7 +212,7 @@ void DataSheetComparison::refresh()
 {
     const TCore::Comparison* comparison = m_core.comparison();
     m_list->clear();
-    for (QAction* action : {m_next, m_previous, m_take, m_end})
+    for (QAction* action : {m_next, m_previous, m_take, m_saveDifferences, m_end})
         action->setEnabled(comparison != nullptr);
     if (!comparison) {
         m_panel->hide();

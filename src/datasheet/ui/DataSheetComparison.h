@@ -32,11 +32,20 @@ public:
     QAction* previousAction() const { return m_previous; }
     QAction* takeOtherAction() const { return m_take; }
     QAction* endAction() const { return m_end; }
+    // "Save differences as...": the differences shown, as the lines `vk6 diff` prints, into a
+    // patch file that takes the configuration to the one compared with (Edit > "Apply changes
+    // from file..." or `vk6 apply`). Also in the panel's context menu.
+    QAction* saveDifferencesAction() const { return m_saveDifferences; }
 
     // Compares with the project file at `path`; false (with the file error) when it cannot be
     // read.
     bool compareWithFile(const QString& path);
     void compareWithDefaults();
+    // Writes the differences shown to `path` (UTF-8, a line each), replacing the file whole;
+    // false (with the file error) when it cannot be written or nothing is compared.
+    bool saveDifferences(const QString& path);
+    // The name the save dialog offers: "<file>-differences.txt" beside the configuration's file.
+    QString defaultDifferencesPath() const;
     // Moves to the next (or previous) differing cell after (before) the current one, wrapping
     // around; false when no cell differs.
     bool step(bool forward);
@@ -64,6 +73,7 @@ private:
     QAction* m_previous = nullptr;
     QAction* m_take = nullptr;
     QAction* m_end = nullptr;
+    QAction* m_saveDifferences = nullptr;
 };
 
 } // namespace vk6

@@ -280,6 +280,7 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     editMenu->addAction(d->commands->redoAction());
     editMenu->addSeparator();
     editMenu->addAction(d->commands->historyAction());
+    editMenu->addAction(d->commands->applyPatchAction());
     QMenu* display = menuBar()->addMenu(Tr({"表示(&D)", "&Display"}));
     display->addAction(d->graphAction);
     QMenu* communication = menuBar()->addMenu(Tr({"通信(&C)", "&Communication"}));

@@ -325,6 +325,7 @@ void TFormDesignSheet::Private::buildMenus()
     editMenu->addAction(commands->redoAction());
     editMenu->addSeparator();
     editMenu->addAction(commands->historyAction());
+    editMenu->addAction(commands->applyPatchAction());
 
     QMenu* display = bar->addMenu(Tr(kDisplayMenu));
     QMenu* bypassMenu = display->addMenu(Tr(kBypassMenu));

@@ -3,6 +3,7 @@
 #include "document/InstrumentBackup.h"
 #include "document/UCore.h"
 #include "document/ui/HistoryFolderDialog.h"
+#include "document/ui/PatchDialog.h"
 #include "document/ui/Unitdelete.h"
 #include "document/ui/VersionsDialog.h"
 #include "model/DisplayLanguage.h"
@@ -135,6 +136,12 @@ constexpr BiText kHistoryTitle{"変更の履歴", "History of changes"};
 // The first line of the history list: the configuration before its first change.
 constexpr BiText kHistoryStart{"<変更前>", "<before any change>"};
 constexpr BiText kClose{"閉じる", "Close"};
+constexpr BiText kApplyPatch{"変更をファイルから適用(&F)...", "Apply changes &from file..."};
+constexpr BiText kApplyPatchTitle{"変更をファイルから適用", "Apply changes from file"};
+constexpr BiText kApplyPatchHint{"ファイルに書かれた変更を確かめてから構成データに適用します",
+                                 "Applies the changes a file lists, after showing what each does"};
+constexpr BiText kPatchFilter{"テキストファイル (*.txt *.tsv *.diff);;すべてのファイル (*)",
+                              "Text files (*.txt *.tsv *.diff);;All files (*)"};
 constexpr BiText kSaveWithNote{"メモを付けて保存(&W)...", "Save &with note..."};
 constexpr BiText kSaveWithNoteHint{"履歴に記録する版にメモを付けて保存します",
                                    "Saves with a note on the version the history keeps"};
@@ -210,6 +217,17 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
     connect(m_undo, &QAction::triggered, this, [this] { m_core.history().undo(); });
     connect(m_redo, &QAction::triggered, this, [this] { m_core.history().redo(); });
     connect(m_historyAction, &QAction::triggered, this, [this] { showHistory(); });
+    m_applyPatch = new QAction(Tr(kApplyPatch), window);
+    m_applyPatch->setObjectName(QStringLiteral("applyPatchAction"));
+    m_applyPatch->setStatusTip(Tr(kApplyPatchHint));
+    connect(m_applyPatch, &QAction::triggered, this, [this] {
+        const QString current = PathOf(m_core.currentFilePath());
+        const QString path = AskOpenFileName(
+            m_window, Tr(kApplyPatchTitle),
+            current.isEmpty() ? QString() : QFileInfo(current).absolutePath(), Tr(kPatchFilter));
+        if (!path.isEmpty())
+            applyPatchFile(path);
+    });
     QUndoStack* history = &core.history();
     connect(history, &QUndoStack::indexChanged, this, [this] { refreshStepActions(); });
     connect(history, &QUndoStack::cleanChanged, this, [this] { refreshStepActions(); });
@@ -304,6 +322,17 @@ void TDocumentCommands::showHistory()
     m_history->show();
     m_history->raise();
     m_history->activateWindow();
+}
+
+bool TDocumentCommands::applyPatchFile(const QString& path)
+{
+    std::string text;
+    if (const FileStatus read = ReadPatchFile(path, text); !read) {
+        ShowFileError(m_window, read);
+        return false;
+    }
+    TFormApplyPatch dialog(m_core, text, QFileInfo(path).fileName(), m_window);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void TDocumentCommands::refreshHistoryActions()

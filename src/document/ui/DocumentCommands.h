@@ -74,6 +74,13 @@ public:
     QAction* historyAction() const { return m_historyAction; }
     // The history list, once shown (null before).
     QDialog* historyDialog() const { return m_history; }
+    // "Apply changes from file...": a patch file (the lines of `vk6 diff`, the text form or a
+    // template) chosen, read and shown line by line against the configuration (TFormApplyPatch),
+    // whose Apply takes the ticked lines as one step of the history, as `vk6 apply` would.
+    QAction* applyPatchAction() const { return m_applyPatch; }
+    // The patch at `path` shown for applying; true when its lines were applied. A file that
+    // cannot be read gets the file error and changes nothing.
+    bool applyPatchFile(const QString& path);
 
     // What is about to replace or drop the configuration.
     enum class Before { Closing, New, Open, Read };
@@ -123,6 +130,7 @@ private:
     QAction* m_redo;
     QAction* m_historyAction;
     QDialog* m_history = nullptr;
+    QAction* m_applyPatch;
     QAction* m_saveWithNote;
     QAction* m_versionsAction;
     QAction* m_historyFolder;
