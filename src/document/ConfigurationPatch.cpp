@@ -212,6 +212,9 @@ const std::unordered_map<std::string, std::vector<const ParameterDef*>>& CodeInd
 ParsedPatch ParsePatch(std::string_view text, Language lang)
 {
     ParsedPatch parsed;
+    // A byte order mark, as some editors write at the start of a UTF-8 file.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     int number = 0;
     std::size_t from = 0;
     while (from <= text.size()) {

@@ -129,9 +129,9 @@ TEST_F(CliPatchTest, RejectedLinesAreNamedAndNothingIsSaved)
     EXPECT_EQ(Vk6({"get", a, "2", "2", "4"}).out, "75.00\n");
     EXPECT_EQ(Vk6({"get", a, "2", "2", "2"}).out, "2\n");
 
-    // A number holds however it is typed: "35" where the cell shows "35.0"; from the standard
-    // input too.
-    EXPECT_EQ(Vk6({"apply", a, write("t.txt", "P-1\t35\nI-1\t120\n")}).status, 0);
+    // A number holds however it is typed: "35" where the cell shows "35.0".
+    EXPECT_EQ(Vk6({"apply", a, write("t.txt", "\xEF\xBB\xBFP-1\t35\r\nI-1\t120\r\n")}).status, 0)
+        << "a byte order mark and CR LF line ends";
     EXPECT_EQ(Vk6({"get", a, "4", "2", "1"}).out, "35.0\n");
 
     // Usage errors and a patch that cannot be read.
