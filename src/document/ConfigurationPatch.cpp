@@ -14,7 +14,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -45,11 +44,7 @@ constexpr BiText kUnitsRefused{"ユニットエディタが受け付けません
 
 std::string Trimmed(std::string_view text)
 {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
+    return std::string(TrimmedText(text));
 }
 
 std::vector<std::string> Fields(std::string_view line)
@@ -76,18 +71,6 @@ std::optional<long long> LeadingNumber(const std::string& text)
     const std::string t = Trimmed(text);
     const auto colon = t.find(':');
     return ParseInteger(Trimmed(colon == std::string::npos ? t : t.substr(0, colon)));
-}
-
-// A whole decimal number ("120", "-12.50"), nothing around it.
-std::optional<double> DecimalNumber(const std::string& text)
-{
-    // Whatever the locale: the point is the decimal separator here, as in the data sheet.
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
 }
 
 bool TakesChoices(const ParameterDef& def)
@@ -123,7 +106,7 @@ bool Holds(const ConfigImage& image, const PatchLine& line, Language lang, std::
         return a && b && *a == *b;
     }
     // A number typed as "120" holds where the cell shows "120.0".
-    const auto a = DecimalNumber(want), b = DecimalNumber(have);
+    const auto a = ParseReal(want), b = ParseReal(have);
     if (a && b)
         return std::abs(*a - *b) <= 1e-9 * std::max(1.0, std::abs(*b));
     return want == have;

@@ -98,4 +98,13 @@ long long ParseHexOrZero(std::string_view text)
     return ParseHex(text).value_or(0);
 }
 
+std::string_view TrimmedText(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
 } // namespace vk6

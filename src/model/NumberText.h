@@ -22,6 +22,9 @@ double ParseRealOrZero(std::string_view text);       // "-1.5", "1.", ".5"
 long long ParseIntegerOrZero(std::string_view text); // "-12"; "1.5" is not an integer
 long long ParseHexOrZero(std::string_view text);     // "-1F", "0C04"
 
+// `text` without the blanks, tabs and carriage returns around it.
+std::string_view TrimmedText(std::string_view text);
+
 // A whole decimal number and nothing else ("-12"); none for any other text.
 std::optional<long long> ParseInteger(std::string_view text);
 // A decimal number with an optional point and no exponent ("-1.5", "1.", ".5"), and nothing else;

@@ -20,11 +20,7 @@ constexpr BiText kCannotDisconnect{"端子の接続は外せません",
 
 std::string Trimmed(std::string_view text)
 {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
+    return std::string(TrimmedText(text));
 }
 
 // A signal or menu value by its number ("9111", "3") or its label ("9111:AI1", "ON").
