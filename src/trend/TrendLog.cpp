@@ -66,6 +66,15 @@ std::string Values(const std::array<int16_t, kTrendChannels>& values)
 
 std::string Header(Language lang, bool realtime, const TrendChannels& channels, int count)
 {
+    return TrendLogHeader(lang, realtime, {channels[0].name, channels[1].name, channels[2].name},
+                          channels[3].code, count);
+}
+
+} // namespace
+
+std::string TrendLogHeader(Language lang, bool realtime, const std::array<std::string, 3>& names,
+                           int cycleSeconds, int count)
+{
     const bool ja = lang == Language::Japanese;
     std::string s;
     if (realtime)
@@ -75,14 +84,12 @@ std::string Header(Language lang, bool realtime, const TrendChannels& channels, 
     s += std::string(kCopyright) + "\r\n\r\n";
     if (!realtime)
         s += (ja ? "個数," : "Number,") + std::to_string(count) + "\r\n";
-    s += (ja ? "周期," : "Cycle,") + std::to_string(channels[3].code) + "\r\n";
-    for (int k = 0; k < kTrendChannels; ++k)
+    s += (ja ? "周期," : "Cycle,") + std::to_string(cycleSeconds) + "\r\n";
+    for (int k = 0; k < 3; ++k)
         s += (ja ? "グラフ" : "Graph ") + std::to_string(k + 1) + "," +
-             channels[static_cast<std::size_t>(k)].name + (k == 2 ? "\r\n\r\n" : "\r\n");
+             names[static_cast<std::size_t>(k)] + (k == 2 ? "\r\n\r\n" : "\r\n");
     return s;
 }
-
-} // namespace
 
 std::string TrendLogFolder()
 {

@@ -32,6 +32,12 @@ std::string TrendTimeText(const QDateTime& when);
 // of `cycleSeconds`: the records are taken to end at the read-out, so the newest carries `end`.
 QDateTime RecordTime(const QDateTime& end, int count, int cycleSeconds, int k);
 
+// The header of a log (UTF-8, CR LF line ends, up to the blank line before the rows): the title of
+// a realtime or a record log, the copyright, the "Number" of records (a record log), the cycle in
+// seconds and the three channel names as given.
+std::string TrendLogHeader(Language lang, bool realtime, const std::array<std::string, 3>& names,
+                           int cycleSeconds, int count);
+
 class TrendLog {
 public:
     TrendLog();

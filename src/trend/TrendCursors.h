@@ -1,0 +1,46 @@
+#pragma once
+
+#include "trend/TrendSeries.h"
+
+#include <optional>
+#include <string>
+
+// What the cursor panel shows of a trace between cursors A and B.
+
+namespace vk6 {
+
+struct CursorStatistics {
+    std::optional<double> valueA; // held at A (TrendSeries::valueAt)
+    std::optional<double> valueB; // held at B
+    double deltaT = 0;            // tB - tA, seconds
+    std::optional<double> deltaY; // yB - yA
+    // Over the stretch between the cursors (see CursorStatisticsOf).
+    std::optional<double> min;
+    std::optional<double> max;
+    std::optional<double> peakToPeak;    // max - min
+    std::optional<double> mean;          // time-weighted
+    std::optional<double> ratePerMinute; // deltaY / deltaT x 60
+};
+
+// The statistics of `trace` between the cursor times `tA` and `tB` (seconds, either order).
+//
+// The stretch runs from the earlier cursor to the later, both included. Its min and max are taken
+// over the samples in it and, when no sample lies exactly at its start, over the value held there
+// (the sample before it), because that value shows on the chart from the start on. Before the first
+// sample the trace has no value: a stretch that begins earlier begins at the first sample.
+//
+// The mean is time-weighted: each value counts for as long as it is held (up to the next sample,
+// the last one up to the end of the stretch), as the chart shows it, so that a burst of quick
+// samples weighs no more than the time it covers.
+//
+// Whatever cannot be worked out is left without a value (never NaN): the values and deltaY before
+// the first sample; everything but deltaT when the whole stretch lies before it; the mean over a
+// stretch of no length (A = B, or only the instant of the first sample); the rate when A = B. Min,
+// max and the mean take O(log n) (the pyramid and the running integral of the series).
+CursorStatistics CursorStatisticsOf(const TrendSeries& trace, double tA, double tB);
+
+// A value as the panel shows it: `decimals` digits after the point (0..9, the trace's own),
+// whatever the locale; "---" when there is none.
+std::string FormatTrendValue(std::optional<double> value, int decimals);
+
+} // namespace vk6

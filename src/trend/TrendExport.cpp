@@ -1,0 +1,39 @@
+#include "trend/TrendExport.h"
+
+#include "model/AtomicFile.h"
+#include "model/NumberText.h"
+#include "model/TextEncoding.h"
+#include "trend/TrendLog.h"
+#include "trend/TrendLogReader.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace vk6 {
+
+FileStatus ExportTrendLogRange(const std::string& path, const TrendLogContents& log,
+                               qint64 fromMsecs, qint64 toMsecs)
+{
+    const qint64 from = std::min(fromMsecs, toMsecs);
+    const qint64 to = std::max(fromMsecs, toMsecs);
+    std::string rows;
+    int count = 0;
+    for (const TrendLogPoint& p : log.points) {
+        if (p.msecsSinceEpoch < from || p.msecsSinceEpoch > to)
+            continue;
+        if (!log.realtime)
+            rows += std::to_string(count) + ",\t";
+        rows += TrendTimeText(QDateTime::fromMSecsSinceEpoch(p.msecsSinceEpoch)) + ",\t";
+        for (double v : p.values)
+            rows += FormatFixed(v, 1) + ",\t";
+        rows += "\r\n";
+        ++count;
+    }
+    const std::string bytes = EncodeForFile(
+        TrendLogHeader(log.language, log.realtime, log.names, log.cycleSeconds, count) + rows,
+        log.language);
+    return WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+} // namespace vk6

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "trend/TrendSeries.h"
+
+#include <array>
+#include <optional>
+
+// A reference run laid over the current one: the offset that moves the reference's times onto the
+// current run's time axis, and the differences between the two at a cursor. Times in seconds.
+
+namespace vk6 {
+
+enum class ReferenceAlignment {
+    Starts,  // the first sample of the reference at the first sample of the current run
+    CursorA, // the reference's cursor A at the current run's cursor A
+    Typed,   // an offset the user typed
+};
+
+struct ReferenceAlignmentInput {
+    ReferenceAlignment alignment = ReferenceAlignment::Starts;
+    double referenceStart = 0; // Starts: the first sample of each run
+    double currentStart = 0;
+    double referenceCursorA = 0; // CursorA: cursor A in each run
+    double currentCursorA = 0;
+    double typedOffset = 0; // Typed
+};
+
+// The offset (seconds) added to a reference time to place it on the current run's axis: current -
+// reference of the two times aligned, or the typed offset. A time or offset that is not finite
+// gives 0 (the runs as they are).
+double ReferenceOffset(const ReferenceAlignmentInput& input);
+
+// Where a reference point at `referenceTime` shows on the current run's axis.
+inline double ReferenceTimeOnCurrent(double referenceTime, double offset)
+{
+    return referenceTime + offset;
+}
+
+// The first sample of each trace of a run (the earliest of the three); none when the run is empty.
+std::optional<double> RunStart(const std::array<TrendSeries, 3>& traces);
+
+// At cursor `t` on the current axis, per trace: the current value minus the reference's value at
+// t - offset (each the value held there, TrendSeries::valueAt); none where either has no value.
+std::array<std::optional<double>, 3>
+ReferenceDifferences(const std::array<TrendSeries, 3>& current,
+                     const std::array<TrendSeries, 3>& reference, double offset, double t);
+
+} // namespace vk6

@@ -1,0 +1,158 @@
+#include "trend/TrendSeries.h"
+
+#include "trend/TrendLogReader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace vk6 {
+
+bool TrendSeries::append(double t, double v)
+{
+    if (!std::isfinite(t) || !std::isfinite(v) ||
+        m_samples.size() >= std::numeric_limits<uint32_t>::max())
+        return false;
+    if (m_samples.empty()) {
+        m_integral.push_back(0);
+    } else {
+        const TrendSample& last = m_samples.back();
+        t = std::max(t, last.t);
+        m_integral.push_back(m_integral.back() + last.v * (t - last.t));
+    }
+    m_samples.push_back({t, v});
+    buildBuckets();
+    return true;
+}
+
+void TrendSeries::clear()
+{
+    m_samples.clear();
+    m_integral.clear();
+    m_levels.clear();
+}
+
+// Makes the buckets that the newest sample completes: on level 1 every second sample completes
+// one, on level 2 every fourth, and so on.
+void TrendSeries::buildBuckets()
+{
+    const std::size_t n = m_samples.size();
+    for (std::size_t level = 1; n % (std::size_t{1} << level) == 0; ++level) {
+        if (m_levels.size() < level)
+            m_levels.emplace_back();
+        Bucket left;
+        Bucket right;
+        if (level == 1) {
+            left = {static_cast<uint32_t>(n - 2), static_cast<uint32_t>(n - 2)};
+            right = {static_cast<uint32_t>(n - 1), static_cast<uint32_t>(n - 1)};
+        } else {
+            const std::vector<Bucket>& below = m_levels[level - 2];
+            left = below[below.size() - 2];
+            right = below.back();
+        }
+        m_levels[level - 1].push_back(
+            {m_samples[right.min].v < m_samples[left.min].v ? right.min : left.min,
+             m_samples[right.max].v > m_samples[left.max].v ? right.max : left.max});
+    }
+}
+
+std::size_t TrendSeries::lowerIndex(double t) const
+{
+    return static_cast<std::size_t>(
+        std::lower_bound(m_samples.begin(), m_samples.end(), t,
+                         [](const TrendSample& s, double time) { return s.t < time; }) -
+        m_samples.begin());
+}
+
+std::size_t TrendSeries::upperIndex(double t) const
+{
+    return static_cast<std::size_t>(
+        std::upper_bound(m_samples.begin(), m_samples.end(), t,
+                         [](double time, const TrendSample& s) { return time < s.t; }) -
+        m_samples.begin());
+}
+
+std::optional<double> TrendSeries::valueAt(double t) const
+{
+    const std::size_t after = upperIndex(t);
+    if (after == 0)
+        return std::nullopt;
+    return m_samples[after - 1].v;
+}
+
+TrendExtremes TrendSeries::extremes(std::size_t first, std::size_t last) const
+{
+    TrendExtremes best{first, first};
+    // From `first` on, the largest whole bucket that starts here and ends by `last` each time:
+    // the buckets grow towards the middle of the stretch and shrink towards its end.
+    for (std::size_t i = first; i < last;) {
+        const auto room = static_cast<std::size_t>(std::bit_width(last - i) - 1);
+        const auto aligned = i == 0 ? room : static_cast<std::size_t>(std::countr_zero(i));
+        const std::size_t level = std::min({room, aligned, m_levels.size()});
+        Bucket b{static_cast<uint32_t>(i), static_cast<uint32_t>(i)};
+        if (level > 0)
+            b = m_levels[level - 1][i >> level];
+        if (m_samples[b.min].v < m_samples[best.min].v)
+            best.min = b.min;
+        if (m_samples[b.max].v > m_samples[best.max].v)
+            best.max = b.max;
+        i += std::size_t{1} << level;
+    }
+    return best;
+}
+
+double TrendSeries::integralTo(double t) const
+{
+    const std::size_t after = upperIndex(t);
+    if (after == 0)
+        return 0;
+    const TrendSample& s = m_samples[after - 1];
+    return m_integral[after - 1] + s.v * (t - s.t);
+}
+
+std::vector<TrendSample> TrendSeries::envelope(double t0, double t1, int columns) const
+{
+    std::vector<TrendSample> out;
+    if (m_samples.empty() || !(t0 < t1) || columns < 1)
+        return out;
+    const std::size_t first = lowerIndex(t0);
+    const std::size_t last = upperIndex(t1);
+    if (first > 0)
+        out.push_back(m_samples[first - 1]);
+    const auto n = static_cast<std::size_t>(columns);
+    if (last - first < 2 * n) {
+        out.insert(out.end(), m_samples.begin() + static_cast<std::ptrdiff_t>(first),
+                   m_samples.begin() + static_cast<std::ptrdiff_t>(last));
+    } else {
+        out.reserve(2 * n + 2);
+        std::size_t from = first;
+        for (std::size_t c = 0; c < n && from < last; ++c) {
+            const std::size_t to = c + 1 == n
+                                       ? last
+                                       : lowerIndex(t0 + (t1 - t0) * static_cast<double>(c + 1) /
+                                                             static_cast<double>(n));
+            if (from < to) {
+                const TrendExtremes e = extremes(from, to);
+                out.push_back(m_samples[std::min(e.min, e.max)]);
+                if (e.min != e.max)
+                    out.push_back(m_samples[std::max(e.min, e.max)]);
+            }
+            from = std::max(from, to);
+        }
+    }
+    if (last < m_samples.size())
+        out.push_back(m_samples[last]);
+    return out;
+}
+
+std::array<TrendSeries, 3> TrendSeriesFromLog(const TrendLogContents& log)
+{
+    std::array<TrendSeries, 3> series;
+    for (const TrendLogPoint& p : log.points)
+        for (std::size_t k = 0; k < series.size(); ++k)
+            series[k].append(static_cast<double>(p.msecsSinceEpoch) / 1000.0, p.values[k]);
+    return series;
+}
+
+} // namespace vk6
