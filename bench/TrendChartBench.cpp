@@ -1,11 +1,15 @@
-// The trend chart's redraw with a day of data: a replot with 3 x 60 000 and 3 x 86 400 points (a
-// day at one-second sampling), and one realtime sample added at the end of a full day, the view
-// moved to it and redrawn. The target is under 10 ms each on one core. The chart is the window's
-// own (TrendChart), 706 x 400 pixels, drawn offscreen unless a display is chosen.
+// The trend chart's redraw against the length of the run: a replot with 3 x 1 000 points, a day
+// (3 x 86 400) and a week (3 x 604 800) at one-second sampling, side by side; and one realtime
+// sample added at the end of a week, the view moved to it and redrawn. The chart draws only the
+// envelope of what it shows; the target is the day and the week within 1.5 x the 1 000 points.
+// The chart is the window's own (TrendChart), 706 x 400 pixels, drawn offscreen unless a display
+// is chosen. The memory a week of samples takes is reported as the process's resident size after
+// feeding it (rss_MB).
 
 #include "trend/ui/TrendChart.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +20,23 @@
 namespace {
 
 constexpr double kStart = 1.8e9; // seconds since the epoch, an afternoon in 2027
+constexpr int kDay = 86400;
+constexpr int kWeek = 7 * kDay;
 
-// A chart holding `points` one-second samples of three signals like the simulator's.
+// The resident size of this process in megabytes (0 when it cannot be read).
+double ResidentMegabytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+    return 0;
+}
+
+// A chart holding `points` one-second samples of three signals like the simulator's, fed without
+// pause.
 std::unique_ptr<vk6::TrendChart> Chart(int points, vk6::TrendSpan span)
 {
     auto chart = std::make_unique<vk6::TrendChart>();
@@ -35,17 +54,20 @@ std::unique_ptr<vk6::TrendChart> Chart(int points, vk6::TrendSpan span)
 
 void Replot(benchmark::State& state)
 {
+    const double before = ResidentMegabytes();
     const auto chart = Chart(static_cast<int>(state.range(0)), vk6::TrendSpan::Auto);
+    state.counters["rss_MB"] = ResidentMegabytes();
+    state.counters["grown_MB"] = ResidentMegabytes() - before;
     for (auto _ : state)
         chart->replot(QCustomPlot::rpImmediateRefresh);
 }
-BENCHMARK(Replot)->Arg(60000)->Arg(86400)->Unit(benchmark::kMillisecond);
+BENCHMARK(Replot)->Arg(1000)->Arg(kDay)->Arg(kWeek)->Unit(benchmark::kMillisecond);
 
 void AddSampleAndReplot(benchmark::State& state)
 {
     const auto span = static_cast<vk6::TrendSpan>(state.range(0));
-    const auto chart = Chart(86400, span);
-    double t = kStart + 86400;
+    const auto chart = Chart(kWeek, span);
+    double t = kStart + kWeek;
     for (auto _ : state) {
         chart->addPoint(t, {50, 50, 50});
         chart->updateView(t);
@@ -53,7 +75,7 @@ void AddSampleAndReplot(benchmark::State& state)
         t += 1;
     }
 }
-// The whole day shown ("auto") and the last minute of it ("1min").
+// The whole week shown ("auto") and the last minute of it ("1min").
 BENCHMARK(AddSampleAndReplot)
     ->Arg(static_cast<int>(vk6::TrendSpan::Auto))
     ->Arg(static_cast<int>(vk6::TrendSpan::Min1))

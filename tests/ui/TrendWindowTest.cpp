@@ -278,19 +278,17 @@ private slots:
         for (int k = 0; k < drawn; ++k) {
             before.push_back({});
             for (int n = 0; n < 3; ++n)
-                before.back()[std::size_t(n)] =
-                    (w.chart()->trace(n)->data()->constBegin() + k)->value;
-            times.push_back(qint64((w.chart()->trace(0)->data()->constBegin() + k)->key));
+                before.back()[std::size_t(n)] = w.chart()->series(n)[std::size_t(k)].v;
+            times.push_back(qint64(w.chart()->series(0)[std::size_t(k)].t));
         }
         QVERIFY(w.openLog(m_logs.filePath(logs[0])));
         QCOMPARE(w.chart()->pointCount(), drawn);
         QVERIFY(w.statusBar()->currentMessage().isEmpty());
         for (int k = 0; k < drawn; ++k) {
             for (int n = 0; n < 3; ++n)
-                QCOMPARE((w.chart()->trace(n)->data()->constBegin() + k)->value,
+                QCOMPARE(w.chart()->series(n)[std::size_t(k)].v,
                          before[std::size_t(k)][std::size_t(n)]);
-            QCOMPARE(qint64((w.chart()->trace(0)->data()->constBegin() + k)->key),
-                     times[std::size_t(k)]);
+            QCOMPARE(qint64(w.chart()->series(0)[std::size_t(k)].t), times[std::size_t(k)]);
         }
         QCOMPARE(w.traceBox(1)->text(), QString("SP1   "));
 
@@ -330,9 +328,8 @@ private slots:
                  qPrintable(QString::number(reached)));
         QCOMPARE(w.chart()->pointCount(), sim::kRecordCapacity);
         // One second apart, the newest at the read-out.
-        const auto& data = *w.chart()->trace(0)->data();
-        QCOMPARE((data.constEnd() - 1)->key - data.constBegin()->key,
-                 double(sim::kRecordCapacity - 1));
+        const TrendSeries& data = w.chart()->series(0);
+        QCOMPARE(data[data.size() - 1].t - data[0].t, double(sim::kRecordCapacity - 1));
         QCOMPARE(w.cycleLabel()->text(), QString("Cycle:1s"));
         QCOMPARE(Logs().size(), 1);
     }

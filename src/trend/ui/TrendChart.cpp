@@ -50,6 +50,8 @@ TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent)
     axisRect()->setRangeZoom(Qt::Horizontal);
     connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
             &TrendChart::userMovedTimeAxis);
+    // After the layout the plot's width is known; the drawing follows (also into a picture).
+    connect(this, &QCustomPlot::afterLayout, this, &TrendChart::updateEnvelopes);
 
     m_cursor = new QCPItemStraightLine(this);
     m_cursor->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
@@ -59,48 +61,75 @@ TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent)
 
 void TrendChart::clearTraces()
 {
-    for (QCPGraph* graph : m_traces)
-        graph->data()->clear();
+    for (std::size_t n = 0; n < m_traces.size(); ++n) {
+        m_series[n].clear();
+        m_traces[n]->data()->clear();
+    }
+    ++m_clears;
     hideCursor();
 }
 
 void TrendChart::addPoint(double time, const std::array<double, kTraces>& values)
 {
     for (std::size_t n = 0; n < m_traces.size(); ++n)
-        m_traces[n]->addData(time, values[n]);
+        m_series[n].append(time, values[n]);
 }
 
 int TrendChart::pointCount() const
 {
-    return m_traces[0]->data()->size();
+    return static_cast<int>(m_series[0].size());
 }
 
 TrendExtent TrendChart::extent(double now) const
 {
     TrendExtent e;
     e.last = now;
-    const auto& points = *m_traces[0]->data();
-    if (points.isEmpty())
+    const TrendSeries& times = m_series[0];
+    if (times.empty())
         return e;
     e.empty = false;
-    e.first = points.constBegin()->key;
-    e.last = (points.constEnd() - 1)->key;
-    // The value axis follows the shown traces only when it is not fixed.
+    e.first = times[0].t;
+    e.last = times[times.size() - 1].t;
+    // The value axis follows the shown traces only when it is not fixed, over all their samples.
     if (!m_view.fixed()) {
         bool any = false;
-        for (QCPGraph* graph : m_traces) {
-            if (!graph->visible())
+        for (std::size_t n = 0; n < m_traces.size(); ++n) {
+            const TrendSeries& s = m_series[n];
+            if (!m_traces[n]->visible() || s.empty())
                 continue;
-            bool found = false;
-            const QCPRange r = graph->getValueRange(found);
-            if (!found)
-                continue;
-            e.low = any ? std::min(e.low, r.lower) : r.lower;
-            e.high = any ? std::max(e.high, r.upper) : r.upper;
+            const TrendExtremes x = s.extremes(0, s.size());
+            e.low = any ? std::min(e.low, s[x.min].v) : s[x.min].v;
+            e.high = any ? std::max(e.high, s[x.max].v) : s[x.max].v;
             any = true;
         }
     }
     return e;
+}
+
+void TrendChart::updateEnvelopes()
+{
+    const QCPRange range = xAxis->range();
+    const int columns = std::max(1, axisRect()->width());
+    const std::size_t size = m_series[0].size();
+    const Drawn now{range.lower, range.upper, columns,
+                    std::min(size, m_series[0].upperIndex(range.upper) + 1), m_clears};
+    if (m_drawn == now)
+        return;
+    m_drawn = now;
+    QVector<QCPGraphData> points;
+    for (std::size_t n = 0; n < m_traces.size(); ++n) {
+        const std::vector<TrendSample> shown =
+            m_series[n].envelope(range.lower, range.upper, columns);
+        points.resize(static_cast<qsizetype>(shown.size()));
+        for (std::size_t k = 0; k < shown.size(); ++k)
+            points[static_cast<qsizetype>(k)] = QCPGraphData(shown[k].t, shown[k].v);
+        m_traces[n]->data()->set(points, true);
+        // Thinned to a column's extremes, the line runs up and down every pixel column: drawn
+        // without smoothing, as fast as a short run (smoothing adds nothing to vertical strokes).
+        const TrendSeries& s = m_series[n];
+        const std::size_t inRange = s.upperIndex(range.upper) - s.lowerIndex(range.lower);
+        m_traces[n]->setAntialiased(inRange < 2 * static_cast<std::size_t>(columns));
+    }
 }
 
 void TrendChart::updateView(double now)
@@ -126,15 +155,10 @@ void TrendChart::userMovedTimeAxis(const QCPRange& range)
 bool TrendChart::valuesAt(double time, std::array<double, kTraces>& values) const
 {
     for (std::size_t n = 0; n < m_traces.size(); ++n) {
-        const auto& points = *m_traces[n]->data();
-        if (points.isEmpty() || time < points.constBegin()->key)
+        const std::optional<double> v = m_series[n].valueAt(time);
+        if (!v)
             return false;
-        // The first point after `time`, then one back.
-        auto it = points.findEnd(time, false);
-        if (it == points.constBegin())
-            return false;
-        --it;
-        values[n] = it->value;
+        values[n] = *v;
     }
     return true;
 }
@@ -142,7 +166,7 @@ bool TrendChart::valuesAt(double time, std::array<double, kTraces>& values) cons
 void TrendChart::setCursor(double time)
 {
     std::array<double, kTraces> values{};
-    if (!valuesAt(time, values) || time > (m_traces[0]->data()->constEnd() - 1)->key) {
+    if (!valuesAt(time, values) || time > m_series[0][m_series[0].size() - 1].t) {
         hideCursor();
         return;
     }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/FileStatus.h"
+#include "trend/TrendSeries.h"
 #include "trend/TrendView.h"
 
 #include <qcustomplot.h>
 
 #include <array>
+#include <optional>
 
 class QCPItemStraightLine;
 class QCPItemText;
@@ -13,6 +15,12 @@ class QCPItemText;
 // The trend chart: three traces (blue, red, green) over a date-time axis, the value axis in
 // percent. What part of the data it shows comes from a TrendView; the mouse wheel zooms and a
 // drag pans the time axis, and a vertical cursor line follows the mouse.
+//
+// The samples live in a TrendSeries per trace. A trace's graph holds only what the screen can
+// show: the envelope of the visible time range at the plot's pixel width (TrendSeries::envelope),
+// worked out again before a redraw when the range, the width or the samples it depends on changed.
+// A sample appended after the visible range's end changes nothing drawn, so following the newest
+// sample costs an envelope per redraw whatever the length of the run.
 
 namespace vk6 {
 
@@ -22,7 +30,9 @@ public:
     static constexpr int kTraces = 3;
     explicit TrendChart(QWidget* parent = nullptr);
 
+    // The graph of trace n: it holds the drawn points only; the samples are series(n).
     QCPGraph* trace(int n) const { return m_traces[static_cast<std::size_t>(n)]; }
+    const TrendSeries& series(int n) const { return m_series[static_cast<std::size_t>(n)]; }
     TrendView& view() { return m_view; }
     const TrendView& view() const { return m_view; }
 
@@ -60,8 +70,23 @@ protected:
 
 private:
     void userMovedTimeAxis(const QCPRange& range);
+    // The graphs given the envelope of the visible range, when what they show has changed.
+    void updateEnvelopes();
 
     std::array<QCPGraph*, kTraces> m_traces{};
+    std::array<TrendSeries, kTraces> m_series;
+    // What the graphs' envelopes were made of: the range, the columns and the number of samples
+    // they depend on (up to the first after the range) and the clears seen.
+    struct Drawn {
+        double lower = 0;
+        double upper = 0;
+        int columns = 0;
+        std::size_t samples = 0;
+        quint64 clears = 0;
+        bool operator==(const Drawn&) const = default;
+    };
+    std::optional<Drawn> m_drawn;
+    quint64 m_clears = 0;
     QSharedPointer<QCPAxisTickerDateTime> m_ticker;
     QCPItemStraightLine* m_cursor = nullptr;
     TrendView m_view;
