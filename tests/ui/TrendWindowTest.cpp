@@ -7,6 +7,7 @@
 #include "sim/SimulatedInstrument.h"
 #include "support/ModalDialogs.h"
 #include "support/SmallDisk.h"
+#include "trend/TrendCursors.h"
 #include "trend/TrendLog.h"
 #include "trend/TrendLogReader.h"
 #include "trend/ui/TrendChart.h"
@@ -18,6 +19,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -26,6 +28,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -144,10 +147,27 @@ private slots:
             InstrumentLink link;
             TFormTrend w(link);
             QCOMPARE(w.windowTitle(), QString("TWP-VK6"));
-            QCOMPARE(MenuTexts(w),
-                     QStringList({"&File", "  &Open log...", "  &Save graph...", "  &Quit", "&Edit",
-                                  "  &Clipboard graph output", "&Realtime", "  &Start", "  S&top",
-                                  "Re&cord", "  &Read"}));
+            QCOMPARE(MenuTexts(w), QStringList({"&File",
+                                                "  &Open log...",
+                                                "  &Save graph...",
+                                                "  &Quit",
+                                                "&Edit",
+                                                "  &Clipboard graph output",
+                                                "C&ursors",
+                                                "  Place cursor &A",
+                                                "  Place cursor &B",
+                                                "  To the &previous sample",
+                                                "  To the &next sample",
+                                                "  &Left by a tenth of the view",
+                                                "  &Right by a tenth of the view",
+                                                "  Remove &cursor",
+                                                "  Re&move cursors",
+                                                "  Cursor pan&el",
+                                                "&Realtime",
+                                                "  &Start",
+                                                "  S&top",
+                                                "Re&cord",
+                                                "  &Read"}));
             QStringList hints;
             for (QAction* a : w.findChild<QToolBar*>("toolBar")->actions())
                 if (!a->isSeparator() && !a->toolTip().isEmpty() &&
@@ -170,8 +190,9 @@ private slots:
         InstrumentLink link;
         TFormTrend w(link);
         const QStringList ja = MenuTexts(w);
-        for (const char* text : {"  クリップボードグラフ出力(&C)", "  開始(&S)", "  停止(&T)",
-                                 "  読み出し(&R)", "  終了(&Q)"})
+        for (const char* text :
+             {"  クリップボードグラフ出力(&C)", "  開始(&S)", "  停止(&T)", "  読み出し(&R)",
+              "  終了(&Q)", "カーソル(&U)", "  カーソルをすべて削除(&M)", "  カーソルパネル(&E)"})
             QVERIFY2(ja.contains(QString::fromUtf8(text)), text);
         QCOMPARE(w.traceBox(2)->text(), QString("グラフ3"));
         QCOMPARE(w.fixedBox()->text(), QString("固定"));
@@ -636,6 +657,122 @@ private slots:
         QCOMPARE(QString::fromStdString(refused.path), gone);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  (QStringList{"graph.pdf", "graph.png"}));
+    }
+
+    void cursorsByMouseAndKeysShowWhatTrendCursorsWorksOut()
+    {
+        // A log of ten minutes: a step on trace 1, a ramp on trace 2, trace 3 flat.
+        const QDateTime start(QDate::currentDate(), QTime(10, 0));
+        TrendLog log;
+        TrendChannels channels;
+        for (std::size_t n = 0; n < 3; ++n)
+            channels[n].name = "T" + std::to_string(n + 1);
+        channels[3].code = 1;
+        QVERIFY(log.startRealtime(m_logs.path().toStdString(), start, Language::English, channels));
+        for (int s = 0; s <= 600; ++s)
+            QVERIFY(log.writeSample(start.addSecs(s),
+                                    {int16_t(s < 300 ? 200 : 800), int16_t(s), int16_t(500)}));
+        log.close();
+        const TrendLogResult read = ReadTrendLog(log.path(), Language::English);
+        QVERIFY(read.contents);
+        const auto series = TrendSeriesFromLog(*read.contents);
+
+        InstrumentLink link;
+        TFormTrend w(link);
+        w.resize(1000, 700);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.openLog(QString::fromStdString(log.path())));
+        TrendChart* chart = w.chart();
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        const QCPRange before = chart->xAxis->range();
+        const int y = chart->axisRect()->center().y();
+        const auto xOf = [&](double t) { return int(std::round(chart->xAxis->coordToPixel(t))); };
+
+        // A click places A, Shift+click B; the time axis stays.
+        QTest::mouseClick(chart, Qt::LeftButton, {},
+                          QPoint(xOf(start.toSecsSinceEpoch() + 100), y));
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::ShiftModifier,
+                          QPoint(xOf(start.toSecsSinceEpoch() + 450), y));
+        QCOMPARE(chart->xAxis->range(), before);
+        QVERIFY(chart->cursorTime(TrendChart::kCursorA) && chart->cursorTime(TrendChart::kCursorB));
+        QVERIFY(w.cursorPanel()->isVisible());
+        const auto checkPanel = [&] {
+            const double a = *chart->cursorTime(TrendChart::kCursorA);
+            const double b = *chart->cursorTime(TrendChart::kCursorB);
+            for (int n = 0; n < 3; ++n) {
+                const CursorStatistics s = CursorStatisticsOf(series[std::size_t(n)], a, b);
+                const auto text = [](std::optional<double> v, QString unit) {
+                    return QString::fromStdString(FormatTrendValue(v, 1)) + unit;
+                };
+                const QString want[] = {text(s.valueA, "%"),     text(s.valueB, "%"),
+                                        text(s.deltaY, "%"),     text(s.min, "%"),
+                                        text(s.max, "%"),        text(s.mean, "%"),
+                                        text(s.peakToPeak, "%"), text(s.ratePerMinute, "%/min")};
+                for (int c = TFormTrend::AColumn; c <= TFormTrend::RateColumn; ++c)
+                    QCOMPARE(w.cursorTable()->item(n, c)->text(), want[c - TFormTrend::AColumn]);
+            }
+        };
+        checkPanel();
+        // The step lies between the cursors: trace 1 from 20 % to 80 %.
+        QCOMPARE(w.cursorTable()->item(0, TFormTrend::MinColumn)->text(), QString("20.0%"));
+        QCOMPARE(w.cursorTable()->item(0, TFormTrend::MaxColumn)->text(), QString("80.0%"));
+
+        // Keys act on the focused cursor (B, placed last).
+        chart->setFocus();
+        const double b0 = *chart->cursorTime(TrendChart::kCursorB);
+        QTest::keyClick(chart, Qt::Key_Right);
+        QCOMPARE(*chart->cursorTime(TrendChart::kCursorB), std::floor(b0) + 1);
+        QTest::keyClick(chart, Qt::Key_Left);
+        QTest::keyClick(chart, Qt::Key_Left);
+        QCOMPARE(*chart->cursorTime(TrendChart::kCursorB), std::floor(b0) - 1);
+        const double b1 = *chart->cursorTime(TrendChart::kCursorB);
+        QTest::keyClick(chart, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(*chart->cursorTime(TrendChart::kCursorB), b1 + chart->xAxis->range().size() / 10);
+        checkPanel();
+        QTest::keyClick(chart, Qt::Key_Delete);
+        QVERIFY(!chart->cursorTime(TrendChart::kCursorB));
+        QCOMPARE(w.cursorTable()->item(0, TFormTrend::BColumn)->text(), QString("---"));
+        QTest::mouseMove(chart, QPoint(xOf(start.toSecsSinceEpoch() + 500), y));
+        QTest::keyClick(chart, Qt::Key_B);
+        QCOMPARE(*chart->cursorTime(TrendChart::kCursorB),
+                 chart->xAxis->pixelToCoord(xOf(start.toSecsSinceEpoch() + 500)));
+        checkPanel();
+
+        // A press on A drags it; the time axis stays.
+        const int ax = xOf(*chart->cursorTime(TrendChart::kCursorA));
+        QTest::mousePress(chart, Qt::LeftButton, {}, QPoint(ax + 2, y));
+        QTest::mouseMove(chart, QPoint(ax + 60, y));
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, QPoint(ax + 60, y));
+        QCOMPARE(*chart->cursorTime(TrendChart::kCursorA), chart->xAxis->pixelToCoord(ax + 60));
+        QCOMPARE(chart->xAxis->range(), before);
+        checkPanel();
+
+        // The picture shows the cursor lines.
+        QTemporaryDir dir;
+        QVERIFY(chart->writePng(dir.filePath("graph.png")));
+        const QImage image(dir.filePath("graph.png"));
+        const int bx = xOf(*chart->cursorTime(TrendChart::kCursorB));
+        bool found = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            found = found || image.pixelColor(bx + dx, y + 40) == TrendChart::cursorColour();
+        QVERIFY(found);
+
+        // A drag away from the cursors pans the time axis and places nothing.
+        const double a = *chart->cursorTime(TrendChart::kCursorA);
+        const int from = xOf(start.toSecsSinceEpoch() + 300);
+        QTest::mousePress(chart, Qt::LeftButton, {}, QPoint(from, y));
+        QTest::mouseMove(chart, QPoint(from + 100, y));
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, QPoint(from + 100, y));
+        QVERIFY(chart->xAxis->range().lower < before.lower);
+        QCOMPARE(*chart->cursorTime(TrendChart::kCursorA), a);
+
+        // The menu names the keys; Remove cursors takes both away.
+        QCOMPARE(w.cursorAction(0)->shortcut(), QKeySequence(Qt::Key_A));
+        w.cursorAction(7)->trigger();
+        QVERIFY(!chart->cursorTime(TrendChart::kCursorA) &&
+                !chart->cursorTime(TrendChart::kCursorB));
     }
 
     void mainWindowTrendCommandHidesItWhileTheWindowIsShown()

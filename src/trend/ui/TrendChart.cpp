@@ -10,11 +10,19 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vk6 {
 namespace {
 
 const QColor kTraceColours[TrendChart::kTraces] = {Qt::blue, Qt::red, QColor(0, 160, 0)};
+// The measuring cursors: a purple apart from the traces' blue, red and green.
+const QColor kCursorColour(150, 0, 170);
+// A press this close to a cursor line (pixels) grabs it; a press and release this close together
+// is a click (QCustomPlot's own measure).
+constexpr int kGrab = 4;
+constexpr int kClick = 3;
+const char* const kCursorNames[2] = {"A", "B"};
 
 QString SecondsText(double time)
 {
@@ -57,10 +65,123 @@ TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent)
     m_cursor->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
     m_cursor->setVisible(false);
     m_cursor->setSelectable(false);
+
+    for (std::size_t k = 0; k < m_measuring.size(); ++k) {
+        Measuring& m = m_measuring[k];
+        m.line = new QCPItemStraightLine(this);
+        m.line->setPen(QPen(kCursorColour, 1.5));
+        m.line->setSelectable(false);
+        m.line->setVisible(false);
+        m.label = new QCPItemText(this);
+        m.label->setText(kCursorNames[k]);
+        m.label->setColor(Qt::white);
+        m.label->setBrush(kCursorColour);
+        m.label->setPadding(QMargins(3, 1, 3, 1));
+        QFont bold = font();
+        bold.setBold(true);
+        m.label->setFont(bold);
+        m.label->setPositionAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m.label->position->setTypeX(QCPItemPosition::ptPlotCoords);
+        m.label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        m.label->setClipToAxisRect(true);
+        m.label->setSelectable(false);
+        m.label->setVisible(false);
+    }
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+const QColor& TrendChart::cursorColour()
+{
+    return kCursorColour;
+}
+
+std::optional<double> TrendChart::cursorTime(int which) const
+{
+    return m_measuring.at(static_cast<std::size_t>(which)).time;
+}
+
+void TrendChart::showMeasuring(int which)
+{
+    Measuring& m = m_measuring.at(static_cast<std::size_t>(which));
+    const bool shown = m.time.has_value();
+    if (shown) {
+        m.line->point1->setCoords(*m.time, 0);
+        m.line->point2->setCoords(*m.time, 1);
+        m.label->position->setCoords(*m.time, 0);
+    }
+    m.line->setVisible(shown);
+    m.label->setVisible(shown);
+    replot(QCustomPlot::rpQueuedReplot);
+    emit cursorsChanged();
+}
+
+void TrendChart::placeCursor(int which, double time)
+{
+    m_measuring.at(static_cast<std::size_t>(which)).time = time;
+    m_focused = which;
+    showMeasuring(which);
+}
+
+void TrendChart::placeCursorAtPointer(int which)
+{
+    placeCursor(which, m_pointer ? *m_pointer : xAxis->range().center());
+}
+
+void TrendChart::stepCursor(int steps, bool tenths)
+{
+    std::optional<double>& time = m_measuring[static_cast<std::size_t>(m_focused)].time;
+    if (!time || steps == 0)
+        return;
+    if (tenths) {
+        *time += xAxis->range().size() / 10 * steps;
+    } else {
+        const TrendSeries& s = m_series[0];
+        for (; steps > 0 && s.upperIndex(*time) < s.size(); --steps)
+            *time = s[s.upperIndex(*time)].t;
+        for (; steps < 0 && s.lowerIndex(*time) > 0; ++steps)
+            *time = s[s.lowerIndex(*time) - 1].t;
+    }
+    showMeasuring(m_focused);
+}
+
+void TrendChart::removeCursor()
+{
+    m_measuring[static_cast<std::size_t>(m_focused)].time.reset();
+    showMeasuring(m_focused);
+    m_focused = 1 - m_focused;
+}
+
+void TrendChart::removeCursors()
+{
+    for (int which : {kCursorA, kCursorB}) {
+        m_measuring[static_cast<std::size_t>(which)].time.reset();
+        showMeasuring(which);
+    }
+    m_focused = kCursorA;
+}
+
+std::optional<int> TrendChart::cursorNear(int x) const
+{
+    std::optional<int> nearest;
+    double best = kGrab + 0.5;
+    // The focused cursor first, so that of two lines on each other it is the one grabbed.
+    for (int which : {m_focused, 1 - m_focused}) {
+        const std::optional<double>& t = m_measuring[static_cast<std::size_t>(which)].time;
+        if (!t)
+            continue;
+        const double distance = std::abs(xAxis->coordToPixel(*t) - x);
+        if (distance < best) {
+            best = distance;
+            nearest = which;
+        }
+    }
+    return nearest;
 }
 
 void TrendChart::clearTraces()
 {
+    if (m_measuring[0].time || m_measuring[1].time)
+        removeCursors();
     for (std::size_t n = 0; n < m_traces.size(); ++n) {
         m_series[n].clear();
         m_traces[n]->data()->clear();
@@ -192,18 +313,65 @@ void TrendChart::hideCursor()
     emit cursorMoved(QString());
 }
 
+void TrendChart::mousePressEvent(QMouseEvent* event)
+{
+    const bool onPlot = axisRect()->rect().contains(event->pos());
+    if (event->button() == Qt::LeftButton && onPlot) {
+        m_pressedAt = event->pos();
+        m_dragging = cursorNear(event->pos().x());
+        if (m_dragging) {
+            // A grabbed cursor moves; the time axis stays where it is.
+            m_focused = *m_dragging;
+            event->accept();
+            return;
+        }
+    }
+    QCustomPlot::mousePressEvent(event);
+}
+
 void TrendChart::mouseMoveEvent(QMouseEvent* event)
 {
-    QCustomPlot::mouseMoveEvent(event);
-    if (axisRect()->rect().contains(event->pos()))
-        setCursor(xAxis->pixelToCoord(event->pos().x()));
-    else
+    const QPoint at = event->pos();
+    if (m_dragging) {
+        const QCPRange range = xAxis->range();
+        placeCursor(*m_dragging, std::clamp(xAxis->pixelToCoord(at.x()), range.lower, range.upper));
+        event->accept();
+    } else {
+        QCustomPlot::mouseMoveEvent(event);
+    }
+    if (axisRect()->rect().contains(at)) {
+        m_pointer = xAxis->pixelToCoord(at.x());
+        setCursor(*m_pointer);
+        if (!event->buttons())
+            QWidget::setCursor(cursorNear(at.x()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    } else {
+        m_pointer.reset();
         hideCursor();
+    }
+}
+
+void TrendChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    const std::optional<QPoint> pressed = m_pressedAt;
+    const bool dragged = m_dragging.has_value();
+    m_pressedAt.reset();
+    m_dragging.reset();
+    if (dragged) {
+        event->accept();
+        return;
+    }
+    QCustomPlot::mouseReleaseEvent(event);
+    // A press and release in one place is a click: it places A, with Shift B.
+    if (event->button() == Qt::LeftButton && pressed &&
+        (event->pos() - *pressed).manhattanLength() <= kClick)
+        placeCursor(event->modifiers() & Qt::ShiftModifier ? kCursorB : kCursorA,
+                    xAxis->pixelToCoord(event->pos().x()));
 }
 
 void TrendChart::leaveEvent(QEvent* event)
 {
     QCustomPlot::leaveEvent(event);
+    m_pointer.reset();
     hideCursor();
 }
 

@@ -16,6 +16,11 @@ class QCPItemText;
 // percent. What part of the data it shows comes from a TrendView; the mouse wheel zooms and a
 // drag pans the time axis, and a vertical cursor line follows the mouse.
 //
+// Two measuring cursors, A and B, are labelled vertical lines at times of their own: a click (a
+// press and release without moving) places A, Shift+click places B, and a press within a few
+// pixels of a placed cursor drags it along the time axis instead of panning. The window's Cursors
+// menu moves and removes them from the keyboard (placeCursor, stepCursor, removeCursor).
+//
 // The samples live in a TrendSeries per trace. A trace's graph holds only what the screen can
 // show: the envelope of the visible time range at the plot's pixel width (TrendSeries::envelope),
 // worked out again before a redraw when the range, the width or the samples it depends on changed.
@@ -60,12 +65,36 @@ public:
     FileStatus writePng(const QString& path);
     FileStatus writePdf(const QString& path);
 
+    // The measuring cursors, 0 = A and 1 = B: their times (none while not placed).
+    static constexpr int kCursorA = 0;
+    static constexpr int kCursorB = 1;
+    static const QColor& cursorColour();
+    std::optional<double> cursorTime(int which) const;
+    // The cursor the keys act on: the one last placed, dragged or moved (A at first).
+    int focusedCursor() const { return m_focused; }
+    // Places cursor `which` at `time` and gives it the focus.
+    void placeCursor(int which, double time);
+    // Places it under the mouse, or at the centre of the time axis when the mouse is not over the
+    // plot.
+    void placeCursorAtPointer(int which);
+    // Moves the focused cursor to the next sample (steps 1) or the previous one (-1); with
+    // `tenths`, by a tenth of the time axis per step instead. Nothing when it is not placed.
+    void stepCursor(int steps, bool tenths);
+    // Removes the focused cursor (the other takes the focus) or both.
+    void removeCursor();
+    void removeCursors();
+
 signals:
+    // A measuring cursor was placed, moved or removed.
+    void cursorsChanged();
+
     // The time under the mouse and the three values there; an empty text when it left the chart.
     void cursorMoved(const QString& text);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -89,6 +118,19 @@ private:
     quint64 m_clears = 0;
     QSharedPointer<QCPAxisTickerDateTime> m_ticker;
     QCPItemStraightLine* m_cursor = nullptr;
+    struct Measuring {
+        QCPItemStraightLine* line = nullptr;
+        QCPItemText* label = nullptr;
+        std::optional<double> time;
+    };
+    std::array<Measuring, 2> m_measuring;
+    int m_focused = kCursorA;
+    std::optional<double> m_pointer;   // the time under the mouse, while it is over the plot
+    std::optional<QPoint> m_pressedAt; // where the left button went down on the plot
+    std::optional<int> m_dragging;     // the cursor being dragged
+    void showMeasuring(int which);
+    // The placed cursor whose line is within a few pixels of x.
+    std::optional<int> cursorNear(int x) const;
     TrendView m_view;
     bool m_settingRanges = false; // the program, not the user, is moving the axes
 };

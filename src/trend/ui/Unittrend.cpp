@@ -3,6 +3,7 @@
 #include "comm/CommMessages.h"
 #include "comm/InstrumentLink.h"
 #include "model/DateText.h"
+#include "trend/TrendCursors.h"
 #include "trend/TrendData.h"
 #include "trend/TrendLog.h"
 #include "trend/TrendLogReader.h"
@@ -22,16 +23,19 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,6 +56,32 @@ constexpr BiText kFixed{"固定", "Fixed"};
 constexpr BiText kCycle{"周期:", "Cycle:"};
 constexpr BiText kLogCutShort{"ログは途中で切れています。最後の完全な行まで読み込みました。",
                               "The log is cut short: it was loaded up to its last whole row."};
+
+constexpr BiText kCursors{"カーソル", "Cursors"};
+constexpr BiText kBetweenSamples{"サンプル間の値は直前のサンプルの値です。",
+                                 "Values between samples are those of the sample before."};
+constexpr BiText kCursorHeads[TFormTrend::CursorColumns] = {
+    {"トレース", "Trace"}, {"A", "A"},      {"B", "B"},       {"ΔY", "ΔY"},
+    {"最小", "Min"},       {"最大", "Max"}, {"平均", "Mean"}, {"ピーク間", "Peak to peak"},
+    {"変化率", "Rate"},
+};
+constexpr BiText kPerMinute{"%/分", "%/min"};
+constexpr int kTraceDecimals = 1; // as the value labels show them
+
+// A time difference as [-]h:mm:ss (the hours running on past a day), tenths when not whole.
+QString DurationText(double seconds)
+{
+    const double tenths = std::round(std::abs(seconds) * 10);
+    const auto whole = static_cast<qint64>(tenths / 10);
+    QString text = QString("%1%2:%3:%4")
+                       .arg(seconds < 0 && tenths > 0 ? "-" : "")
+                       .arg(whole / 3600)
+                       .arg(whole / 60 % 60, 2, 10, QChar('0'))
+                       .arg(whole % 60, 2, 10, QChar('0'));
+    if (static_cast<qint64>(tenths) % 10 != 0)
+        text += QString(".%1").arg(static_cast<qint64>(tenths) % 10);
+    return text;
+}
 
 struct ToolDef {
     BiText hint;
@@ -179,6 +209,11 @@ struct TFormTrend::Private {
     QLabel* status = nullptr;
     QProgressBar* progress = nullptr;
     QLabel* cursor = nullptr;
+    QDockWidget* cursorPanel = nullptr;
+    QLabel* cursorTimes = nullptr;
+    QTableWidget* cursorTable = nullptr;
+    QList<QAction*> cursorActions;
+    bool anyCursor = false; // a cursor was placed when the panel was last filled
     QAction* quit = nullptr;
     QAction* openLog = nullptr;
     QAction* copy = nullptr;
@@ -215,7 +250,10 @@ struct TFormTrend::Private {
         chart->updateView(now);
         const QSignalBlocker quiet(fixed);
         fixed->setChecked(chart->view().fixed());
+        fillCursorPanel();
     }
+    // The cursor panel from the cursors and the samples; shown when the first cursor is placed.
+    void fillCursorPanel();
     void message(const QString& text) const { ShowPlainMessage(window, text); }
 
     // The monitors' steps on the window's thread.
@@ -231,6 +269,54 @@ struct TFormTrend::Private {
         progress->setValue(std::min(progress->value() + 3, progress->maximum()));
     }
 };
+
+void TFormTrend::Private::fillCursorPanel()
+{
+    const std::optional<double> a = chart->cursorTime(TrendChart::kCursorA);
+    const std::optional<double> b = chart->cursorTime(TrendChart::kCursorB);
+    const bool any = a || b;
+    if (any && !anyCursor)
+        cursorPanel->show();
+    anyCursor = any;
+    const auto timeText = [&](const std::optional<double>& t) {
+        return t ? DateText(
+                       QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::round(*t * 1000))),
+                       lang(), TimeDetail::Seconds)
+                 : QString("---");
+    };
+    cursorTimes->setText(
+        QString("A: %1    B: %2    Δt: %3")
+            .arg(timeText(a), timeText(b), a && b ? DurationText(*b - *a) : QString("---")));
+    for (int n = 0; n < 3; ++n) {
+        // One cursor alone: its value, from the statistics of the stretch of no length there.
+        const CursorStatistics s =
+            CursorStatisticsOf(chart->series(n), a ? *a : b.value_or(0), b ? *b : a.value_or(0));
+        const auto value = [](const std::optional<double>& v, const QString& unit) {
+            const QString text = QString::fromStdString(FormatTrendValue(v, kTraceDecimals));
+            return v ? text + unit : text;
+        };
+        const auto none = std::optional<double>();
+        const bool both = a && b;
+        const QString texts[CursorColumns] = {
+            chart->trace(n)->name(),
+            value(a ? s.valueA : none, "%"),
+            value(b ? (a ? s.valueB : s.valueA) : none, "%"),
+            value(both ? s.deltaY : none, "%"),
+            value(both ? s.min : none, "%"),
+            value(both ? s.max : none, "%"),
+            value(both ? s.mean : none, "%"),
+            value(both ? s.peakToPeak : none, "%"),
+            value(both ? s.ratePerMinute : none, Tr(kPerMinute)),
+        };
+        for (int c = 0; c < CursorColumns; ++c) {
+            QTableWidgetItem* item = cursorTable->item(n, c);
+            item->setText(texts[c]);
+            if (c == TraceColumn)
+                item->setForeground(chart->trace(n)->pen().color());
+        }
+        cursorTable->setRowHidden(n, !chart->trace(n)->visible());
+    }
+}
 
 void TFormTrend::Private::resetDisplay()
 {
@@ -259,6 +345,7 @@ void TFormTrend::Private::setTraceNames(const std::array<QString, 3>& names)
         boxes[static_cast<std::size_t>(n)]->setText(name);
         chart->trace(n)->setName(name.trimmed());
     }
+    fillCursorPanel();
 }
 
 void TFormTrend::Private::setCycle(int seconds)
@@ -433,6 +520,50 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     d->copy = action({"クリップボードグラフ出力(&C)", "&Clipboard graph output"});
     d->copy->setShortcuts(StandardKeys(QKeySequence::Copy, Qt::CTRL | Qt::Key_C));
     edit->addAction(d->copy);
+    QMenu* cursors = menuBar()->addMenu(Tr({"カーソル(&U)", "C&ursors"}));
+    struct CursorCommand {
+        BiText text;
+        QKeySequence key;
+        std::function<void()> run;
+    };
+    const CursorCommand cursorCommands[] = {
+        {{"カーソルAを置く(&A)", "Place cursor &A"},
+         QKeySequence(Qt::Key_A),
+         [this] { d->chart->placeCursorAtPointer(TrendChart::kCursorA); }},
+        {{"カーソルBを置く(&B)", "Place cursor &B"},
+         QKeySequence(Qt::Key_B),
+         [this] { d->chart->placeCursorAtPointer(TrendChart::kCursorB); }},
+        {{"前のサンプルへ(&P)", "To the &previous sample"},
+         QKeySequence(Qt::Key_Left),
+         [this] { d->chart->stepCursor(-1, false); }},
+        {{"次のサンプルへ(&N)", "To the &next sample"},
+         QKeySequence(Qt::Key_Right),
+         [this] { d->chart->stepCursor(1, false); }},
+        {{"表示幅の1/10左へ(&L)", "&Left by a tenth of the view"},
+         QKeySequence(Qt::SHIFT | Qt::Key_Left),
+         [this] { d->chart->stepCursor(-1, true); }},
+        {{"表示幅の1/10右へ(&R)", "&Right by a tenth of the view"},
+         QKeySequence(Qt::SHIFT | Qt::Key_Right),
+         [this] { d->chart->stepCursor(1, true); }},
+        {{"カーソルを削除(&C)", "Remove &cursor"},
+         QKeySequence(Qt::Key_Delete),
+         [this] { d->chart->removeCursor(); }},
+        {{"カーソルをすべて削除(&M)", "Re&move cursors"},
+         QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+         [this] { d->chart->removeCursors(); }},
+    };
+    for (const CursorCommand& command : cursorCommands) {
+        QAction* item = action(command.text);
+        item->setShortcut(command.key);
+        // The keys act while the chart has the focus; the menu acts on the chart from anywhere.
+        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(item, &QAction::triggered, this, command.run);
+        d->cursorActions << item;
+        cursors->addAction(item);
+        if (&command == &cursorCommands[1] || &command == &cursorCommands[5])
+            cursors->addSeparator();
+    }
+    cursors->addSeparator();
     QMenu* realtime = menuBar()->addMenu(Tr({"リアルタイム(&R)", "&Realtime"}));
     d->start = action({"開始(&S)", "&Start"});
     d->start->setObjectName("startAction");
@@ -530,6 +661,60 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     row->addLayout(labels);
     layout->addWidget(panel);
     setCentralWidget(central);
+    d->chart->addActions(d->cursorActions);
+
+    // The cursor panel: a dock under the chart, shown when a cursor is first placed.
+    d->cursorPanel = new QDockWidget(Tr(kCursors), this);
+    d->cursorPanel->setObjectName("cursorPanel");
+    d->cursorPanel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                                QDockWidget::DockWidgetFloatable);
+    d->cursorPanel->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
+    auto* readout = new QWidget(d->cursorPanel);
+    auto* readoutLayout = new QVBoxLayout(readout);
+    readoutLayout->setContentsMargins(6, 2, 6, 4);
+    readoutLayout->setSpacing(2);
+    d->cursorTimes = new QLabel(readout);
+    d->cursorTimes->setObjectName("cursorTimes");
+    d->cursorTimes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    d->cursorTable = new QTableWidget(3, CursorColumns, readout);
+    d->cursorTable->setObjectName("cursorTable");
+    d->cursorTable->verticalHeader()->hide();
+    d->cursorTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    d->cursorTable->setSelectionMode(QAbstractItemView::NoSelection);
+    d->cursorTable->setFocusPolicy(Qt::NoFocus);
+    d->cursorTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    d->cursorTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    d->cursorTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    d->cursorTable->horizontalHeader()->setSectionResizeMode(TraceColumn,
+                                                             QHeaderView::ResizeToContents);
+    for (int c = 0; c < CursorColumns; ++c) {
+        d->cursorTable->setHorizontalHeaderItem(c, new QTableWidgetItem(Tr(kCursorHeads[c])));
+        for (int n = 0; n < 3; ++n) {
+            auto* item = new QTableWidgetItem;
+            item->setTextAlignment(c == TraceColumn ? Qt::AlignLeft | Qt::AlignVCenter
+                                                    : Qt::AlignRight | Qt::AlignVCenter);
+            d->cursorTable->setItem(n, c, item);
+        }
+    }
+    d->cursorTable->horizontalHeaderItem(RateColumn)
+        ->setText(Tr(kCursorHeads[RateColumn]) + " (" + Tr(kPerMinute) + ")");
+    d->cursorTable->resizeRowsToContents();
+    d->cursorTable->setFixedHeight(d->cursorTable->horizontalHeader()->sizeHint().height() +
+                                   3 * d->cursorTable->rowHeight(0) +
+                                   2 * d->cursorTable->frameWidth() + 2);
+    auto* note = new QLabel(Tr(kBetweenSamples), readout);
+    note->setObjectName("cursorNote");
+    note->setWordWrap(true);
+    readoutLayout->addWidget(d->cursorTimes);
+    readoutLayout->addWidget(d->cursorTable);
+    readoutLayout->addWidget(note);
+    d->cursorPanel->setWidget(readout);
+    addDockWidget(Qt::BottomDockWidgetArea, d->cursorPanel);
+    d->cursorPanel->hide();
+    QAction* showPanel = d->cursorPanel->toggleViewAction();
+    showPanel->setText(Tr({"カーソルパネル(&E)", "Cursor pan&el"}));
+    cursors->addAction(showPanel);
+    connect(d->chart, &TrendChart::cursorsChanged, this, [this] { d->fillCursorPanel(); });
 
     // Status bar: text or the record read-out's progress, then the cursor read-out.
     d->status = new QLabel(this);
@@ -648,6 +833,22 @@ QProgressBar* TFormTrend::progressBar() const
 QString TFormTrend::cursorText() const
 {
     return d->cursor->text();
+}
+QDockWidget* TFormTrend::cursorPanel() const
+{
+    return d->cursorPanel;
+}
+QLabel* TFormTrend::cursorTimes() const
+{
+    return d->cursorTimes;
+}
+QTableWidget* TFormTrend::cursorTable() const
+{
+    return d->cursorTable;
+}
+QAction* TFormTrend::cursorAction(int k) const
+{
+    return d->cursorActions.value(k);
 }
 QAction* TFormTrend::startAction() const
 {

@@ -7,8 +7,10 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDockWidget;
 class QLabel;
 class QProgressBar;
+class QTableWidget;
 class QToolButton;
 
 namespace vk6 {
@@ -20,7 +22,8 @@ class TrendChart;
 // axis, the time-span list, per trace a colour swatch, a check box that shows it and its value,
 // the Fixed value axis; Realtime Start/Stop (the realtime monitor) and Record Read (the record
 // read-out), each running in a worker thread that hands every step over to this window and waits
-// for it; the chart to the clipboard or a file; a log reopened for review. The window cannot be
+// for it; the chart to the clipboard or a file; a log reopened for review; the measuring cursors A
+// and B with a panel of what lies between them (TrendCursors). The window cannot be
 // closed while a monitor runs. Made once, the first time it is shown, and reused.
 class TFormTrend : public QMainWindow {
     Q_OBJECT
@@ -42,6 +45,24 @@ public:
     QLabel* cycleLabel() const;
     QProgressBar* progressBar() const;
     QString cursorText() const;
+    // The cursor panel: the cursors' times and Δt above a table with a row per shown trace and
+    // the columns of CursorColumn.
+    enum CursorColumn {
+        TraceColumn,
+        AColumn,
+        BColumn,
+        DeltaColumn,
+        MinColumn,
+        MaxColumn,
+        MeanColumn,
+        PeakToPeakColumn,
+        RateColumn,
+        CursorColumns
+    };
+    QDockWidget* cursorPanel() const;
+    QLabel* cursorTimes() const;
+    QTableWidget* cursorTable() const;
+    QAction* cursorAction(int k) const; // the Cursors menu's items in order, separators left out
 
     // The commands, as the menus and the toolbar run them.
     QAction* startAction() const;
