@@ -9,6 +9,7 @@
 #include "model/AtomicFile.h"
 #include "model/DisplayLanguage.h"
 #include "model/FileStatus.h"
+#include "model/FilledText.h"
 
 #include <ostream>
 
@@ -26,11 +27,6 @@ constexpr BiText kInstrumentChoice{
     "The history holds several configurations of this instrument; choose one with --instrument "
     "%1:NUMBER (its C01):"};
 constexpr BiText kRecorded{"履歴に記録しました: ", "Recorded in the history: "};
-
-std::string Fill(const BiText& text, Language lang, const std::string& a)
-{
-    return QString::fromUtf8(text.in(lang)).arg(QString::fromStdString(a)).toStdString();
-}
 
 // Where the versions named on the line are kept: FILE, or --instrument DEVICE[:NUMBER] (the words
 // are there). Empty when none could be told; the reason is on `err`.
@@ -57,7 +53,7 @@ std::string HistoryPathOf(const std::vector<std::string>& args, std::size_t& nex
     if (kept.size() == 1)
         return kept.front();
     if (kept.size() > 1) {
-        err << Fill(kInstrumentChoice, DisplayLanguage(), device) << "\n";
+        err << FilledText(kInstrumentChoice, DisplayLanguage(), {device}) << "\n";
         for (const std::string& path : kept)
             err << "  " << path << "\n";
         return {};
@@ -120,7 +116,7 @@ int CommandHistory(const std::vector<std::string>& args, TCore& core, std::ostre
         return CliCannotRun;
     }
     if (versions.empty()) {
-        err << Fill(kNoVersions, lang, path) << "\n";
+        err << FilledText(kNoVersions, lang, {path}) << "\n";
         return CliNo;
     }
     // One version a line, newest first: id, date and time, what happened, who, the note (its

@@ -1,6 +1,7 @@
 #include "document/ConfigurationPatch.h"
 
 #include "document/UCore.h"
+#include "model/FilledText.h"
 #include "model/NumberText.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterSearch.h"
@@ -10,8 +11,6 @@
 #include "units/UnitFieldEdit.h"
 #include "units/UnitRecord.h"
 #include "units/UnitTexts.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -280,7 +279,7 @@ ParsedPatch ParsePatch(std::string_view text, Language lang)
                 for (const std::string& n : found.nearest)
                     nearest += (nearest.empty() ? "" : ", ") + n;
                 if (rows > 1)
-                    problem(QString::fromUtf8(kAmbiguousCode.in(lang)).arg(rows).toStdString());
+                    problem(FilledText(kAmbiguousCode, lang, {std::to_string(rows)}));
                 else
                     problem(kUnknownCode.in(lang) +
                             (nearest.empty() ? std::string() : kNearest.in(lang) + nearest));
@@ -448,9 +447,7 @@ PatchResult ApplyPatch(const ConfigImage& start, const std::vector<PatchLine>& l
             continue;
         std::string why = reasons[k];
         if (why.empty())
-            why = QString::fromUtf8(kDoesNotHold.in(lang))
-                      .arg(QString::fromStdString(shown.empty() ? kEmptyUnitField : shown))
-                      .toStdString();
+            why = FilledText(kDoesNotHold, lang, {shown.empty() ? kEmptyUnitField : shown});
         result.rejected.push_back({line.number, line.text, why});
     }
     return result;

@@ -1,6 +1,7 @@
 #include "history/ConfigurationHistory.h"
 
 #include "model/DisplayLanguage.h"
+#include "model/FilledText.h"
 #include "model/NativePath.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
@@ -85,16 +86,6 @@ QString Qs(const std::string& s)
     return QString::fromStdString(s);
 }
 
-std::string Fill(const BiText& text, Language lang, const std::string& a)
-{
-    return QString::fromUtf8(text.in(lang)).arg(Qs(a)).toStdString();
-}
-
-std::string Fill(const BiText& text, Language lang, const std::string& a, const std::string& b)
-{
-    return QString::fromUtf8(text.in(lang)).arg(Qs(a), Qs(b)).toStdString();
-}
-
 std::string GitErrorText()
 {
     const git_error* e = git_error_last();
@@ -175,7 +166,7 @@ Message ParseMessage(const char* text)
 
 std::string MakeMessage(const HistoryEntry& entry, Language lang)
 {
-    std::string message = Fill(RowOf(entry.event).subject, lang, entry.label) + "\n\n";
+    std::string message = FilledText(RowOf(entry.event).subject, lang, {entry.label}) + "\n\n";
     // A note is one paragraph: a blank line in it would end it early.
     QString note = Qs(entry.note).trimmed();
     note.replace(QStringLiteral("\r"), QString());
@@ -349,7 +340,7 @@ bool ConfigurationHistory::open(bool create, HistoryStatus& status)
     if (m_repo)
         return true;
     if (m_folder.empty()) {
-        status = {false, Fill(kNoHistory, lang, m_folder), {}};
+        status = {false, FilledText(kNoHistory, lang, {m_folder}), {}};
         return false;
     }
     auto repo = std::make_unique<Repo>();
@@ -375,9 +366,9 @@ bool ConfigurationHistory::open(bool create, HistoryStatus& status)
     if (rc != 0) {
         status = {false,
                   rc == GIT_ENOTFOUND && initError.empty()
-                      ? Fill(kNoHistory, lang, m_folder)
-                      : Fill(kNotRecorded, lang, m_folder,
-                             initError.empty() ? GitErrorText() : initError),
+                      ? FilledText(kNoHistory, lang, {m_folder})
+                      : FilledText(kNotRecorded, lang,
+                                   {m_folder, initError.empty() ? GitErrorText() : initError}),
                   {}};
         return false;
     }
@@ -570,11 +561,11 @@ HistoryStatus ConfigurationHistory::record(const HistoryEntry& entry)
         QThread::msleep(1 + QRandomGenerator::global()->bounded(attempt < 20 ? 5 : 40));
     }
     if (rc == GIT_EINVALID && branch.empty())
-        return {false, Fill(kNotRecorded, lang, m_folder, kDetached.in(lang)), {}};
+        return {false, FilledText(kNotRecorded, lang, {m_folder, kDetached.in(lang)}), {}};
     if (rc == GIT_EMODIFIED || rc == GIT_EEXISTS || rc == GIT_ELOCKED)
-        return {false, Fill(kNotRecorded, lang, m_folder, kBusy.in(lang)), {}};
+        return {false, FilledText(kNotRecorded, lang, {m_folder, kBusy.in(lang)}), {}};
     if (rc != 0)
-        return {false, Fill(kNotRecorded, lang, m_folder, GitErrorText()), {}};
+        return {false, FilledText(kNotRecorded, lang, {m_folder, GitErrorText()}), {}};
     PackLooseObjects(repo);
     return {true, {}, Hex(made)};
 }
@@ -708,7 +699,7 @@ std::optional<ProjectBytes> ConfigurationHistory::projectAt(const std::string& p
         git_tree_entry_bypath(entry.out(), tree.get(), path.c_str()) != 0 ||
         git_blob_lookup(blob.out(), repo, git_tree_entry_id(entry.get())) != 0 ||
         !ParseProject(blob.get(), bytes)) {
-        st = {false, Fill(kNoVersion, lang, revision), {}};
+        st = {false, FilledText(kNoVersion, lang, {revision}), {}};
         return std::nullopt;
     }
     return bytes;

@@ -1,6 +1,7 @@
 #include "trend/TrendNotes.h"
 
 #include "model/AtomicFile.h"
+#include "model/FilledText.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -23,11 +24,6 @@ constexpr BiText kTooLarge{"メモのファイルが大きすぎます（%1 MiB 
                            "The notes file is too large (over %1 MiB).\n%2"};
 constexpr BiText kNotNotes{"TWP-VK6のメモのファイルではありません。\n%1",
                            "This file is not a notes file of TWP-VK6.\n%1"};
-
-std::string Arg(const BiText& text, Language lang, const QString& a)
-{
-    return QString::fromUtf8(text.in(lang)).arg(a).toStdString();
-}
 
 std::string Quoted(const std::string& text)
 {
@@ -192,7 +188,7 @@ NotesResult LoadNotes(const std::string& path, Language lang)
         return line == kHeader.en || line == kHeader.ja;
     };
     if (records.empty() || !isHeader(records.front())) {
-        result.error = Arg(kNotNotes, lang, name);
+        result.error = FilledText(kNotNotes, lang, {name.toStdString()});
         return result;
     }
     for (std::size_t k = 1; k < records.size(); ++k) {

@@ -1,4 +1,5 @@
 #include "model/NumberText.h"
+#include "model/FilledText.h"
 
 #include <gtest/gtest.h>
 
@@ -57,4 +58,15 @@ TEST(NumberText, Formatting)
     EXPECT_EQ(FormatFixed(-10.0, 1), "-10.0");
     EXPECT_EQ(FormatFixed(2.6, 4), "2.6000");
     EXPECT_EQ(FormatFixed(-0.0001, 2), "0.00");
+}
+
+// Messages filled in one pass: each place once, in both languages; what an argument holds is never
+// read as a place.
+TEST(FilledText, FillsEachPlaceOnce)
+{
+    constexpr vk6::BiText text{"%2 の %1", "%1 of %2"};
+    EXPECT_EQ(vk6::FilledText(text, vk6::Language::English, {"a", "b"}), "a of b");
+    EXPECT_EQ(vk6::FilledText(text, vk6::Language::Japanese, {"a", "b"}), "b の a");
+    EXPECT_EQ(vk6::FilledText(text, vk6::Language::English, {"/tmp/%2", "x"}), "/tmp/%2 of x");
+    EXPECT_EQ(vk6::FilledText(text, vk6::Language::English, {"a"}), "a of %2");
 }
