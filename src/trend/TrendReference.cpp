@@ -1,5 +1,7 @@
 #include "trend/TrendReference.h"
 
+#include "trend/TrendCursors.h"
+
 #include <cmath>
 
 namespace vk6 {
@@ -10,7 +12,9 @@ double ReferenceOffset(const ReferenceAlignmentInput& input)
     switch (input.alignment) {
     case ReferenceAlignment::Starts: offset = input.currentStart - input.referenceStart; break;
     case ReferenceAlignment::CursorA: offset = input.currentCursorA - input.referenceCursorA; break;
-    case ReferenceAlignment::Typed: offset = input.typedOffset; break;
+    case ReferenceAlignment::Typed:
+        offset = input.currentStart - input.referenceStart + input.typedOffset;
+        break;
     }
     return std::isfinite(offset) ? offset : 0;
 }
@@ -35,6 +39,25 @@ ReferenceDifferences(const std::array<TrendSeries, 3>& current,
         if (now && then)
             d[k] = *now - *then;
     }
+    return d;
+}
+
+CursorStatistics StatisticsDifference(const CursorStatistics& current,
+                                      const CursorStatistics& reference)
+{
+    const auto minus = [](const std::optional<double>& a, const std::optional<double>& b) {
+        return a && b ? std::optional<double>(*a - *b) : std::nullopt;
+    };
+    CursorStatistics d;
+    d.valueA = minus(current.valueA, reference.valueA);
+    d.valueB = minus(current.valueB, reference.valueB);
+    d.deltaT = current.deltaT;
+    d.deltaY = minus(current.deltaY, reference.deltaY);
+    d.min = minus(current.min, reference.min);
+    d.max = minus(current.max, reference.max);
+    d.peakToPeak = minus(current.peakToPeak, reference.peakToPeak);
+    d.mean = minus(current.mean, reference.mean);
+    d.ratePerMinute = minus(current.ratePerMinute, reference.ratePerMinute);
     return d;
 }
 

@@ -13,7 +13,7 @@ namespace vk6 {
 enum class ReferenceAlignment {
     Starts,  // the first sample of the reference at the first sample of the current run
     CursorA, // the reference's cursor A at the current run's cursor A
-    Typed,   // an offset the user typed
+    Typed,   // the reference's start a typed number of seconds after the current run's start
 };
 
 struct ReferenceAlignmentInput {
@@ -22,12 +22,13 @@ struct ReferenceAlignmentInput {
     double currentStart = 0;
     double referenceCursorA = 0; // CursorA: cursor A in each run
     double currentCursorA = 0;
-    double typedOffset = 0; // Typed
+    double typedOffset = 0; // Typed: seconds, negative for before (the starts as for Starts)
 };
 
 // The offset (seconds) added to a reference time to place it on the current run's axis: current -
-// reference of the two times aligned, or the typed offset. A time or offset that is not finite
-// gives 0 (the runs as they are).
+// reference of the two times aligned; typed, the starts' offset plus the typed seconds (runs of
+// different days are compared by how far apart they start, not by their dates). A time or offset
+// that is not finite gives 0 (the runs as they are).
 double ReferenceOffset(const ReferenceAlignmentInput& input);
 
 // Where a reference point at `referenceTime` shows on the current run's axis.
@@ -44,5 +45,12 @@ std::optional<double> RunStart(const std::array<TrendSeries, 3>& traces);
 std::array<std::optional<double>, 3>
 ReferenceDifferences(const std::array<TrendSeries, 3>& current,
                      const std::array<TrendSeries, 3>& reference, double offset, double t);
+
+struct CursorStatistics;
+
+// The current run's figures minus the reference's, figure by figure (the reference's taken between
+// the cursors moved by the offset); none where either has none. deltaT is the current one's.
+CursorStatistics StatisticsDifference(const CursorStatistics& current,
+                                      const CursorStatistics& reference);
 
 } // namespace vk6

@@ -1,4 +1,5 @@
 #include "trend/TrendReference.h"
+#include "trend/TrendCursors.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,12 @@ TEST(TrendReference, OffsetsOfEachAlignment)
     EXPECT_EQ(cursors, kCur + 58 - (kRef + 50));
     EXPECT_EQ(ReferenceTimeOnCurrent(kRef + 50, cursors), kCur + 58);
 
-    EXPECT_EQ(ReferenceOffset({ReferenceAlignment::Typed, kRef, kCur, kRef, kCur, -12.5}), -12.5);
+    // Typed: the reference starts that many seconds after the current run (before, negative).
+    EXPECT_EQ(ReferenceOffset({ReferenceAlignment::Typed, kRef, kCur, 0, 0, -12.5}),
+              kCur - kRef - 12.5);
+    EXPECT_EQ(ReferenceTimeOnCurrent(
+                  kRef, ReferenceOffset({ReferenceAlignment::Typed, kRef, kCur, 0, 0, 30})),
+              kCur + 30);
     EXPECT_EQ(ReferenceOffset({ReferenceAlignment::Typed, 0, 0, 0, 0, NAN}), 0);
     EXPECT_EQ(ReferenceOffset({ReferenceAlignment::Starts, INFINITY, 0, 0, 0, 0}), 0);
     EXPECT_EQ(RunStart({}), std::nullopt);
@@ -68,4 +74,37 @@ TEST(TrendReference, DifferencesAtACursor)
         EXPECT_EQ(d[1], c.ramp) << c.t - kCur;
         EXPECT_EQ(d[2], std::nullopt);
     }
+}
+
+TEST(TrendReference, StatisticsDifferenceIsCurrentMinusReferenceWhereBothHaveAFigure)
+{
+    const auto ref = MakeRun(kRef, 50, 1);
+    const auto cur = MakeRun(kCur, 58, 2);
+    const double offset = kCur + 58 - (kRef + 50);
+    // A before both steps, B after: the ramp's rate is 2 %/s now, 1 %/s in the reference.
+    const double a = kCur + 40;
+    const double b = kCur + 100;
+    const CursorStatistics now = CursorStatisticsOf(cur[1], a, b);
+    const CursorStatistics then = CursorStatisticsOf(ref[1], a - offset, b - offset);
+    const CursorStatistics d = StatisticsDifference(now, then);
+    EXPECT_EQ(d.deltaT, 60);
+    EXPECT_EQ(d.valueA, 2 * 40 - 32);
+    EXPECT_EQ(d.valueB, 2 * 100 - 92);
+    EXPECT_EQ(d.deltaY, 120 - 60);
+    EXPECT_EQ(d.ratePerMinute, 120 - 60);
+    EXPECT_EQ(d.min, 80 - 32);
+    EXPECT_EQ(d.max, 200 - 92);
+    EXPECT_EQ(d.peakToPeak, 120 - 60);
+    ASSERT_TRUE(d.mean);
+    EXPECT_NEAR(*d.mean, (80 + 200) / 2.0 - (32 + 92) / 2.0, 1.0); // held values: a step short
+    // Where the reference has not begun, no difference; the empty trace has none at all.
+    const CursorStatistics early =
+        StatisticsDifference(CursorStatisticsOf(cur[0], kCur, kCur + 5),
+                             CursorStatisticsOf(ref[0], kCur - offset, kCur + 5 - offset));
+    EXPECT_FALSE(early.valueA);
+    EXPECT_FALSE(early.min);
+    EXPECT_EQ(early.deltaT, 5);
+    EXPECT_FALSE(
+        StatisticsDifference(CursorStatisticsOf(cur[2], a, b), CursorStatisticsOf(ref[2], a, b))
+            .mean);
 }

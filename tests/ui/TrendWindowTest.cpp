@@ -150,12 +150,18 @@ private slots:
             QCOMPARE(MenuTexts(w), QStringList({"&File",
                                                 "  &Open log...",
                                                 "  &Save graph...",
+                                                "  &Export range as CSV...",
+                                                "  Open &reference log...",
+                                                "  Reference &position",
+                                                "  C&lose reference",
                                                 "  &Quit",
                                                 "&Edit",
                                                 "  &Clipboard graph output",
+                                                "  Add &note...",
                                                 "C&ursors",
                                                 "  Place cursor &A",
                                                 "  Place cursor &B",
+                                                "  Place the re&ference's cursor A",
                                                 "  To the &previous sample",
                                                 "  To the &next sample",
                                                 "  &Left by a tenth of the view",
@@ -192,7 +198,9 @@ private slots:
         const QStringList ja = MenuTexts(w);
         for (const char* text :
              {"  クリップボードグラフ出力(&C)", "  開始(&S)", "  停止(&T)", "  読み出し(&R)",
-              "  終了(&Q)", "カーソル(&U)", "  カーソルをすべて削除(&M)", "  カーソルパネル(&E)"})
+              "  終了(&Q)", "カーソル(&U)", "  カーソルをすべて削除(&M)", "  カーソルパネル(&E)",
+              "  比較用ログを開く(&R)...", "  比較用ログを閉じる(&L)",
+              "  範囲をCSVで書き出す(&X)...", "  メモを追加(&N)..."})
             QVERIFY2(ja.contains(QString::fromUtf8(text)), text);
         QCOMPARE(w.traceBox(2)->text(), QString("グラフ3"));
         QCOMPARE(w.fixedBox()->text(), QString("固定"));
@@ -770,7 +778,7 @@ private slots:
 
         // The menu names the keys; Remove cursors takes both away.
         QCOMPARE(w.cursorAction(0)->shortcut(), QKeySequence(Qt::Key_A));
-        w.cursorAction(7)->trigger();
+        w.cursorAction(8)->trigger();
         QVERIFY(!chart->cursorTime(TrendChart::kCursorA) &&
                 !chart->cursorTime(TrendChart::kCursorB));
     }

@@ -4,10 +4,12 @@
 #include "model/PrintedPage.h"
 
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,29 @@ const QColor kCursorColour(150, 0, 170);
 constexpr int kGrab = 4;
 constexpr int kClick = 3;
 const char* const kCursorNames[2] = {"A", "B"};
+// Notes: a brown apart from the traces and the cursors, on a pale yellow label.
+const QColor kNoteColour(150, 90, 0);
+const QColor kNoteBackground(255, 248, 205);
+// A note's label shows its first line up to this many characters.
+constexpr int kNoteLabelChars = 40;
+
+double NoteSeconds(const TrendNote& note)
+{
+    return static_cast<double>(note.msecsSinceEpoch) / 1000.0;
+}
+
+qint64 NoteMsecs(double seconds)
+{
+    return static_cast<qint64>(std::llround(seconds * 1000));
+}
+
+QString NoteLabel(const std::string& text)
+{
+    QString line = QString::fromStdString(text).section('\n', 0, 0).trimmed();
+    if (line.size() > kNoteLabelChars)
+        line = line.left(kNoteLabelChars - 1) + QChar(0x2026);
+    return line;
+}
 
 QString SecondsText(double time)
 {
@@ -43,6 +68,21 @@ TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent)
         graph->setLineStyle(QCPGraph::lsLine);
         m_traces[static_cast<std::size_t>(n)] = graph;
     }
+    for (int n = 0; n < kTraces; ++n) {
+        QCPGraph* graph = addGraph();
+        graph->setPen(QPen(kTraceColours[n], 1, Qt::DashLine));
+        graph->setAdaptiveSampling(true);
+        graph->setLineStyle(QCPGraph::lsLine);
+        graph->setVisible(false);
+        graph->removeFromLegend();
+        m_referenceGraphs[static_cast<std::size_t>(n)] = graph;
+    }
+    legend->setVisible(false);
+    legend->setBrush(QColor(255, 255, 255, 220));
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    legend->setFont(small);
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignBottom);
     m_ticker.reset(new QCPAxisTickerDateTime);
     m_ticker->setDateTimeFormat("hh:mm:ss");
     m_ticker->setDateTimeSpec(Qt::LocalTime);
@@ -87,7 +127,214 @@ TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent)
         m.label->setSelectable(false);
         m.label->setVisible(false);
     }
+    m_referenceCursor.line = new QCPItemStraightLine(this);
+    m_referenceCursor.line->setPen(QPen(kCursorColour, 1.5, Qt::DashLine));
+    m_referenceCursor.line->setSelectable(false);
+    m_referenceCursor.line->setVisible(false);
+    m_referenceCursor.label = new QCPItemText(this);
+    m_referenceCursor.label->setText("A ref");
+    m_referenceCursor.label->setColor(kCursorColour);
+    m_referenceCursor.label->setBrush(Qt::white);
+    m_referenceCursor.label->setPen(QPen(kCursorColour, 1, Qt::DashLine));
+    m_referenceCursor.label->setPadding(QMargins(3, 1, 3, 1));
+    m_referenceCursor.label->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    m_referenceCursor.label->position->setTypeX(QCPItemPosition::ptPlotCoords);
+    m_referenceCursor.label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    m_referenceCursor.label->setClipToAxisRect(true);
+    m_referenceCursor.label->setSelectable(false);
+    m_referenceCursor.label->setVisible(false);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+const QColor& TrendChart::noteColour()
+{
+    return kNoteColour;
+}
+
+void TrendChart::setNotes(std::vector<TrendNote> notes)
+{
+    m_notes = std::move(notes);
+    m_draggingNote.reset();
+    showNotes();
+}
+
+int TrendChart::addNote(double time, const QString& text)
+{
+    m_notes.push_back({NoteMsecs(time), text.toStdString()});
+    const int index = showNotes(static_cast<int>(m_notes.size()) - 1);
+    emit notesChanged();
+    return index;
+}
+
+void TrendChart::setNoteText(int index, const QString& text)
+{
+    m_notes.at(static_cast<std::size_t>(index)).text = text.toStdString();
+    showNotes();
+    emit notesChanged();
+}
+
+void TrendChart::moveNote(int index, double time)
+{
+    m_notes.at(static_cast<std::size_t>(index)).msecsSinceEpoch = NoteMsecs(time);
+    showNotes();
+    emit notesChanged();
+}
+
+void TrendChart::removeNote(int index)
+{
+    m_notes.erase(m_notes.begin() + index);
+    showNotes();
+    emit notesChanged();
+}
+
+int TrendChart::showNotes(int index)
+{
+    // Sorted by time, the one asked for followed to its place (equal times keep their order).
+    std::vector<std::size_t> order(m_notes.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return m_notes[a].msecsSinceEpoch < m_notes[b].msecsSinceEpoch;
+    });
+    std::vector<TrendNote> sorted;
+    sorted.reserve(m_notes.size());
+    int moved = -1;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        sorted.push_back(std::move(m_notes[order[k]]));
+        if (static_cast<int>(order[k]) == index)
+            moved = static_cast<int>(k);
+    }
+    m_notes = std::move(sorted);
+
+    while (m_noteItems.size() > m_notes.size()) {
+        removeItem(m_noteItems.back().line);
+        removeItem(m_noteItems.back().label);
+        m_noteItems.pop_back();
+    }
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    while (m_noteItems.size() < m_notes.size()) {
+        NoteItems items;
+        items.line = new QCPItemStraightLine(this);
+        items.line->setPen(QPen(kNoteColour, 1, Qt::DotLine));
+        items.line->setSelectable(false);
+        items.label = new QCPItemText(this);
+        items.label->setColor(kNoteColour.darker(130));
+        items.label->setBrush(kNoteBackground);
+        items.label->setPen(QPen(kNoteColour, 1));
+        items.label->setPadding(QMargins(3, 1, 3, 1));
+        items.label->setFont(small);
+        items.label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+        items.label->position->setTypeX(QCPItemPosition::ptPlotCoords);
+        items.label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        items.label->setClipToAxisRect(true);
+        items.label->setSelectable(false);
+        m_noteItems.push_back(items);
+    }
+    for (std::size_t k = 0; k < m_notes.size(); ++k) {
+        const double t = NoteSeconds(m_notes[k]);
+        m_noteItems[k].line->point1->setCoords(t, 0);
+        m_noteItems[k].line->point2->setCoords(t, 1);
+        m_noteItems[k].label->setText(NoteLabel(m_notes[k].text));
+        // Three rows under the cursors' labels, so that notes close together stay readable.
+        m_noteItems[k].label->position->setCoords(t, 0.08 + 0.07 * static_cast<double>(k % 3));
+    }
+    replot(QCustomPlot::rpQueuedReplot);
+    return moved;
+}
+
+std::optional<int> TrendChart::noteAt(const QPoint& pos) const
+{
+    if (!axisRect()->rect().contains(pos))
+        return std::nullopt;
+    // The label drawn last (on top) first.
+    for (std::size_t k = m_notes.size(); k-- > 0;) {
+        const double onLabel = m_noteItems[k].label->selectTest(pos, false);
+        if (onLabel >= 0 && onLabel <= kGrab)
+            return static_cast<int>(k);
+    }
+    for (std::size_t k = m_notes.size(); k-- > 0;)
+        if (std::abs(xAxis->coordToPixel(NoteSeconds(m_notes[k])) - pos.x()) <= kGrab)
+            return static_cast<int>(k);
+    return std::nullopt;
+}
+
+void TrendChart::setReference(std::array<TrendSeries, kTraces> series,
+                              const std::array<QString, kTraces>& names)
+{
+    m_reference = std::move(series);
+    m_hasReference = true;
+    ++m_references;
+    m_referenceCursorA.reset();
+    for (std::size_t n = 0; n < m_referenceGraphs.size(); ++n) {
+        m_referenceGraphs[n]->setName(names[n]);
+        m_referenceGraphs[n]->data()->clear();
+    }
+    // The legend tells the runs apart: each trace, then its reference.
+    legend->clearItems();
+    for (std::size_t n = 0; n < m_traces.size(); ++n) {
+        m_traces[n]->addToLegend();
+        m_referenceGraphs[n]->addToLegend();
+    }
+    legend->setVisible(true);
+    showReferenceCursor();
+}
+
+void TrendChart::closeReference()
+{
+    m_reference = {};
+    m_hasReference = false;
+    ++m_references;
+    m_referenceCursorA.reset();
+    for (QCPGraph* graph : m_referenceGraphs) {
+        graph->data()->clear();
+        graph->setVisible(false);
+    }
+    legend->setVisible(false);
+    showReferenceCursor();
+}
+
+void TrendChart::setReferenceOffset(double seconds)
+{
+    m_referenceOffset = std::isfinite(seconds) ? seconds : 0;
+    showReferenceCursor();
+}
+
+void TrendChart::placeReferenceCursorA(double timeOnAxis)
+{
+    if (!m_hasReference)
+        return;
+    m_referenceCursorA = timeOnAxis - m_referenceOffset;
+    showReferenceCursor();
+}
+
+void TrendChart::placeReferenceCursorAtPointer()
+{
+    placeReferenceCursorA(m_pointer ? *m_pointer : xAxis->range().center());
+}
+
+void TrendChart::showReferenceCursor()
+{
+    const bool shown = m_hasReference && m_referenceCursorA;
+    if (shown) {
+        const double t = *m_referenceCursorA + m_referenceOffset;
+        m_referenceCursor.line->point1->setCoords(t, 0);
+        m_referenceCursor.line->point2->setCoords(t, 1);
+        m_referenceCursor.label->position->setCoords(t, 1);
+    }
+    m_referenceCursor.line->setVisible(shown);
+    m_referenceCursor.label->setVisible(shown);
+    replot(QCustomPlot::rpQueuedReplot);
+    emit cursorsChanged();
+}
+
+QImage TrendChart::image()
+{
+    const bool following = m_cursor->visible();
+    m_cursor->setVisible(false);
+    QImage picture = toPixmap().toImage();
+    m_cursor->setVisible(following);
+    return picture;
 }
 
 const QColor& TrendChart::cursorColour()
@@ -187,6 +434,7 @@ void TrendChart::clearTraces()
         m_traces[n]->data()->clear();
     }
     ++m_clears;
+    setNotes({}); // the notes belong to the run cleared
     hideCursor();
 }
 
@@ -232,8 +480,17 @@ void TrendChart::updateEnvelopes()
     const QCPRange range = xAxis->range();
     const int columns = std::max(1, axisRect()->width());
     const std::size_t size = m_series[0].size();
-    const Drawn now{range.lower, range.upper, columns,
-                    std::min(size, m_series[0].upperIndex(range.upper) + 1), m_clears};
+    // The reference follows its trace's colour and visibility.
+    for (std::size_t n = 0; n < m_traces.size(); ++n) {
+        QCPGraph* ref = m_referenceGraphs[n];
+        ref->setVisible(m_hasReference && m_traces[n]->visible());
+        if (ref->pen().color() != m_traces[n]->pen().color())
+            ref->setPen(QPen(m_traces[n]->pen().color(), 1, Qt::DashLine));
+    }
+    const Drawn now{range.lower, range.upper,
+                    columns,     std::min(size, m_series[0].upperIndex(range.upper) + 1),
+                    m_clears,    m_referenceOffset,
+                    m_references};
     if (m_drawn == now)
         return;
     m_drawn = now;
@@ -250,6 +507,20 @@ void TrendChart::updateEnvelopes()
         const TrendSeries& s = m_series[n];
         const std::size_t inRange = s.upperIndex(range.upper) - s.lowerIndex(range.lower);
         m_traces[n]->setAntialiased(inRange < 2 * static_cast<std::size_t>(columns));
+        if (!m_hasReference)
+            continue;
+        // The reference: the envelope of the same stretch of the axis in its own time.
+        const TrendSeries& r = m_reference[n];
+        const double lower = range.lower - m_referenceOffset;
+        const double upper = range.upper - m_referenceOffset;
+        const std::vector<TrendSample> ref = r.envelope(lower, upper, columns);
+        points.resize(static_cast<qsizetype>(ref.size()));
+        for (std::size_t k = 0; k < ref.size(); ++k)
+            points[static_cast<qsizetype>(k)] =
+                QCPGraphData(ref[k].t + m_referenceOffset, ref[k].v);
+        m_referenceGraphs[n]->data()->set(points, true);
+        m_referenceGraphs[n]->setAntialiased(r.upperIndex(upper) - r.lowerIndex(lower) <
+                                             2 * static_cast<std::size_t>(columns));
     }
 }
 
@@ -325,6 +596,12 @@ void TrendChart::mousePressEvent(QMouseEvent* event)
             event->accept();
             return;
         }
+        m_draggingNote = noteAt(event->pos());
+        m_noteMoved = false;
+        if (m_draggingNote) {
+            event->accept();
+            return;
+        }
     }
     QCustomPlot::mousePressEvent(event);
 }
@@ -336,6 +613,18 @@ void TrendChart::mouseMoveEvent(QMouseEvent* event)
         const QCPRange range = xAxis->range();
         placeCursor(*m_dragging, std::clamp(xAxis->pixelToCoord(at.x()), range.lower, range.upper));
         event->accept();
+    } else if (m_draggingNote) {
+        // Dragged along without sorting; put in its place when the drag ends.
+        const QCPRange range = xAxis->range();
+        const double t = std::clamp(xAxis->pixelToCoord(at.x()), range.lower, range.upper);
+        const auto k = static_cast<std::size_t>(*m_draggingNote);
+        m_notes[k].msecsSinceEpoch = NoteMsecs(t);
+        m_noteItems[k].line->point1->setCoords(t, 0);
+        m_noteItems[k].line->point2->setCoords(t, 1);
+        m_noteItems[k].label->position->setCoords(t, m_noteItems[k].label->position->value());
+        m_noteMoved = true;
+        replot(QCustomPlot::rpQueuedReplot);
+        event->accept();
     } else {
         QCustomPlot::mouseMoveEvent(event);
     }
@@ -343,7 +632,8 @@ void TrendChart::mouseMoveEvent(QMouseEvent* event)
         m_pointer = xAxis->pixelToCoord(at.x());
         setCursor(*m_pointer);
         if (!event->buttons())
-            QWidget::setCursor(cursorNear(at.x()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+            QWidget::setCursor(cursorNear(at.x()) || noteAt(at) ? Qt::SizeHorCursor
+                                                                : Qt::ArrowCursor);
     } else {
         m_pointer.reset();
         hideCursor();
@@ -354,18 +644,75 @@ void TrendChart::mouseReleaseEvent(QMouseEvent* event)
 {
     const std::optional<QPoint> pressed = m_pressedAt;
     const bool dragged = m_dragging.has_value();
+    const std::optional<int> note = m_draggingNote;
     m_pressedAt.reset();
     m_dragging.reset();
+    m_draggingNote.reset();
     if (dragged) {
         event->accept();
         return;
     }
+    if (note) {
+        // A note let go: in its place among the others, and kept.
+        if (m_noteMoved) {
+            showNotes();
+            emit notesChanged();
+        }
+        event->accept();
+        return;
+    }
     QCustomPlot::mouseReleaseEvent(event);
-    // A press and release in one place is a click: it places A, with Shift B.
+    // A press and release in one place is a click: it places A, with Shift B, with Ctrl the
+    // reference's A.
     if (event->button() == Qt::LeftButton && pressed &&
-        (event->pos() - *pressed).manhattanLength() <= kClick)
-        placeCursor(event->modifiers() & Qt::ShiftModifier ? kCursorB : kCursorA,
-                    xAxis->pixelToCoord(event->pos().x()));
+        (event->pos() - *pressed).manhattanLength() <= kClick) {
+        const double t = xAxis->pixelToCoord(event->pos().x());
+        if (event->modifiers() & Qt::ControlModifier && m_hasReference)
+            placeReferenceCursorA(t);
+        else
+            placeCursor(event->modifiers() & Qt::ShiftModifier ? kCursorB : kCursorA, t);
+    }
+}
+
+void TrendChart::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (const std::optional<int> note = noteAt(event->pos())) {
+        event->accept();
+        emit noteEditWanted(*note);
+        return;
+    }
+    QCustomPlot::mouseDoubleClickEvent(event);
+}
+
+bool TrendChart::event(QEvent* event)
+{
+    // A note's whole text as its tooltip (the label shows its first line).
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const std::optional<int> note = noteAt(help->pos()))
+            QToolTip::showText(
+                help->globalPos(),
+                QString::fromStdString(m_notes[static_cast<std::size_t>(*note)].text), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QCustomPlot::event(event);
+}
+
+void TrendChart::contextMenuEvent(QContextMenuEvent* event)
+{
+    QPoint at = event->pos();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        // From the keyboard: at the focused cursor, else the middle of the time axis.
+        const std::optional<double> t = m_measuring[static_cast<std::size_t>(m_focused)].time;
+        at = QPoint(int(std::round(xAxis->coordToPixel(t ? *t : xAxis->range().center()))),
+                    axisRect()->center().y());
+    }
+    if (!axisRect()->rect().contains(at))
+        return;
+    event->accept();
+    emit menuWanted(xAxis->pixelToCoord(at.x()), noteAt(at), mapToGlobal(at));
 }
 
 void TrendChart::leaveEvent(QEvent* event)
@@ -378,7 +725,7 @@ void TrendChart::leaveEvent(QEvent* event)
 FileStatus TrendChart::writePng(const QString& path)
 {
     const std::string file = QFile::encodeName(path).toStdString();
-    QImage image = toPixmap().toImage();
+    QImage image = this->image();
     constexpr double kDotsPerMetre = 96 / 0.0254; // the screen's 96 dpi
     image.setDotsPerMeterX(qRound(kDotsPerMetre));
     image.setDotsPerMeterY(qRound(kDotsPerMetre));
@@ -409,7 +756,10 @@ FileStatus TrendChart::writePdf(const QString& path)
                                 return false;
                             painter.setMode(QCPPainter::pmVectorized);
                             painter.setWindow(0, 0, w, h);
+                            const bool following = m_cursor->visible();
+                            m_cursor->setVisible(false);
                             toPainter(&painter, w, h);
+                            m_cursor->setVisible(following);
                             return painter.end();
                         });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/FileStatus.h"
+#include "trend/TrendNotes.h"
 #include "trend/TrendSeries.h"
 #include "trend/TrendView.h"
 
@@ -26,6 +27,15 @@ class QCPItemText;
 // worked out again before a redraw when the range, the width or the samples it depends on changed.
 // A sample appended after the visible range's end changes nothing drawn, so following the newest
 // sample costs an envelope per redraw whatever the length of the run.
+//
+// Notes are dotted lines with their text at the top, at times of their own: a press on one drags
+// it, a double-click asks for its text to be edited (noteEditWanted), and a right-click asks for
+// the chart's menu at that time (menuWanted); the window words the menu and keeps the file.
+//
+// A reference run is a second set of three traces drawn dashed in the traces' colours, its times
+// moved by an offset onto this run's axis, named "<name> ref" in the legend shown while it is
+// there. It has a cursor of its own, "A ref", placed with Ctrl+click, kept in the reference's time
+// so that it moves with the reference.
 
 namespace vk6 {
 
@@ -38,6 +48,7 @@ public:
     // The graph of trace n: it holds the drawn points only; the samples are series(n).
     QCPGraph* trace(int n) const { return m_traces[static_cast<std::size_t>(n)]; }
     const TrendSeries& series(int n) const { return m_series[static_cast<std::size_t>(n)]; }
+    const std::array<TrendSeries, kTraces>& allSeries() const { return m_series; }
     TrendView& view() { return m_view; }
     const TrendView& view() const { return m_view; }
 
@@ -84,6 +95,39 @@ public:
     void removeCursor();
     void removeCursors();
 
+    // The notes, in time order; times in milliseconds since the epoch.
+    const std::vector<TrendNote>& notes() const { return m_notes; }
+    // Replaces the notes (a log opened): no notesChanged.
+    void setNotes(std::vector<TrendNote> notes);
+    // Each of these changes a note and emits notesChanged; the index is in notes().
+    int addNote(double time, const QString& text);
+    void setNoteText(int index, const QString& text);
+    void moveNote(int index, double time);
+    void removeNote(int index);
+    // The note whose line or text lies under `pos` (within a few pixels).
+    std::optional<int> noteAt(const QPoint& pos) const;
+    // The colour notes are drawn in.
+    static const QColor& noteColour();
+
+    // The reference run: its traces (times in its own time), the names shown for them, and the
+    // offset added to its times to place them on this run's axis.
+    void setReference(std::array<TrendSeries, kTraces> series,
+                      const std::array<QString, kTraces>& names);
+    void closeReference();
+    bool hasReference() const { return m_hasReference; }
+    const std::array<TrendSeries, kTraces>& reference() const { return m_reference; }
+    QCPGraph* referenceTrace(int n) const { return m_referenceGraphs[static_cast<std::size_t>(n)]; }
+    double referenceOffset() const { return m_referenceOffset; }
+    void setReferenceOffset(double seconds);
+    // The reference's cursor A, in the reference's own time (none while not placed).
+    std::optional<double> referenceCursorA() const { return m_referenceCursorA; }
+    // Places it under `timeOnAxis` of this run's axis.
+    void placeReferenceCursorA(double timeOnAxis);
+    void placeReferenceCursorAtPointer();
+
+    // The chart as a picture, without the line that follows the mouse.
+    QImage image();
+
 signals:
     // A measuring cursor was placed, moved or removed.
     void cursorsChanged();
@@ -91,10 +135,20 @@ signals:
     // The time under the mouse and the three values there; an empty text when it left the chart.
     void cursorMoved(const QString& text);
 
+    // A note was added, moved (when the drag ends), edited or removed.
+    void notesChanged();
+    // A double-click on note `index`.
+    void noteEditWanted(int index);
+    // A right-click (or the menu key) at `time` on the axis, on `note` when there is one there.
+    void menuWanted(double time, std::optional<int> note, const QPoint& globalPos);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -112,6 +166,8 @@ private:
         int columns = 0;
         std::size_t samples = 0;
         quint64 clears = 0;
+        double referenceOffset = 0;
+        quint64 references = 0;
         bool operator==(const Drawn&) const = default;
     };
     std::optional<Drawn> m_drawn;
@@ -133,6 +189,26 @@ private:
     std::optional<int> cursorNear(int x) const;
     TrendView m_view;
     bool m_settingRanges = false; // the program, not the user, is moving the axes
+
+    struct NoteItems {
+        QCPItemStraightLine* line = nullptr;
+        QCPItemText* label = nullptr;
+    };
+    std::vector<TrendNote> m_notes;
+    std::vector<NoteItems> m_noteItems;
+    std::optional<int> m_draggingNote;
+    bool m_noteMoved = false;
+    // Sorts the notes by time and draws one item pair per note; returns where `index` went.
+    int showNotes(int index = -1);
+
+    std::array<TrendSeries, kTraces> m_reference;
+    std::array<QCPGraph*, kTraces> m_referenceGraphs{};
+    bool m_hasReference = false;
+    double m_referenceOffset = 0;
+    quint64 m_references = 0; // references set, so that a new one is drawn anew
+    std::optional<double> m_referenceCursorA;
+    Measuring m_referenceCursor;
+    void showReferenceCursor();
 };
 
 } // namespace vk6

@@ -8,7 +8,9 @@
 #include "trend/TrendLog.h"
 #include "trend/TrendLogReader.h"
 #include "trend/TrendMonitor.h"
+#include "trend/TrendReference.h"
 #include "trend/ui/TrendChart.h"
+#include "trend/ui/TrendRunTools.h"
 #include "uikit/DrawnIcon.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/FileMessages.h"
@@ -24,7 +26,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,6 +67,9 @@ constexpr BiText kCursorHeads[TFormTrend::CursorColumns] = {
     {"変化率", "Rate"},
 };
 constexpr BiText kPerMinute{"%/分", "%/min"};
+constexpr BiText kDifferenceRow{"%1 差", "%1 − ref"};
+// The cursor table: a row per trace, then per trace the reference's and the difference's.
+constexpr int kCursorRows = 9;
 constexpr int kTraceDecimals = 1; // as the value labels show them
 
 // A time difference as [-]h:mm:ss (the hours running on past a day), tenths when not whole.
@@ -198,6 +202,7 @@ struct TFormTrend::Private {
     Sink sink{*this};
 
     TrendChart* chart = nullptr;
+    TrendRunTools* tools = nullptr;
     QComboBox* span = nullptr;
     std::array<QGroupBox*, 3> groups{};
     std::array<QCheckBox*, 3> boxes{};
@@ -251,6 +256,19 @@ struct TFormTrend::Private {
         const QSignalBlocker quiet(fixed);
         fixed->setChecked(chart->view().fixed());
         fillCursorPanel();
+        tools->updateActions();
+    }
+    // The run now shown, for its notes and its export.
+    void setRun(bool realtimeRun, const std::array<QString, 3>& names, int cycleSeconds,
+                const std::string& logPath)
+    {
+        TrendLogContents info;
+        info.realtime = realtimeRun;
+        info.language = lang();
+        info.cycleSeconds = cycleSeconds;
+        for (std::size_t n = 0; n < 3; ++n)
+            info.names[n] = names[n].toStdString();
+        tools->setRun(info, logPath);
     }
     // The cursor panel from the cursors and the samples; shown when the first cursor is placed.
     void fillCursorPanel();
@@ -287,18 +305,16 @@ void TFormTrend::Private::fillCursorPanel()
     cursorTimes->setText(
         QString("A: %1    B: %2    Δt: %3")
             .arg(timeText(a), timeText(b), a && b ? DurationText(*b - *a) : QString("---")));
-    for (int n = 0; n < 3; ++n) {
-        // One cursor alone: its value, from the statistics of the stretch of no length there.
-        const CursorStatistics s =
-            CursorStatisticsOf(chart->series(n), a ? *a : b.value_or(0), b ? *b : a.value_or(0));
-        const auto value = [](const std::optional<double>& v, const QString& unit) {
-            const QString text = QString::fromStdString(FormatTrendValue(v, kTraceDecimals));
-            return v ? text + unit : text;
-        };
+    const bool both = a && b;
+    const auto value = [](const std::optional<double>& v, const QString& unit) {
+        const QString text = QString::fromStdString(FormatTrendValue(v, kTraceDecimals));
+        return v ? text + unit : text;
+    };
+    const auto fillRow = [&](int row, const QString& name, const QColor& colour,
+                             const CursorStatistics& s, bool shown) {
         const auto none = std::optional<double>();
-        const bool both = a && b;
         const QString texts[CursorColumns] = {
-            chart->trace(n)->name(),
+            name,
             value(a ? s.valueA : none, "%"),
             value(b ? (a ? s.valueB : s.valueA) : none, "%"),
             value(both ? s.deltaY : none, "%"),
@@ -309,19 +325,40 @@ void TFormTrend::Private::fillCursorPanel()
             value(both ? s.ratePerMinute : none, Tr(kPerMinute)),
         };
         for (int c = 0; c < CursorColumns; ++c) {
-            QTableWidgetItem* item = cursorTable->item(n, c);
+            QTableWidgetItem* item = cursorTable->item(row, c);
             item->setText(texts[c]);
             if (c == TraceColumn)
-                item->setForeground(chart->trace(n)->pen().color());
+                item->setForeground(colour);
         }
-        cursorTable->setRowHidden(n, !chart->trace(n)->visible());
+        cursorTable->setRowHidden(row, !shown);
+    };
+    // One cursor alone: its value, from the statistics of the stretch of no length there.
+    const double from = a ? *a : b.value_or(0);
+    const double to = b ? *b : a.value_or(0);
+    const double offset = chart->referenceOffset();
+    for (int n = 0; n < 3; ++n) {
+        const QColor colour = chart->trace(n)->pen().color();
+        const bool shown = chart->trace(n)->visible();
+        const CursorStatistics now = CursorStatisticsOf(chart->series(n), from, to);
+        fillRow(n, chart->trace(n)->name(), colour, now, shown);
+        // The reference at the same places of the axis, and this run minus the reference.
+        const bool reference = chart->hasReference() && shown;
+        const CursorStatistics then =
+            reference ? CursorStatisticsOf(chart->reference()[static_cast<std::size_t>(n)],
+                                           from - offset, to - offset)
+                      : CursorStatistics{};
+        fillRow(3 + n, chart->referenceTrace(n)->name(), colour, then, reference);
+        fillRow(6 + n, Tr(kDifferenceRow).arg(chart->trace(n)->name()), colour,
+                StatisticsDifference(now, then), reference);
     }
+    cursorTable->updateGeometry();
 }
 
 void TFormTrend::Private::resetDisplay()
 {
     chart->clearTraces();
     setTraceNames({});
+    tools->setRun({}, {});
     for (QLabel* label : values)
         label->clear();
     cycle->clear();
@@ -393,6 +430,7 @@ bool TFormTrend::Private::logStarted(const TrendChannels& channels)
         names[n] = QString::fromStdString(channels[n].name);
     setTraceNames(names);
     chart->clearTraces();
+    setRun(true, names, channels[3].code, log.path());
     startTime = now;
     setCycle(channels[3].code);
     refreshView();
@@ -414,6 +452,8 @@ bool TFormTrend::Private::sampled(const TrendBuffer& buffer)
         values[n]->setText(QString::number(percent[n], 'f', 1) + "%");
     }
     chart->addPoint(Seconds(t), percent);
+    if (chart->pointCount() == 1)
+        tools->realign(); // the run has a start now
     refreshView();
     time->setText(DateText(t, lang(), TimeDetail::Seconds));
     return true;
@@ -455,6 +495,8 @@ void TFormTrend::Private::recordsRead(const TrendChannels& channels, const Trend
     for (std::size_t n = 0; n < 3; ++n)
         names[n] = QString::fromStdString(channels[n].name);
     setTraceNames(names);
+    setRun(false, names, cycleSeconds, created ? log.path() : std::string());
+    tools->realign();
     for (QLabel* label : values)
         label->clear();
     time->setText(DateText(now, lang(), TimeDetail::Seconds));
@@ -514,7 +556,7 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     d->quit->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     file->addAction(d->openLog);
     file->addAction(d->saveGraph);
-    file->addSeparator();
+    QAction* fileTools = file->addSeparator(); // the run tools go here once the chart is made
     file->addAction(d->quit);
     QMenu* edit = menuBar()->addMenu(Tr({"編集(&E)", "&Edit"}));
     d->copy = action({"クリップボードグラフ出力(&C)", "&Clipboard graph output"});
@@ -533,6 +575,9 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
         {{"カーソルBを置く(&B)", "Place cursor &B"},
          QKeySequence(Qt::Key_B),
          [this] { d->chart->placeCursorAtPointer(TrendChart::kCursorB); }},
+        {{"比較用カーソルAを置く(&F)", "Place the re&ference's cursor A"},
+         QKeySequence(Qt::SHIFT | Qt::Key_A),
+         [this] { d->chart->placeReferenceCursorAtPointer(); }},
         {{"前のサンプルへ(&P)", "To the &previous sample"},
          QKeySequence(Qt::Key_Left),
          [this] { d->chart->stepCursor(-1, false); }},
@@ -560,7 +605,7 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
         connect(item, &QAction::triggered, this, command.run);
         d->cursorActions << item;
         cursors->addAction(item);
-        if (&command == &cursorCommands[1] || &command == &cursorCommands[5])
+        if (&command == &cursorCommands[2] || &command == &cursorCommands[6])
             cursors->addSeparator();
     }
     cursors->addSeparator();
@@ -609,6 +654,19 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     layout->setSpacing(0);
     d->chart = new TrendChart(central);
     layout->addWidget(d->chart, 1);
+    // The chart keeps a readable height; the cursor panel scrolls instead.
+    d->chart->setMinimumHeight(140);
+    d->tools = new TrendRunTools(*d->chart, *this);
+    file->insertAction(fileTools, d->tools->action(TrendRunTools::ExportRange));
+    file->insertSeparator(fileTools);
+    file->insertAction(fileTools, d->tools->action(TrendRunTools::OpenReference));
+    QMenu* align = new QMenu(Tr({"比較用ログの位置(&P)", "Reference &position"}), file);
+    for (auto c :
+         {TrendRunTools::AlignStarts, TrendRunTools::AlignCursors, TrendRunTools::ShiftReference})
+        align->addAction(d->tools->action(c));
+    file->insertMenu(fileTools, align);
+    file->insertAction(fileTools, d->tools->action(TrendRunTools::CloseReference));
+    edit->addAction(d->tools->action(TrendRunTools::AddNote));
     auto* panel = new QWidget(central);
     panel->setFixedHeight(73);
     auto* row = new QHBoxLayout(panel);
@@ -676,20 +734,22 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     d->cursorTimes = new QLabel(readout);
     d->cursorTimes->setObjectName("cursorTimes");
     d->cursorTimes->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    d->cursorTable = new QTableWidget(3, CursorColumns, readout);
+    d->cursorTable = new QTableWidget(kCursorRows, CursorColumns, readout);
     d->cursorTable->setObjectName("cursorTable");
     d->cursorTable->verticalHeader()->hide();
     d->cursorTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     d->cursorTable->setSelectionMode(QAbstractItemView::NoSelection);
     d->cursorTable->setFocusPolicy(Qt::NoFocus);
     d->cursorTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    d->cursorTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    d->cursorTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // As tall as its shown rows, and scrolling when the window has no room for them.
+    d->cursorTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     d->cursorTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     d->cursorTable->horizontalHeader()->setSectionResizeMode(TraceColumn,
                                                              QHeaderView::ResizeToContents);
     for (int c = 0; c < CursorColumns; ++c) {
         d->cursorTable->setHorizontalHeaderItem(c, new QTableWidgetItem(Tr(kCursorHeads[c])));
-        for (int n = 0; n < 3; ++n) {
+        for (int n = 0; n < kCursorRows; ++n) {
             auto* item = new QTableWidgetItem;
             item->setTextAlignment(c == TraceColumn ? Qt::AlignLeft | Qt::AlignVCenter
                                                     : Qt::AlignRight | Qt::AlignVCenter);
@@ -699,9 +759,11 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     d->cursorTable->horizontalHeaderItem(RateColumn)
         ->setText(Tr(kCursorHeads[RateColumn]) + " (" + Tr(kPerMinute) + ")");
     d->cursorTable->resizeRowsToContents();
-    d->cursorTable->setFixedHeight(d->cursorTable->horizontalHeader()->sizeHint().height() +
-                                   3 * d->cursorTable->rowHeight(0) +
-                                   2 * d->cursorTable->frameWidth() + 2);
+    d->cursorTable->setMinimumHeight(d->cursorTable->horizontalHeader()->sizeHint().height() +
+                                     d->cursorTable->rowHeight(0) +
+                                     2 * d->cursorTable->frameWidth());
+    for (int r = 3; r < kCursorRows; ++r)
+        d->cursorTable->setRowHidden(r, true);
     auto* note = new QLabel(Tr(kBetweenSamples), readout);
     note->setObjectName("cursorNote");
     note->setWordWrap(true);
@@ -850,6 +912,10 @@ QAction* TFormTrend::cursorAction(int k) const
 {
     return d->cursorActions.value(k);
 }
+TrendRunTools* TFormTrend::runTools() const
+{
+    return d->tools;
+}
 QAction* TFormTrend::startAction() const
 {
     return d->start;
@@ -955,7 +1021,7 @@ void TFormTrend::undoZoom()
 
 void TFormTrend::copyChart()
 {
-    QApplication::clipboard()->setImage(d->chart->toPixmap().toImage());
+    QApplication::clipboard()->setImage(d->chart->image());
     d->chart->replot();
 }
 
@@ -963,24 +1029,7 @@ bool TFormTrend::openLog(const QString& path)
 {
     if (d->realtimeActive || d->recordBusy)
         return false;
-    // A day's log takes a moment to read: the window goes on painting meanwhile.
-    TrendLogResult result;
-    {
-        const std::string file = path.toStdString();
-        const Language lang = d->lang();
-        QThread* reader =
-            QThread::create([&result, file, lang] { result = ReadTrendLog(file, lang); });
-        QEventLoop loop;
-        connect(reader, &QThread::finished, &loop, &QEventLoop::quit);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        setEnabled(false);
-        reader->start();
-        loop.exec();
-        reader->wait();
-        delete reader;
-        setEnabled(true);
-        QApplication::restoreOverrideCursor();
-    }
+    const TrendLogResult result = ReadTrendLogWhileWaiting(*this, path);
     if (!result.contents) {
         d->message(QString::fromStdString(result.error));
         return false;
@@ -995,6 +1044,9 @@ bool TFormTrend::openLog(const QString& path)
     for (std::size_t n = 0; n < 3; ++n)
         names[n] = QString::fromStdString(log.names[n]);
     d->setTraceNames(names);
+    d->tools->setRun(log, path.toStdString());
+    d->tools->loadNotes();
+    d->tools->realign();
     for (QLabel* label : d->values)
         label->clear();
     d->setCycle(log.cycleSeconds);

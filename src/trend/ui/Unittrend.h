@@ -17,6 +17,7 @@ namespace vk6 {
 
 class InstrumentLink;
 class TrendChart;
+class TrendRunTools;
 
 // The trend monitor's window: a chart of three traces with paging and zooming along the time
 // axis, the time-span list, per trace a colour swatch, a check box that shows it and its value,
@@ -46,7 +47,8 @@ public:
     QProgressBar* progressBar() const;
     QString cursorText() const;
     // The cursor panel: the cursors' times and Δt above a table with a row per shown trace and
-    // the columns of CursorColumn.
+    // the columns of CursorColumn; with a reference run, rows 3..5 are the reference's traces and
+    // rows 6..8 this run's figures minus the reference's.
     enum CursorColumn {
         TraceColumn,
         AColumn,
@@ -63,6 +65,8 @@ public:
     QLabel* cursorTimes() const;
     QTableWidget* cursorTable() const;
     QAction* cursorAction(int k) const; // the Cursors menu's items in order, separators left out
+    // Notes, the reference run and the export of a range.
+    TrendRunTools* runTools() const;
 
     // The commands, as the menus and the toolbar run them.
     QAction* startAction() const;
