@@ -10,7 +10,10 @@
 #include "trend/TrendCursors.h"
 #include "trend/TrendLog.h"
 #include "trend/TrendLogReader.h"
+#include "trend/TrendNotes.h"
+#include "trend/TrendReference.h"
 #include "trend/ui/TrendChart.h"
+#include "trend/ui/TrendRunTools.h"
 #include "trend/ui/Unittrend.h"
 #include "uikit/WindowPlacement.h"
 
@@ -20,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -123,6 +127,44 @@ class TrendWindowTest : public QObject {
     }
 
     QStringList Logs() const { return QDir(m_logs.path()).entryList({"log*.csv"}, QDir::Files); }
+
+    // A realtime log of 601 one-second samples from `start` in `lang`: trace 1 steps from 20 % to
+    // `high` at `stepAt` seconds, trace 2 is a ramp, trace 3 is flat at 50 %.
+    std::string StepLog(const QDateTime& start, Language lang, int stepAt, int high)
+    {
+        TrendLog log;
+        TrendChannels channels;
+        for (std::size_t n = 0; n < 3; ++n)
+            channels[n].name = "T" + std::to_string(n + 1);
+        channels[3].code = 1;
+        if (!log.startRealtime(m_logs.path().toStdString(), start, lang, channels))
+            return {};
+        for (int s = 0; s <= 600; ++s)
+            if (!log.writeSample(start.addSecs(s),
+                                 {int16_t(s < stepAt ? 200 : high * 10), int16_t(s), int16_t(500)}))
+                return {};
+        log.close();
+        return log.path();
+    }
+
+    // Answers a note's dialog with `text`.
+    static std::function<void(QWidget*)> NoteText(const QString& text)
+    {
+        return [text](QWidget* modal) {
+            auto* dialog = qobject_cast<QInputDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->setTextValue(text);
+            dialog->accept();
+        };
+    }
+
+    static QAction* MenuItem(QMenu* menu, const QString& text)
+    {
+        for (QAction* item : menu->actions())
+            if (item->text() == text)
+                return item;
+        return nullptr;
+    }
 
 private slots:
     void initTestCase()
@@ -781,6 +823,265 @@ private slots:
         w.cursorAction(8)->trigger();
         QVERIFY(!chart->cursorTime(TrendChart::kCursorA) &&
                 !chart->cursorTime(TrendChart::kCursorB));
+    }
+
+    void notesAreKeptBesideTheLogAndComeBackWithIt_data()
+    {
+        QTest::addColumn<Language>("lang");
+        QTest::newRow("English log") << Language::English;
+        QTest::newRow("Japanese log") << Language::Japanese;
+    }
+
+    void notesAreKeptBesideTheLogAndComeBackWithIt()
+    {
+        QFETCH(Language, lang);
+        SetDisplayLanguage(lang);
+        const QDateTime start(QDate::currentDate(), QTime(9, 0));
+        const std::string path = StepLog(start, lang, 300, 80);
+        QVERIFY(!path.empty());
+        const double t0 = start.toSecsSinceEpoch();
+
+        InstrumentLink link;
+        TFormTrend w(link);
+        w.resize(1000, 700);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.openLog(QString::fromStdString(path)));
+        TrendChart* chart = w.chart();
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        const int y = chart->axisRect()->center().y();
+        const auto xOf = [&](double t) { return int(std::round(chart->xAxis->coordToPixel(t))); };
+        const std::string notesPath = NotesPathForLog(path);
+        QCOMPARE(w.runTools()->notesPath(), notesPath);
+        QVERIFY(!QFile::exists(QString::fromStdString(notesPath)));
+
+        // The chart's menu adds a note at its time; the N key at the focused cursor.
+        const QString addText = lang == Language::Japanese ? QString::fromUtf8("メモを追加...")
+                                                           : QString("Add note...");
+        QMenu* menu = w.runTools()->chartMenu(t0 + 300, std::nullopt);
+        QAction* add = MenuItem(menu, addText);
+        QVERIFY(add);
+        const QString first = QString::fromUtf8("Kp 1.2 → 1.5, \"step\" ステップ");
+        QVERIFY(WithModal([&] { add->trigger(); }, NoteText(first)));
+        delete menu;
+        chart->placeCursor(TrendChart::kCursorA, t0 + 100);
+        w.activateWindow(); // back from the dialog
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        chart->setFocus();
+        QVERIFY(WithModal([&] { QTest::keyClick(chart, Qt::Key_N); }, NoteText("peak")));
+        std::vector<TrendNote> want = {{qint64(t0 + 100) * 1000, "peak"},
+                                       {qint64(t0 + 300) * 1000, first.toStdString()}};
+        QCOMPARE(chart->notes(), want);
+        QCOMPARE(LoadNotes(notesPath).notes, want);
+        // A dialog cancelled or left empty adds nothing.
+        QVERIFY(WithModal([&] { w.runTools()->addNoteAt(t0 + 5); },
+                          [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); }));
+        QVERIFY(WithModal([&] { w.runTools()->addNoteAt(t0 + 5); }, NoteText("  ")));
+        QCOMPARE(chart->notes().size(), std::size_t(2));
+
+        // A drag moves a note (kept when let go); a double-click edits it; the menu on a note
+        // deletes it.
+        chart->removeCursors();
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        const int nx = xOf(t0 + 300);
+        QTest::mousePress(chart, Qt::LeftButton, {}, QPoint(nx + 1, y));
+        QTest::mouseMove(chart, QPoint(nx + 80, y));
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, QPoint(nx + 80, y));
+        QVERIFY(!chart->cursorTime(TrendChart::kCursorA)); // a press on a note places no cursor
+        const qint64 moved = std::llround(chart->xAxis->pixelToCoord(nx + 80) * 1000);
+        QCOMPARE(chart->notes()[1].msecsSinceEpoch, moved);
+        QCOMPARE(LoadNotes(notesPath).notes[1].msecsSinceEpoch, moved);
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        QVERIFY(
+            WithModal([&] { QTest::mouseDClick(chart, Qt::LeftButton, {}, QPoint(nx + 80, y)); },
+                      NoteText("edited")));
+        QCOMPARE(LoadNotes(notesPath).notes[1].text, std::string("edited"));
+        const std::optional<int> onPeak = chart->noteAt(QPoint(xOf(t0 + 100), y));
+        QCOMPARE(onPeak, std::optional<int>(0));
+        menu = w.runTools()->chartMenu(t0 + 100, onPeak);
+        MenuItem(menu, lang == Language::Japanese ? QString::fromUtf8("メモを削除")
+                                                  : QString("Delete note"))
+            ->trigger();
+        delete menu;
+        want = {{moved, "edited"}};
+        QCOMPARE(chart->notes(), want);
+
+        // The log itself is untouched; opened again, its notes come back.
+        QVERIFY(ReadTrendLog(path, lang).contents);
+        QVERIFY(w.openLog(QString::fromStdString(path)));
+        QCOMPARE(chart->notes(), want);
+        // The picture shows the note's line.
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        const QImage image = chart->image();
+        const int mx = xOf(moved / 1000.0);
+        bool found = false;
+        for (int dy = 0; dy < 12 && !found; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                found = found || image.pixelColor(mx + dx, y + 60 + dy) == TrendChart::noteColour();
+        QVERIFY(found);
+    }
+
+    void aReferenceRunIsAlignedAndComparedAtTheCursors()
+    {
+        // The run, and an hour earlier a reference whose step came at 200 s and went to 70 %.
+        const QDateTime start(QDate::currentDate(), QTime(11, 0));
+        const QDateTime earlier = start.addSecs(-3600);
+        const std::string path = StepLog(start, Language::English, 300, 80);
+        const std::string refPath = StepLog(earlier, Language::Japanese, 200, 70);
+        QVERIFY(!path.empty() && !refPath.empty());
+        const auto ref = TrendSeriesFromLog(*ReadTrendLog(refPath, Language::English).contents);
+        const double t0 = start.toSecsSinceEpoch();
+
+        InstrumentLink link;
+        TFormTrend w(link);
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openLog(QString::fromStdString(path)));
+        TrendChart* chart = w.chart();
+        TrendRunTools* tools = w.runTools();
+        QVERIFY(!tools->action(TrendRunTools::CloseReference)->isEnabled());
+        QVERIFY(tools->openReference(QString::fromStdString(refPath)));
+        QVERIFY(chart->hasReference());
+        QVERIFY(tools->action(TrendRunTools::CloseReference)->isEnabled());
+        QCOMPARE(chart->referenceOffset(), 3600.0); // the starts aligned
+        QCOMPARE(chart->referenceTrace(0)->name(), QString("T1 ref"));
+        QVERIFY(chart->legend->visible());
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        QVERIFY(chart->referenceTrace(0)->visible() &&
+                !chart->referenceTrace(0)->data()->isEmpty());
+        QCOMPARE(chart->referenceTrace(0)->data()->begin()->key, t0);
+
+        // The panel: the reference's rows and this run minus the reference, at the cursors.
+        const auto checkPanel = [&] {
+            const double a = *chart->cursorTime(TrendChart::kCursorA);
+            const double b = *chart->cursorTime(TrendChart::kCursorB);
+            const double offset = chart->referenceOffset();
+            for (int n = 0; n < 3; ++n) {
+                const CursorStatistics now = CursorStatisticsOf(chart->series(n), a, b);
+                const CursorStatistics then =
+                    CursorStatisticsOf(ref[std::size_t(n)], a - offset, b - offset);
+                const CursorStatistics diff = StatisticsDifference(now, then);
+                for (const auto& [row, s] : {std::pair{3 + n, then}, std::pair{6 + n, diff}}) {
+                    QVERIFY(!w.cursorTable()->isRowHidden(row));
+                    QCOMPARE(w.cursorTable()->item(row, TFormTrend::AColumn)->text(),
+                             QString::fromStdString(FormatTrendValue(s.valueA, 1)) + "%");
+                    QCOMPARE(w.cursorTable()->item(row, TFormTrend::MaxColumn)->text(),
+                             QString::fromStdString(FormatTrendValue(s.max, 1)) + "%");
+                    QCOMPARE(w.cursorTable()->item(row, TFormTrend::RateColumn)->text(),
+                             QString::fromStdString(FormatTrendValue(s.ratePerMinute, 1)) +
+                                 "%/min");
+                }
+            }
+        };
+        chart->placeCursor(TrendChart::kCursorA, t0 + 250);
+        chart->placeCursor(TrendChart::kCursorB, t0 + 400.5);
+        checkPanel();
+        // Starts aligned: at 250 s the reference has stepped (70 %), the run not (20 %).
+        QCOMPARE(w.cursorTable()->item(6, TFormTrend::AColumn)->text(), QString("-50.0%"));
+
+        // Aligned at cursor A of each: A at this run's step, the reference's A (Ctrl+click) at
+        // its step.
+        chart->placeCursor(TrendChart::kCursorA, t0 + 300);
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        const int y = chart->axisRect()->center().y();
+        const int refStepX = int(std::round(chart->xAxis->coordToPixel(t0 + 200)));
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::ControlModifier, QPoint(refStepX, y));
+        QVERIFY(chart->referenceCursorA());
+        const double refA = *chart->referenceCursorA();
+        QCOMPARE(refA, chart->xAxis->pixelToCoord(refStepX) - 3600);
+        QCOMPARE(*chart->cursorTime(TrendChart::kCursorA), t0 + 300); // A stays
+        tools->action(TrendRunTools::AlignCursors)->trigger();
+        QCOMPARE(chart->referenceOffset(), t0 + 300 - refA);
+        checkPanel();
+
+        // Shifted by typed seconds: the reference starts 30 s after this run.
+        QVERIFY(WithModal([&] { tools->action(TrendRunTools::ShiftReference)->trigger(); },
+                          [](QWidget* modal) {
+                              auto* dialog = qobject_cast<QInputDialog*>(modal);
+                              QVERIFY(dialog);
+                              dialog->setDoubleValue(30);
+                              dialog->accept();
+                          }));
+        QCOMPARE(chart->referenceOffset(), 3600.0 + 30);
+        checkPanel();
+
+        // The picture holds the reference; closed, it is gone from the chart and the panel.
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        const QImage with = chart->image();
+        tools->action(TrendRunTools::CloseReference)->trigger();
+        QVERIFY(!chart->hasReference() && !chart->legend->visible());
+        QVERIFY(w.cursorTable()->isRowHidden(3) && w.cursorTable()->isRowHidden(8));
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        QVERIFY(chart->image() != with);
+        // Without cursor A placed on both, aligning at the cursors says what to do.
+        QVERIFY(tools->openReference(QString::fromStdString(refPath)));
+        const QString said = MessageOf([&] { tools->alignReference(ReferenceAlignment::CursorA); });
+        QVERIFY2(said.contains("Ctrl+click"), qPrintable(said));
+        QCOMPARE(chart->referenceOffset(), 3600.0);
+    }
+
+    void anExportedRangeOpensToTheSamePoints()
+    {
+        const QDateTime start(QDate::currentDate(), QTime(13, 0));
+        const std::string path = StepLog(start, Language::Japanese, 300, 80);
+        QVERIFY(!path.empty());
+        const TrendLogContents original = *ReadTrendLog(path, Language::English).contents;
+        const double t0 = start.toSecsSinceEpoch();
+
+        InstrumentLink link;
+        TFormTrend w(link);
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openLog(QString::fromStdString(path)));
+        TrendChart* chart = w.chart();
+        QTemporaryDir dir;
+        const auto pointsBetween = [&](double from, double to) {
+            std::vector<TrendLogPoint> points;
+            for (const TrendLogPoint& p : original.points)
+                if (p.msecsSinceEpoch >= from * 1000 && p.msecsSinceEpoch <= to * 1000)
+                    points.push_back(p);
+            return points;
+        };
+        const auto same = [](const std::vector<TrendLogPoint>& a,
+                             const std::vector<TrendLogPoint>& b) {
+            if (a.size() != b.size())
+                return false;
+            for (std::size_t k = 0; k < a.size(); ++k)
+                if (a[k].msecsSinceEpoch != b[k].msecsSinceEpoch || a[k].values != b[k].values)
+                    return false;
+            return true;
+        };
+
+        // Between the cursors (B before A too), in the log's own kind and language.
+        chart->placeCursor(TrendChart::kCursorA, t0 + 420.5);
+        chart->placeCursor(TrendChart::kCursorB, t0 + 250);
+        const QString range = dir.filePath("range.csv");
+        QVERIFY(w.runTools()->exportRange(range));
+        const TrendLogResult back = ReadTrendLog(range.toStdString(), Language::English);
+        QVERIFY(back.contents);
+        QVERIFY(back.contents->realtime);
+        QCOMPARE(back.contents->language, Language::Japanese);
+        QCOMPARE(back.contents->names, original.names);
+        QCOMPARE(back.contents->points.size(), std::size_t(171)); // 250 .. 420 s
+        QVERIFY(same(back.contents->points, pointsBetween(t0 + 250, t0 + 420.5)));
+        // The program opens it.
+        QVERIFY(w.openLog(range));
+        QCOMPARE(chart->pointCount(), 171);
+
+        // Without both cursors: the visible range.
+        QVERIFY(w.openLog(QString::fromStdString(path)));
+        chart->xAxis->setRange(t0 + 100, t0 + 160);
+        const QString visible = dir.filePath("visible.csv");
+        QVERIFY(w.runTools()->exportRange(visible));
+        QVERIFY(same(ReadTrendLog(visible.toStdString(), Language::English).contents->points,
+                     pointsBetween(t0 + 100, t0 + 160)));
+        // A file that cannot be written says so.
+        QVERIFY(!MessageOf([&] {
+                     w.runTools()->exportRange(dir.filePath("no/such/dir.csv"));
+                 }).isEmpty());
     }
 
     void mainWindowTrendCommandHidesItWhileTheWindowIsShown()

@@ -77,12 +77,19 @@ TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent)
         graph->removeFromLegend();
         m_referenceGraphs[static_cast<std::size_t>(n)] = graph;
     }
+    // The legend, shown with a reference only, lies above the plot in two rows (the traces, then
+    // the reference's) so that it hides none of the data.
+    axisRect()->insetLayout()->take(legend);
     legend->setVisible(false);
-    legend->setBrush(QColor(255, 255, 255, 220));
+    legend->setWrap(kTraces);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setBorderPen(Qt::NoPen);
+    legend->setIconSize(24, 10);
+    legend->setRowSpacing(0);
+    legend->setMargins(QMargins(4, 2, 4, 0));
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     legend->setFont(small);
-    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignBottom);
     m_ticker.reset(new QCPAxisTickerDateTime);
     m_ticker->setDateTimeFormat("hh:mm:ss");
     m_ticker->setDateTimeSpec(Qt::LocalTime);
@@ -270,13 +277,18 @@ void TrendChart::setReference(std::array<TrendSeries, kTraces> series,
         m_referenceGraphs[n]->setName(names[n]);
         m_referenceGraphs[n]->data()->clear();
     }
-    // The legend tells the runs apart: each trace, then its reference.
+    // The legend tells the runs apart: the traces, then their references.
     legend->clearItems();
-    for (std::size_t n = 0; n < m_traces.size(); ++n) {
-        m_traces[n]->addToLegend();
-        m_referenceGraphs[n]->addToLegend();
+    for (QCPGraph* graph : m_traces)
+        graph->addToLegend();
+    for (QCPGraph* graph : m_referenceGraphs)
+        graph->addToLegend();
+    if (!legend->visible()) {
+        plotLayout()->insertRow(0);
+        plotLayout()->addElement(0, 0, legend);
+        plotLayout()->setRowStretchFactor(0, 0.001);
+        legend->setVisible(true);
     }
-    legend->setVisible(true);
     showReferenceCursor();
 }
 
@@ -290,7 +302,11 @@ void TrendChart::closeReference()
         graph->data()->clear();
         graph->setVisible(false);
     }
-    legend->setVisible(false);
+    if (legend->visible()) {
+        plotLayout()->take(legend);
+        plotLayout()->simplify();
+        legend->setVisible(false);
+    }
     showReferenceCursor();
 }
 

@@ -141,6 +141,19 @@ QIcon SwatchIcon(const QColor& colour)
     });
 }
 
+// The cursor table asks for the height of its header and at most five rows: with a reference
+// run's nine it scrolls rather than take the chart's room (the dock's edge gives it more).
+class CursorTable : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+    QSize sizeHint() const override
+    {
+        const QSize all = QTableWidget::sizeHint();
+        const int most = horizontalHeader()->height() + 5 * rowHeight(0) + 2 * frameWidth();
+        return {all.width(), std::min(all.height(), most)};
+    }
+};
+
 } // namespace
 
 struct TFormTrend::Private {
@@ -734,7 +747,7 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     d->cursorTimes = new QLabel(readout);
     d->cursorTimes->setObjectName("cursorTimes");
     d->cursorTimes->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    d->cursorTable = new QTableWidget(kCursorRows, CursorColumns, readout);
+    d->cursorTable = new CursorTable(kCursorRows, CursorColumns, readout);
     d->cursorTable->setObjectName("cursorTable");
     d->cursorTable->verticalHeader()->hide();
     d->cursorTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
