@@ -1,5 +1,6 @@
 // The trend chart's redraw against the length of the run: a replot with 3 x 1 000 points, a day
-// (3 x 86 400) and a week (3 x 604 800) at one-second sampling, side by side; and one realtime
+// (3 x 86 400) and a week (3 x 604 800) at one-second sampling, side by side, each also with a
+// reference run of the same length laid over it (reference:1); and one realtime
 // sample added at the end of a week, the view moved to it and redrawn. The chart draws only the
 // envelope of what it shows; the target is the day and the week within 1.5 x the 1 000 points.
 // The chart is the window's own (TrendChart), 706 x 400 pixels, drawn offscreen unless a display
@@ -37,14 +38,27 @@ double ResidentMegabytes()
 
 // A chart holding `points` one-second samples of three signals like the simulator's, fed without
 // pause.
-std::unique_ptr<vk6::TrendChart> Chart(int points, vk6::TrendSpan span)
+std::unique_ptr<vk6::TrendChart> Chart(int points, vk6::TrendSpan span, bool reference = false)
 {
     auto chart = std::make_unique<vk6::TrendChart>();
     chart->resize(706, 400);
-    for (int k = 0; k < points; ++k) {
-        const double t = kStart + k;
-        chart->addPoint(t, {50 + 40 * std::sin(t / 9.5), std::fmod(t, 24) * 3 + 10,
-                            std::fmod(t, 10) < 5 ? 25.0 : 75.0});
+    const auto signal = [](double t) -> std::array<double, 3> {
+        return {50 + 40 * std::sin(t / 9.5), std::fmod(t, 24) * 3 + 10,
+                std::fmod(t, 10) < 5 ? 25.0 : 75.0};
+    };
+    for (int k = 0; k < points; ++k)
+        chart->addPoint(kStart + k, signal(kStart + k));
+    if (reference) {
+        // The run before, a week earlier, aligned at the starts.
+        std::array<vk6::TrendSeries, 3> before;
+        const double from = kStart - kWeek;
+        for (int k = 0; k < points; ++k) {
+            const auto v = signal(from + k + 3);
+            for (std::size_t n = 0; n < 3; ++n)
+                before[n].append(from + k, v[n]);
+        }
+        chart->setReference(std::move(before), {"PV1 ref", "SP1 ref", "MV ref"});
+        chart->setReferenceOffset(kWeek);
     }
     chart->view().setSpan(span);
     chart->updateView(kStart + points);
@@ -55,13 +69,17 @@ std::unique_ptr<vk6::TrendChart> Chart(int points, vk6::TrendSpan span)
 void Replot(benchmark::State& state)
 {
     const double before = ResidentMegabytes();
-    const auto chart = Chart(static_cast<int>(state.range(0)), vk6::TrendSpan::Auto);
+    const auto chart =
+        Chart(static_cast<int>(state.range(0)), vk6::TrendSpan::Auto, state.range(1) != 0);
     state.counters["rss_MB"] = ResidentMegabytes();
     state.counters["grown_MB"] = ResidentMegabytes() - before;
     for (auto _ : state)
         chart->replot(QCustomPlot::rpImmediateRefresh);
 }
-BENCHMARK(Replot)->Arg(1000)->Arg(kDay)->Arg(kWeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(Replot)
+    ->ArgNames({"points", "reference"})
+    ->ArgsProduct({{1000, kDay, kWeek}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void AddSampleAndReplot(benchmark::State& state)
 {

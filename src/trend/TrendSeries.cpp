@@ -111,6 +111,26 @@ double TrendSeries::integralTo(double t) const
     return m_integral[after - 1] + s.v * (t - s.t);
 }
 
+template <typename Column>
+bool TrendSeries::forEachColumn(double t0, double t1, int columns, std::size_t first,
+                                std::size_t last, Column column) const
+{
+    const auto n = static_cast<std::size_t>(columns);
+    if (last - first < 2 * n)
+        return false;
+    std::size_t from = first;
+    for (std::size_t c = 0; c < n && from < last; ++c) {
+        const std::size_t to =
+            c + 1 == n
+                ? last
+                : lowerIndex(t0 + (t1 - t0) * static_cast<double>(c + 1) / static_cast<double>(n));
+        if (from < to)
+            column(extremes(from, to));
+        from = std::max(from, to);
+    }
+    return true;
+}
+
 std::vector<TrendSample> TrendSeries::envelope(double t0, double t1, int columns) const
 {
     std::vector<TrendSample> out;
@@ -120,29 +140,48 @@ std::vector<TrendSample> TrendSeries::envelope(double t0, double t1, int columns
     const std::size_t last = upperIndex(t1);
     if (first > 0)
         out.push_back(m_samples[first - 1]);
-    const auto n = static_cast<std::size_t>(columns);
-    if (last - first < 2 * n) {
+    out.reserve(2 * static_cast<std::size_t>(columns) + 2);
+    const bool thinned = forEachColumn(t0, t1, columns, first, last, [&](TrendExtremes e) {
+        out.push_back(m_samples[std::min(e.min, e.max)]);
+        if (e.min != e.max)
+            out.push_back(m_samples[std::max(e.min, e.max)]);
+    });
+    if (!thinned)
         out.insert(out.end(), m_samples.begin() + static_cast<std::ptrdiff_t>(first),
                    m_samples.begin() + static_cast<std::ptrdiff_t>(last));
-    } else {
-        out.reserve(2 * n + 2);
-        std::size_t from = first;
-        for (std::size_t c = 0; c < n && from < last; ++c) {
-            const std::size_t to = c + 1 == n
-                                       ? last
-                                       : lowerIndex(t0 + (t1 - t0) * static_cast<double>(c + 1) /
-                                                             static_cast<double>(n));
-            if (from < to) {
-                const TrendExtremes e = extremes(from, to);
-                out.push_back(m_samples[std::min(e.min, e.max)]);
-                if (e.min != e.max)
-                    out.push_back(m_samples[std::max(e.min, e.max)]);
-            }
-            from = std::max(from, to);
-        }
-    }
     if (last < m_samples.size())
         out.push_back(m_samples[last]);
+    return out;
+}
+
+TrendSeries::Band TrendSeries::band(double t0, double t1, int columns) const
+{
+    Band out;
+    if (m_samples.empty() || !(t0 < t1) || columns < 1)
+        return out;
+    const std::size_t first = lowerIndex(t0);
+    const std::size_t last = upperIndex(t1);
+    const auto edge = [&](std::size_t i) {
+        out.upper.push_back(m_samples[i]);
+        if (out.thinned)
+            out.lower.push_back(m_samples[i]);
+    };
+    out.thinned = last - first >= 2 * static_cast<std::size_t>(columns);
+    if (out.thinned) {
+        out.upper.reserve(static_cast<std::size_t>(columns) + 2);
+        out.lower.reserve(static_cast<std::size_t>(columns) + 2);
+    }
+    if (first > 0)
+        edge(first - 1);
+    const bool thinned = forEachColumn(t0, t1, columns, first, last, [&](TrendExtremes e) {
+        out.upper.push_back(m_samples[e.max]);
+        out.lower.push_back(m_samples[e.min]);
+    });
+    if (!thinned)
+        out.upper.insert(out.upper.end(), m_samples.begin() + static_cast<std::ptrdiff_t>(first),
+                         m_samples.begin() + static_cast<std::ptrdiff_t>(last));
+    if (last < m_samples.size())
+        edge(last);
     return out;
 }
 

@@ -77,6 +77,19 @@ public:
     // empty series or a range that is not one.
     std::vector<TrendSample> envelope(double t0, double t1, int columns) const;
 
+    // The same envelope as two lines that a band between them is filled with: when thinned, per
+    // column its largest sample on `upper` and its smallest on `lower` (one point a column on
+    // each, the same sample when the column holds one), the samples before t0 and after t1 on
+    // both; when [t0, t1] holds fewer than 2 x columns samples, those samples (and the edge ones)
+    // on `upper` alone. Filling between the lines covers what the envelope's zigzag covers, with
+    // far fewer pixels drawn twice.
+    struct Band {
+        std::vector<TrendSample> upper;
+        std::vector<TrendSample> lower;
+        bool thinned = false;
+    };
+    Band band(double t0, double t1, int columns) const;
+
 private:
     struct Bucket {
         uint32_t min;
@@ -84,6 +97,12 @@ private:
     };
 
     void buildBuckets();
+    // Calls column(from, to) for every pixel column of [t0, t1] that holds samples [from, to), or
+    // returns false without calling it when the range holds fewer than 2 x columns samples;
+    // first and last are the range's samples.
+    template <typename Column>
+    bool forEachColumn(double t0, double t1, int columns, std::size_t first, std::size_t last,
+                       Column column) const;
 
     std::vector<TrendSample> m_samples;
     std::vector<double> m_integral; // at each sample: the integral from the first sample to it

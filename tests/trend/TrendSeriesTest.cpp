@@ -116,13 +116,52 @@ TEST(TrendSeries, EnvelopeKeepsTheSmallestAndLargestOfEveryColumn)
             ASSERT_EQ(gotMin[c], rawMin[c]) << "column " << c << " of " << columns;
             ASSERT_EQ(gotMax[c], rawMax[c]) << "column " << c << " of " << columns;
         }
+        // The band: the same columns' largest on the upper line, smallest on the lower one.
+        const TrendSeries::Band band = s.band(t0, t1, columns);
+        ASSERT_EQ(band.thinned, inside >= 2 * static_cast<std::size_t>(columns));
+        if (!band.thinned) {
+            ASSERT_EQ(band.upper, points);
+            ASSERT_TRUE(band.lower.empty());
+        } else {
+            ASSERT_LE(band.upper.size(), static_cast<std::size_t>(columns) + 2);
+            ASSERT_EQ(band.lower.size(), band.upper.size());
+            std::vector<double> upperMax(columns, -INFINITY), lowerMin(columns, INFINITY);
+            for (const auto* line : {&band.upper, &band.lower})
+                for (std::size_t i = 0; i < line->size(); ++i) {
+                    const TrendSample& p = (*line)[i];
+                    ASSERT_TRUE(IsSample(s, p));
+                    if (i > 0) {
+                        ASSERT_LE((*line)[i - 1].t, p.t);
+                    }
+                    if (const int c = column(p.t); c >= 0) {
+                        ASSERT_LE(p.v, rawMax[c]);
+                        ASSERT_GE(p.v, rawMin[c]);
+                        if (line == &band.upper)
+                            upperMax[c] = std::max(upperMax[c], p.v);
+                        else
+                            lowerMin[c] = std::min(lowerMin[c], p.v);
+                    }
+                }
+            for (int c = 0; c < columns; ++c) {
+                ASSERT_EQ(upperMax[c], rawMax[c]) << "column " << c << " of " << columns;
+                ASSERT_EQ(lowerMin[c], rawMin[c]) << "column " << c << " of " << columns;
+            }
+        }
         // The neighbours outside the range lead the line to the edges.
         const std::size_t first = s.lowerIndex(t0);
         if (first > 0) {
             EXPECT_EQ(points.front(), s[first - 1]);
+            EXPECT_EQ(band.upper.front(), s[first - 1]);
+            if (band.thinned) {
+                EXPECT_EQ(band.lower.front(), s[first - 1]);
+            }
         }
         if (const std::size_t last = s.upperIndex(t1); last < s.size()) {
             EXPECT_EQ(points.back(), s[last]);
+            EXPECT_EQ(band.upper.back(), s[last]);
+            if (band.thinned) {
+                EXPECT_EQ(band.lower.back(), s[last]);
+            }
         }
     }
     EXPECT_GT(reduced, 50); // most ranges went through the pyramid

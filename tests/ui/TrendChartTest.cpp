@@ -67,15 +67,22 @@ private slots:
             };
             for (const TrendSample& s : series.samples())
                 add(raw, s.t, s.v);
-            const QCPGraphDataContainer& graph = *chart.trace(n)->data();
-            // Far fewer points than samples, every one of them a sample.
-            QVERIFY2(graph.size() <= 2 * columns + 2, qPrintable(QString::number(graph.size())));
-            for (auto it = graph.constBegin(); it != graph.constEnd(); ++it) {
-                const QCPGraphData& p = *it;
-                const std::size_t at = series.lowerIndex(p.key);
-                QVERIFY(at < series.size());
-                QCOMPARE(series[at].v, p.value);
-                add(drawn, p.key, p.value);
+            // Thinned, the trace is a band: its line the columns' largest samples, the band's
+            // lower edge their smallest, filled between.
+            QCOMPARE(chart.trace(n)->channelFillGraph(), chart.band(n));
+            QVERIFY(chart.band(n)->visible());
+            QVERIFY(chart.trace(n)->brush().style() != Qt::NoBrush);
+            for (const QCPGraph* edge : {chart.trace(n), chart.band(n)}) {
+                const QCPGraphDataContainer& graph = *edge->data();
+                // Far fewer points than samples, every one of them a sample.
+                QVERIFY2(graph.size() <= columns + 2, qPrintable(QString::number(graph.size())));
+                for (auto it = graph.constBegin(); it != graph.constEnd(); ++it) {
+                    const QCPGraphData& p = *it;
+                    const std::size_t at = series.lowerIndex(p.key);
+                    QVERIFY(at < series.size());
+                    QCOMPARE(series[at].v, p.value);
+                    add(drawn, p.key, p.value);
+                }
             }
             QCOMPARE(raw.size(), std::size_t(columns));
             QCOMPARE(drawn.size(), raw.size());

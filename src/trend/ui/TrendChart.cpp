@@ -77,6 +77,16 @@ TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent)
         graph->removeFromLegend();
         m_referenceGraphs[static_cast<std::size_t>(n)] = graph;
     }
+    // The bands' lower edges, drawn under nothing else and kept out of the legend.
+    for (auto* bands : {&m_bands, &m_referenceBands})
+        for (QCPGraph*& graph : *bands) {
+            graph = addGraph();
+            graph->setAdaptiveSampling(false);
+            graph->setLineStyle(QCPGraph::lsLine);
+            graph->setAntialiased(false);
+            graph->setVisible(false);
+            graph->removeFromLegend();
+        }
     // The legend, shown with a reference only, lies above the plot in two rows (the traces, then
     // the reference's) so that it hides none of the data.
     axisRect()->insetLayout()->take(legend);
@@ -298,9 +308,12 @@ void TrendChart::closeReference()
     m_hasReference = false;
     ++m_references;
     m_referenceCursorA.reset();
-    for (QCPGraph* graph : m_referenceGraphs) {
-        graph->data()->clear();
-        graph->setVisible(false);
+    for (std::size_t n = 0; n < m_referenceGraphs.size(); ++n) {
+        m_referenceGraphs[n]->data()->clear();
+        m_referenceGraphs[n]->setVisible(false);
+        m_referenceGraphs[n]->setChannelFillGraph(nullptr);
+        m_referenceBands[n]->data()->clear();
+        m_referenceBands[n]->setVisible(false);
     }
     if (legend->visible()) {
         plotLayout()->take(legend);
@@ -448,6 +461,7 @@ void TrendChart::clearTraces()
     for (std::size_t n = 0; n < m_traces.size(); ++n) {
         m_series[n].clear();
         m_traces[n]->data()->clear();
+        m_bands[n]->data()->clear();
     }
     ++m_clears;
     setNotes({}); // the notes belong to the run cleared
@@ -496,12 +510,18 @@ void TrendChart::updateEnvelopes()
     const QCPRange range = xAxis->range();
     const int columns = std::max(1, axisRect()->width());
     const std::size_t size = m_series[0].size();
-    // The reference follows its trace's colour and visibility.
+    // The reference follows its trace's colour and visibility, the bands their lines'.
     for (std::size_t n = 0; n < m_traces.size(); ++n) {
         QCPGraph* ref = m_referenceGraphs[n];
         ref->setVisible(m_hasReference && m_traces[n]->visible());
-        if (ref->pen().color() != m_traces[n]->pen().color())
-            ref->setPen(QPen(m_traces[n]->pen().color(), 1, Qt::DashLine));
+        const QColor colour = m_traces[n]->pen().color();
+        if (ref->pen().color() != colour) {
+            ref->setPen(QPen(colour, 1, Qt::DashLine));
+            m_drawn.reset(); // the fills take the colour too
+        }
+        for (auto [line, band] :
+             {std::pair{m_traces[n], m_bands[n]}, std::pair{ref, m_referenceBands[n]}})
+            band->setVisible(line->visible() && line->channelFillGraph() != nullptr);
     }
     const Drawn now{range.lower, range.upper,
                     columns,     std::min(size, m_series[0].upperIndex(range.upper) + 1),
@@ -510,34 +530,41 @@ void TrendChart::updateEnvelopes()
     if (m_drawn == now)
         return;
     m_drawn = now;
-    QVector<QCPGraphData> points;
     for (std::size_t n = 0; n < m_traces.size(); ++n) {
-        const std::vector<TrendSample> shown =
-            m_series[n].envelope(range.lower, range.upper, columns);
-        points.resize(static_cast<qsizetype>(shown.size()));
-        for (std::size_t k = 0; k < shown.size(); ++k)
-            points[static_cast<qsizetype>(k)] = QCPGraphData(shown[k].t, shown[k].v);
-        m_traces[n]->data()->set(points, true);
-        // Thinned to a column's extremes, the line runs up and down every pixel column: drawn
-        // without smoothing, as fast as a short run (smoothing adds nothing to vertical strokes).
-        const TrendSeries& s = m_series[n];
-        const std::size_t inRange = s.upperIndex(range.upper) - s.lowerIndex(range.lower);
-        m_traces[n]->setAntialiased(inRange < 2 * static_cast<std::size_t>(columns));
-        if (!m_hasReference)
-            continue;
-        // The reference: the envelope of the same stretch of the axis in its own time.
-        const TrendSeries& r = m_reference[n];
-        const double lower = range.lower - m_referenceOffset;
-        const double upper = range.upper - m_referenceOffset;
-        const std::vector<TrendSample> ref = r.envelope(lower, upper, columns);
-        points.resize(static_cast<qsizetype>(ref.size()));
-        for (std::size_t k = 0; k < ref.size(); ++k)
-            points[static_cast<qsizetype>(k)] =
-                QCPGraphData(ref[k].t + m_referenceOffset, ref[k].v);
-        m_referenceGraphs[n]->data()->set(points, true);
-        m_referenceGraphs[n]->setAntialiased(r.upperIndex(upper) - r.lowerIndex(lower) <
-                                             2 * static_cast<std::size_t>(columns));
+        const QColor colour = m_traces[n]->pen().color();
+        drawEnvelope(m_traces[n], m_bands[n], m_series[n], range.lower, range.upper, columns, 0,
+                     colour);
+        // The reference: the same stretch of the axis in its own time, its band paler.
+        QColor pale = colour;
+        pale.setAlpha(90);
+        drawEnvelope(m_referenceGraphs[n], m_referenceBands[n],
+                     m_hasReference ? m_reference[n] : TrendSeries(), range.lower, range.upper,
+                     columns, m_referenceOffset, pale);
     }
+}
+
+void TrendChart::drawEnvelope(QCPGraph* line, QCPGraph* band, const TrendSeries& series,
+                              double lower, double upper, int columns, double offset,
+                              const QColor& fill)
+{
+    const TrendSeries::Band shown = series.band(lower - offset, upper - offset, columns);
+    const auto set = [offset](QCPGraph* graph, const std::vector<TrendSample>& samples) {
+        QVector<QCPGraphData> points(static_cast<qsizetype>(samples.size()));
+        for (std::size_t k = 0; k < samples.size(); ++k)
+            points[static_cast<qsizetype>(k)] = QCPGraphData(samples[k].t + offset, samples[k].v);
+        graph->data()->set(points, true);
+    };
+    set(line, shown.upper);
+    set(band, shown.lower);
+    band->setVisible(shown.thinned && line->visible());
+    QPen edge = line->pen();
+    edge.setWidthF(1);
+    band->setPen(edge);
+    // Thinned, the columns are filled rather than drawn as smoothed lines: as fast as a short run.
+    line->setChannelFillGraph(shown.thinned ? band : nullptr);
+    line->setBrush(shown.thinned ? QBrush(fill) : Qt::NoBrush);
+    line->setAntialiased(!shown.thinned);
+    line->setAntialiasedFill(false);
 }
 
 void TrendChart::updateView(double now)

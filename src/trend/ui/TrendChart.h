@@ -23,8 +23,12 @@ class QCPItemText;
 // menu moves and removes them from the keyboard (placeCursor, stepCursor, removeCursor).
 //
 // The samples live in a TrendSeries per trace. A trace's graph holds only what the screen can
-// show: the envelope of the visible time range at the plot's pixel width (TrendSeries::envelope),
-// worked out again before a redraw when the range, the width or the samples it depends on changed.
+// show: the envelope of the visible time range at the plot's pixel width, worked out again before
+// a redraw when the range, the width or the samples it depends on changed. Where the range holds
+// more than two samples a pixel column, the envelope is drawn as a band (TrendSeries::band): the
+// columns' largest samples as the trace's line, their smallest as a second line, and the space
+// between filled in the trace's colour, which covers what a line through every sample would and
+// costs about what a short run costs, however long the run.
 // A sample appended after the visible range's end changes nothing drawn, so following the newest
 // sample costs an envelope per redraw whatever the length of the run.
 //
@@ -47,6 +51,9 @@ public:
 
     // The graph of trace n: it holds the drawn points only; the samples are series(n).
     QCPGraph* trace(int n) const { return m_traces[static_cast<std::size_t>(n)]; }
+    // While trace n is thinned to its pixel columns: the lower edge of its band (the trace's
+    // graph is then the upper edge, filled down to this one); empty otherwise.
+    QCPGraph* band(int n) const { return m_bands[static_cast<std::size_t>(n)]; }
     const TrendSeries& series(int n) const { return m_series[static_cast<std::size_t>(n)]; }
     const std::array<TrendSeries, kTraces>& allSeries() const { return m_series; }
     TrendView& view() { return m_view; }
@@ -157,6 +164,12 @@ private:
     void updateEnvelopes();
 
     std::array<QCPGraph*, kTraces> m_traces{};
+    std::array<QCPGraph*, kTraces> m_bands{};
+    std::array<QCPGraph*, kTraces> m_referenceBands{};
+    // Gives `line` (and its band) the envelope of `series` over [lower, upper], times moved by
+    // `offset`.
+    void drawEnvelope(QCPGraph* line, QCPGraph* band, const TrendSeries& series, double lower,
+                      double upper, int columns, double offset, const QColor& fill);
     std::array<TrendSeries, kTraces> m_series;
     // What the graphs' envelopes were made of: the range, the columns and the number of samples
     // they depend on (up to the first after the range) and the clears seen.

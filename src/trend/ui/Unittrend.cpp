@@ -668,7 +668,7 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     d->chart = new TrendChart(central);
     layout->addWidget(d->chart, 1);
     // The chart keeps a readable height; the cursor panel scrolls instead.
-    d->chart->setMinimumHeight(140);
+    d->chart->setMinimumHeight(110);
     d->tools = new TrendRunTools(*d->chart, *this);
     file->insertAction(fileTools, d->tools->action(TrendRunTools::ExportRange));
     file->insertSeparator(fileTools);
