@@ -87,14 +87,14 @@ void RunRecordReadout(TProtocol& protocol, TrendSink& sink)
     sink.recordsRead(channels, buffer, count);
 }
 
-TTrendRealtimeThread::TTrendRealtimeThread(TProtocol& protocol, TrendSink& sink)
-    : m_protocol(protocol), m_sink(sink)
+TTrendRealtimeThread::TTrendRealtimeThread(TProtocol& protocol, TrendSink& sink, int rowsPerFile)
+    : m_protocol(protocol), m_sink(sink), m_rowsPerFile(rowsPerFile)
 {
 }
 
 void TTrendRealtimeThread::run()
 {
-    RunRealtimeMonitor(m_protocol, m_sink, m_active, m_ticks);
+    RunRealtimeMonitor(m_protocol, m_sink, m_active, m_ticks, m_rowsPerFile);
 }
 
 // ---- The sink of the command line ---------------------------------------------------------------

@@ -48,7 +48,8 @@ void RunRecordReadout(TProtocol& protocol, TrendSink& sink);
 
 class TTrendRealtimeThread : public QThread {
 public:
-    TTrendRealtimeThread(TProtocol& protocol, TrendSink& sink);
+    // `rowsPerFile`: the samples a log holds before the next begins.
+    TTrendRealtimeThread(TProtocol& protocol, TrendSink& sink, int rowsPerFile = 60000);
     void stop() { m_active = false; }
     bool active() const { return m_active; }
 
@@ -60,6 +61,7 @@ private:
     TrendSink& m_sink;
     std::atomic<bool> m_active{true};
     TickCounter64 m_ticks;
+    int m_rowsPerFile;
 };
 
 class TTrendThread : public QThread {

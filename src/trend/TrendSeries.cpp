@@ -22,8 +22,57 @@ bool TrendSeries::append(double t, double v)
         m_integral.push_back(m_integral.back() + last.v * (t - last.t));
     }
     m_samples.push_back({t, v});
-    buildBuckets();
+    buildBuckets(m_samples.size());
+    if (m_samples.size() >= m_limit)
+        thinOldest();
     return true;
+}
+
+void TrendSeries::thinOldest()
+{
+    // Groups of four from the start, each to its smallest and largest sample in time order
+    // (written in place: never ahead of what is still to be read).
+    const std::size_t old = m_samples.size() / 2 / 4 * 4;
+    std::size_t kept = 0;
+    for (std::size_t g = 0; g < old; g += 4) {
+        std::size_t lo = g;
+        std::size_t hi = g;
+        for (std::size_t i = g + 1; i < g + 4; ++i) {
+            if (m_samples[i].v < m_samples[lo].v)
+                lo = i;
+            if (m_samples[i].v > m_samples[hi].v)
+                hi = i;
+        }
+        const TrendSample first = m_samples[std::min(lo, hi)];
+        const TrendSample second = m_samples[std::max(lo, hi)];
+        m_samples[kept++] = first;
+        if (lo != hi)
+            m_samples[kept++] = second;
+    }
+    m_fullFrom = m_samples[old].t;
+    std::move(m_samples.begin() + static_cast<std::ptrdiff_t>(old), m_samples.end(),
+              m_samples.begin() + static_cast<std::ptrdiff_t>(kept));
+    m_samples.resize(kept + (m_samples.size() - old));
+
+    m_integral.resize(m_samples.size());
+    m_integral[0] = 0;
+    for (std::size_t i = 1; i < m_samples.size(); ++i)
+        m_integral[i] =
+            m_integral[i - 1] + m_samples[i - 1].v * (m_samples[i].t - m_samples[i - 1].t);
+    for (std::vector<Bucket>& level : m_levels)
+        level.clear(); // keeps their room
+    for (std::size_t n = 1; n <= m_samples.size(); ++n)
+        buildBuckets(n);
+}
+
+std::size_t TrendSeries::allocatedBytes() const
+{
+    std::size_t bytes = m_samples.capacity() * sizeof(TrendSample) +
+                        m_integral.capacity() * sizeof(double) +
+                        m_levels.capacity() * sizeof(std::vector<Bucket>);
+    for (const std::vector<Bucket>& level : m_levels)
+        bytes += level.capacity() * sizeof(Bucket);
+    return bytes;
 }
 
 void TrendSeries::clear()
@@ -31,13 +80,12 @@ void TrendSeries::clear()
     m_samples.clear();
     m_integral.clear();
     m_levels.clear();
+    m_fullFrom.reset();
 }
 
-// Makes the buckets that the newest sample completes: on level 1 every second sample completes
-// one, on level 2 every fourth, and so on.
-void TrendSeries::buildBuckets()
+// On level 1 every second sample completes a bucket, on level 2 every fourth, and so on.
+void TrendSeries::buildBuckets(std::size_t n)
 {
-    const std::size_t n = m_samples.size();
     for (std::size_t level = 1; n % (std::size_t{1} << level) == 0; ++level) {
         if (m_levels.size() < level)
             m_levels.emplace_back();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,14 @@
 // of the pyramid at most 4 bytes (two 32-bit indices per bucket, n/2 + n/4 + ... < n buckets in
 // all): under 28 bytes a sample, 1.75 x the raw samples. A day at one second (86 400 samples) is
 // about 2.4 MB a trace.
+//
+// The series holds at most fullResolutionLimit() samples (kFullResolution, 524 288: six days at one
+// second): when it reaches that many, its older half is thinned to the smallest and the largest
+// sample of every four (in time order), so a long run keeps its newest quarter of a million samples
+// as they came and ever coarser extremes of what went before, and its memory stays at about 16 MiB
+// a trace at most (8 MiB of samples, 4 of integral, under 4 of pyramid: the vectors' capacities
+// are powers of two up to the limit), under 50 MiB for the chart's three traces however long the
+// run. The log keeps every row.
 
 namespace vk6 {
 
@@ -44,6 +53,19 @@ public:
     // sample beyond the 4 294 967 295th.
     bool append(double t, double v);
     void clear();
+
+    static constexpr std::size_t kFullResolution = std::size_t{1} << 19;
+    std::size_t fullResolutionLimit() const { return m_limit; }
+    // A smaller limit (at least 8), for tests; applies from the next sample on.
+    void setFullResolutionLimit(std::size_t samples)
+    {
+        m_limit = std::max<std::size_t>(samples, 8);
+    }
+    // The bytes the series has allocated.
+    std::size_t allocatedBytes() const;
+    // The time from which every sample appended is still held (none while none was thinned):
+    // before it the series holds only extremes.
+    std::optional<double> fullResolutionFrom() const { return m_fullFrom; }
 
     std::size_t size() const { return m_samples.size(); }
     bool empty() const { return m_samples.empty(); }
@@ -96,7 +118,11 @@ private:
         uint32_t max;
     };
 
-    void buildBuckets();
+    // Makes the buckets that sample n - 1 completes.
+    void buildBuckets(std::size_t n);
+    // Thins the older half of the samples to their extremes, four to two, and builds the integral
+    // and the pyramid anew.
+    void thinOldest();
     // Calls column(from, to) for every pixel column of [t0, t1] that holds samples [from, to), or
     // returns false without calling it when the range holds fewer than 2 x columns samples;
     // first and last are the range's samples.
@@ -108,6 +134,8 @@ private:
     std::vector<double> m_integral; // at each sample: the integral from the first sample to it
     // m_levels[L - 1]: the whole buckets of 2^L samples.
     std::vector<std::vector<Bucket>> m_levels;
+    std::size_t m_limit = kFullResolution;
+    std::optional<double> m_fullFrom;
 };
 
 struct TrendLogContents;

@@ -220,3 +220,57 @@ TEST(TrendSeries, IntegralHoldsEachValueUntilTheNextSample)
     EXPECT_EQ(s.integralTo(11), 25);
     EXPECT_EQ(s.integralTo(14), 30 - 2);
 }
+
+TEST(TrendSeries, ALongRunKeepsItsNewestSamplesAndTheExtremesOfTheRestWithinItsLimit)
+{
+    constexpr std::size_t kLimit = 64;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> value(0, 100);
+    TrendSeries s;
+    s.setFullResolutionLimit(kLimit);
+    std::vector<TrendSample> fed;
+    std::size_t allocated = 0;
+    for (int k = 0; k < 100000; ++k) {
+        const TrendSample p{1000.0 + k, k == 40000 ? 150 : k == 41000 ? -50 : value(rng)};
+        ASSERT_TRUE(s.append(p.t, p.v));
+        fed.push_back(p);
+        ASSERT_LT(s.size(), kLimit);
+        if (k == 10000)
+            allocated = s.allocatedBytes();
+    }
+    // The memory stopped growing long ago.
+    EXPECT_EQ(s.allocatedBytes(), allocated);
+    // What is kept is samples as fed, in order; the newest quarter of the limit untouched.
+    std::size_t at = 0;
+    for (const TrendSample& p : s.samples()) {
+        while (at < fed.size() && !(fed[at] == p))
+            ++at;
+        ASSERT_LT(at, fed.size()) << "not a fed sample, or out of order";
+        ++at;
+    }
+    for (std::size_t i = 1; i <= kLimit / 4; ++i)
+        EXPECT_EQ(s[s.size() - i], fed[fed.size() - i]);
+    // From the time it names on, every sample fed is held.
+    ASSERT_TRUE(s.fullResolutionFrom());
+    const std::size_t from = s.lowerIndex(*s.fullResolutionFrom());
+    EXPECT_EQ(s.size() - from, fed.end() - std::find(fed.begin(), fed.end(), s[from]));
+    for (std::size_t i = from; i < s.size(); ++i)
+        ASSERT_EQ(s[i], fed[fed.size() - (s.size() - i)]);
+    // The extremes of the whole run are still there; the pyramid and the integral agree with the
+    // samples kept.
+    const TrendExtremes all = s.extremes(0, s.size());
+    EXPECT_EQ(s[all.max].v, 150);
+    EXPECT_EQ(s[all.min].v, -50);
+    double integral = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        integral += s[i - 1].v * (s[i].t - s[i - 1].t);
+        ASSERT_DOUBLE_EQ(s.integralTo(s[i].t), integral);
+        const TrendExtremes e = s.extremes(i / 2, i + 1);
+        for (std::size_t j = i / 2; j <= i; ++j) {
+            ASSERT_LE(s[e.min].v, s[j].v);
+            ASSERT_GE(s[e.max].v, s[j].v);
+        }
+    }
+    s.clear();
+    EXPECT_FALSE(s.fullResolutionFrom());
+}

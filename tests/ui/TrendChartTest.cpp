@@ -15,7 +15,7 @@ constexpr double kStart = 1.8e9; // seconds since the epoch
 // A noisy trace with single-sample spikes, the kind of detail a thinned drawing loses.
 double Signal(int n, int k)
 {
-    double v = 50 + 30 * std::sin(k / (40.0 + n)) + ((k * 7919 + n * 104729) % 97) / 10.0;
+    double v = 50 + 30 * std::sin(k / (40.0 + n)) + ((k * 7919LL + n * 104729LL) % 97) / 10.0;
     if (k % 1013 == 500)
         v = n == 1 ? -20 : 130;
     return v;
@@ -119,6 +119,49 @@ private slots:
         chart.replot(QCustomPlot::rpImmediateRefresh);
         QCOMPARE(chart.pointCount(), 0);
         QVERIFY(chart.trace(0)->data()->isEmpty());
+    }
+
+    void aWeekAtOneSecondKeepsTheChartsMemoryBounded()
+    {
+        // A realtime run of a week, fed as fast as it comes, the view following it; then a second
+        // week: the memory is what it was after the first.
+        TrendChart chart;
+        chart.resize(706, 400);
+        chart.view().setSpan(TrendSpan::Auto);
+        constexpr int kWeek = 7 * 86400;
+        constexpr std::size_t kBound = 17u << 20; // bytes a trace, whatever the length of the run
+        std::size_t afterAWeek = 0;
+        for (int k = 0; k < 2 * kWeek; ++k) {
+            chart.addPoint(kStart + k, {Signal(0, k), Signal(1, k), Signal(2, k)});
+            if (k % 600 == 0)
+                chart.updateView(kStart + k);
+            if (k == kWeek - 1) {
+                chart.replot(QCustomPlot::rpImmediateRefresh);
+                for (int n = 0; n < TrendChart::kTraces; ++n) {
+                    afterAWeek += chart.series(n).allocatedBytes();
+                    QVERIFY(chart.series(n).allocatedBytes() <= kBound);
+                    QVERIFY(chart.trace(n)->data()->size() <= chart.axisRect()->width() + 2);
+                }
+            }
+        }
+        chart.replot(QCustomPlot::rpImmediateRefresh);
+        std::size_t afterTwo = 0;
+        for (int n = 0; n < TrendChart::kTraces; ++n) {
+            const TrendSeries& s = chart.series(n);
+            afterTwo += s.allocatedBytes();
+            // The newest days as they came, every sample.
+            const std::size_t recent = TrendSeries::kFullResolution / 4;
+            QVERIFY(s.size() > recent);
+            for (std::size_t i = 1; i <= recent; i += 997) {
+                const int k = 2 * kWeek - int(i);
+                QCOMPARE(s[s.size() - i], (TrendSample{kStart + k, Signal(n, k)}));
+            }
+            // The spikes of the first day are still drawn when the whole run is shown.
+            const TrendExtremes all = s.extremes(0, s.size());
+            QCOMPARE(s[all.max].v == 130 || s[all.min].v == -20, true);
+        }
+        QCOMPARE(afterTwo, afterAWeek);
+        QVERIFY(afterTwo <= 3 * kBound);
     }
 
     void valuesAtATimeAreTheSamplesHeldThen_data()

@@ -376,6 +376,45 @@ private slots:
         QVERIFY(w.close());
     }
 
+    void aRunGoesOnAcrossItsLogsAndKeepsEachNoteBesideItsOwnLog()
+    {
+        InstrumentLink link;
+        Connect(link);
+        TFormTrend w(link);
+        w.setRowsPerLog(2);
+        w.show();
+        w.startRealtime();
+        QTRY_VERIFY_WITH_TIMEOUT(w.chart()->pointCount() >= 4, 15000);
+        w.stopRealtime();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.realtimeActive(), 5000);
+        // Every sample of the run is on the chart, each log holds its two.
+        QStringList logs = Logs();
+        logs.sort();
+        const int drawn = w.chart()->pointCount();
+        QCOMPARE(logs.size(), (drawn + 1) / 2);
+        const TrendSeries& s = w.chart()->series(0);
+        for (int k = 0; k < drawn; ++k) {
+            const TrendLogResult log =
+                ReadTrendLog(m_logs.filePath(logs[k / 2]).toStdString(), Language::English);
+            QVERIFY(log.contents);
+            QCOMPARE(log.contents->points[std::size_t(k % 2)].msecsSinceEpoch / 1000,
+                     qint64(s[std::size_t(k)].t));
+        }
+        // A note goes beside the log its time falls in.
+        w.chart()->addNote(s[0].t, "first log");
+        w.chart()->addNote(s[3].t, "second log");
+        const auto notesOf = [&](int log) {
+            return LoadNotes(NotesPathForLog(m_logs.filePath(logs[log]).toStdString())).notes;
+        };
+        QCOMPARE(notesOf(0).size(), std::size_t(1));
+        QCOMPARE(notesOf(0)[0].text, std::string("first log"));
+        QCOMPARE(notesOf(1).size(), std::size_t(1));
+        QCOMPARE(notesOf(1)[0].text, std::string("second log"));
+        QVERIFY(w.openLog(m_logs.filePath(logs[1])));
+        QCOMPARE(w.chart()->notes().size(), std::size_t(1));
+        QCOMPARE(w.chart()->notes()[0].text, std::string("second log"));
+    }
+
     void recordReadOutShowsItsProgressAndDrawsTheHistory()
     {
         InstrumentLink link;

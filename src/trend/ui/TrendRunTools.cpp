@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <limits>
 
 namespace vk6 {
 namespace {
@@ -63,6 +64,10 @@ constexpr BiText kGraphName{"グラフ%1", "Graph %1"};
 constexpr BiText kOpenReferenceTitle{"比較用ログを開く", "Open reference log"};
 constexpr BiText kTrendLogFilter{"トレンドログ (*.csv)", "Trend log (*.csv)"};
 constexpr BiText kExportTitle{"範囲をCSVで書き出す", "Export range as CSV"};
+constexpr BiText kThinned{
+    "%1 より前はこの画面では間引いて保持しています。その範囲は元のログから書き出してください。",
+    "Before %1 the window keeps only the extremes of the samples: open the run's log to export "
+    "that stretch whole."};
 constexpr BiText kExported{"%1 行を %2 に書き出しました。", "%1 rows written to %2."};
 
 Language Lang()
@@ -138,9 +143,10 @@ TrendRunTools::TrendRunTools(TrendChart& chart, QWidget& window)
     });
     connect(m_actions[CloseReference], &QAction::triggered, this, &TrendRunTools::closeReference);
     connect(m_actions[ExportRange], &QAction::triggered, this, [this] {
-        const QString base = m_logPath.empty()
-                                 ? QStringLiteral("log")
-                                 : QFileInfo(QString::fromStdString(m_logPath)).completeBaseName();
+        const QString base =
+            m_logs.empty()
+                ? QStringLiteral("log")
+                : QFileInfo(QString::fromStdString(m_logs.back().path)).completeBaseName();
         const QString name = QString("%1-range.csv").arg(base);
         QString path = AskSaveFileName(
             &m_window, Tr(kExportTitle),
@@ -164,18 +170,29 @@ void TrendRunTools::setRun(const TrendLogContents& info, const std::string& logP
 {
     m_info = info;
     m_info.points.clear();
-    m_logPath = logPath;
-    m_notesPath = logPath.empty() ? std::string() : NotesPathForLog(logPath);
+    m_logs.clear();
+    if (!logPath.empty())
+        m_logs.push_back({-std::numeric_limits<double>::infinity(), logPath});
     updateActions();
+}
+
+void TrendRunTools::addRunLog(const std::string& logPath, double startSeconds)
+{
+    m_logs.push_back({startSeconds, logPath});
+}
+
+std::string TrendRunTools::notesPath() const
+{
+    return m_logs.empty() ? std::string() : NotesPathForLog(m_logs.back().path);
 }
 
 void TrendRunTools::loadNotes()
 {
-    if (m_notesPath.empty()) {
+    if (m_logs.empty()) {
         m_chart.setNotes({});
         return;
     }
-    NotesResult loaded = LoadNotes(m_notesPath, Lang());
+    NotesResult loaded = LoadNotes(notesPath(), Lang());
     m_chart.setNotes(std::move(loaded.notes));
     if (!loaded.error.empty()) {
         ShowPlainMessage(&m_window, QString::fromStdString(loaded.error));
@@ -264,17 +281,31 @@ void TrendRunTools::editNote(int index)
 
 void TrendRunTools::saveNotes()
 {
-    if (m_notesPath.empty()) {
+    if (m_logs.empty()) {
         if (QStatusBar* status = StatusBarOf(m_window))
             status->showMessage(Tr(kNotesNotKept), 15000);
         return;
     }
-    // The last note removed leaves no file behind where there was none.
-    if (m_chart.notes().empty() && !QFileInfo::exists(QString::fromStdString(m_notesPath)))
-        return;
-    const FileStatus saved = SaveNotes(m_notesPath, m_chart.notes(), Lang());
-    if (!saved)
-        ShowFileError(&m_window, saved);
+    // Each log keeps the notes from its start up to the next log's.
+    for (std::size_t k = 0; k < m_logs.size(); ++k) {
+        const double end =
+            k + 1 < m_logs.size() ? m_logs[k + 1].start : std::numeric_limits<double>::infinity();
+        std::vector<TrendNote> notes;
+        for (const TrendNote& note : m_chart.notes()) {
+            const double t = static_cast<double>(note.msecsSinceEpoch) / 1000.0;
+            if (t >= m_logs[k].start && t < end)
+                notes.push_back(note);
+        }
+        const std::string path = NotesPathForLog(m_logs[k].path);
+        // A log without notes gets no file; one whose last note went keeps an empty list.
+        if (notes.empty() && !QFileInfo::exists(QString::fromStdString(path)))
+            continue;
+        const FileStatus saved = SaveNotes(path, notes, Lang());
+        if (!saved) {
+            ShowFileError(&m_window, saved);
+            return;
+        }
+    }
 }
 
 bool TrendRunTools::openReference(const QString& path)
@@ -350,6 +381,13 @@ bool TrendRunTools::exportRange(const QString& path)
         from = std::min(*a, *b);
         to = std::max(*a, *b);
     }
+    // A stretch of which the chart holds only the extremes is refused: the log has it whole.
+    for (int n = 0; n < TrendChart::kTraces; ++n)
+        if (const std::optional<double> whole = m_chart.series(n).fullResolutionFrom();
+            whole && from < *whole) {
+            ShowPlainMessage(&m_window, Tr(kThinned).arg(TimeText(*whole)));
+            return false;
+        }
     TrendLogContents contents = m_info;
     const TrendSeries& times = m_chart.series(0);
     const std::size_t last =

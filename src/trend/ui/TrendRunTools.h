@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -29,6 +30,9 @@ public:
     // not used: the chart holds the samples), and its log (empty: none, the notes are then kept
     // only while the run is shown).
     void setRun(const TrendLogContents& info, const std::string& logPath);
+    // The run goes on in a new log from `startSeconds` on (a realtime log is full): notes from
+    // then on are kept beside it, those before beside the logs before.
+    void addRunLog(const std::string& logPath, double startSeconds);
     // The notes kept beside the log of the run (none there: none); what cannot be read is said.
     void loadNotes();
 
@@ -71,7 +75,8 @@ public:
     // written to `path` as a log of the run's own kind; false (and why shown) when not written.
     bool exportRange(const QString& path);
 
-    const std::string& notesPath() const { return m_notesPath; }
+    // Where the notes of the run's newest log are kept (empty: nowhere).
+    std::string notesPath() const;
 
 private:
     void saveNotes();
@@ -82,8 +87,12 @@ private:
     QWidget& m_window;
     QAction* m_actions[Commands] = {};
     TrendLogContents m_info; // of the run shown, without the points
-    std::string m_logPath;
-    std::string m_notesPath;
+    // The logs of the run shown, each from its start (seconds; the first from the beginning).
+    struct RunLog {
+        double start;
+        std::string path;
+    };
+    std::vector<RunLog> m_logs;
     ReferenceAlignment m_alignment = ReferenceAlignment::Starts;
     double m_typed = 0;
 };

@@ -242,6 +242,7 @@ struct TFormTrend::Private {
 
     bool realtimeActive = false;
     bool recordBusy = false;
+    int rowsPerLog = 60000;
     QDateTime startTime; // of the current log, the record period or the opened log
     TTrendRealtimeThread* realtime = nullptr;
     TTrendThread* records = nullptr;
@@ -442,9 +443,14 @@ bool TFormTrend::Private::logStarted(const TrendChannels& channels)
     for (std::size_t n = 0; n < 3; ++n)
         names[n] = QString::fromStdString(channels[n].name);
     setTraceNames(names);
-    chart->clearTraces();
-    setRun(true, names, channels[3].code, log.path());
+    if (chart->pointCount() > 0) {
+        // A full log gave way to the next: the chart goes on with the run, however long, and
+        // the run still starts where it started.
+        tools->addRunLog(log.path(), Seconds(now));
+        return true;
+    }
     startTime = now;
+    setRun(true, names, channels[3].code, log.path());
     setCycle(channels[3].code);
     refreshView();
     return true;
@@ -929,6 +935,10 @@ TrendRunTools* TFormTrend::runTools() const
 {
     return d->tools;
 }
+void TFormTrend::setRowsPerLog(int rows)
+{
+    d->rowsPerLog = std::max(1, rows);
+}
 QAction* TFormTrend::startAction() const
 {
     return d->start;
@@ -954,7 +964,7 @@ void TFormTrend::startRealtime()
     d->resetDisplay();
     d->setRunning(true, false);
     d->realtimeActive = true;
-    auto* thread = new TTrendRealtimeThread(d->lease->protocol(), d->sink);
+    auto* thread = new TTrendRealtimeThread(d->lease->protocol(), d->sink, d->rowsPerLog);
     d->realtime = thread;
     connect(thread, &QThread::finished, this, [this, thread] {
         if (d->realtime == thread) {

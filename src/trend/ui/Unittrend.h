@@ -67,6 +67,9 @@ public:
     QAction* cursorAction(int k) const; // the Cursors menu's items in order, separators left out
     // Notes, the reference run and the export of a range.
     TrendRunTools* runTools() const;
+    // The samples a realtime log holds before the next begins (60000); the chart goes on across
+    // them.
+    void setRowsPerLog(int rows);
 
     // The commands, as the menus and the toolbar run them.
     QAction* startAction() const;
