@@ -9,6 +9,7 @@
 #include "trend/ui/TrendChart.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/FileMessages.h"
+#include "uikit/MenuKeys.h"
 #include "uikit/PlainMessage.h"
 #include "uikit/UiText.h"
 
@@ -221,6 +222,7 @@ QMenu* TrendRunTools::chartMenu(double time, std::optional<int> note)
     auto* menu = new QMenu(&m_window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName("chartMenu");
+    KeepPlainKeysInMenu(menu);
     QAction* add = menu->addAction(Tr(kAddNote), this, [this, time] { addNoteAt(time); });
     add->setEnabled(m_chart.pointCount() > 0);
     if (note) {

@@ -14,6 +14,7 @@
 #include "uikit/DrawnIcon.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/FileMessages.h"
+#include "uikit/MenuKeys.h"
 #include "uikit/PlainMessage.h"
 #include "uikit/StandardKeys.h"
 #include "uikit/UiText.h"
@@ -764,8 +765,8 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     // As tall as its shown rows, and scrolling when the window has no room for them.
     d->cursorTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     d->cursorTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    d->cursorTable->horizontalHeader()->setSectionResizeMode(TraceColumn,
-                                                             QHeaderView::ResizeToContents);
+    for (int c : {int(TraceColumn), int(RateColumn)})
+        d->cursorTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     for (int c = 0; c < CursorColumns; ++c) {
         d->cursorTable->setHorizontalHeaderItem(c, new QTableWidgetItem(Tr(kCursorHeads[c])));
         for (int n = 0; n < kCursorRows; ++n) {
@@ -848,6 +849,10 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
         d->chart->view().setFixed(on);
         d->refreshView();
     });
+
+    // The chart's single keys stay out of the menus' way.
+    for (QMenu* menu : findChildren<QMenu*>())
+        KeepPlainKeysInMenu(menu);
 
     d->setTraceNames({});
     resize(706, 492 + menuBar()->sizeHint().height() + tools->sizeHint().height() +
