@@ -86,7 +86,8 @@ bool Identify(ConfigurationTransfer& transfer, bool writeMode, Language lang, st
     (id.mayStart ? out : err) << id.text << "\n";
     // A port that could not be opened: what is wrong with its device and how to mend it.
     if (r != identification::kNoReply && (r & identification::kPortNotOpened))
-        if (const std::string why = OpenFailureText(transfer.protocol().lastDevice(), lang);
+        if (const std::string why = OpenFailureText(transfer.protocol().lastDevice(), lang,
+                                                    transfer.protocol().lastNetworkFailure());
             !why.empty())
             err << why << "\n";
     return id.mayStart;

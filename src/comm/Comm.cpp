@@ -1,11 +1,14 @@
 #include "comm/Comm.h"
 
 #include "comm/CommSetup.h"
+#include "comm/NetworkPort.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSettings>
+#include <QTcpSocket>
+#include <QThread>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,14 +21,40 @@ struct LineSetting {
     QSerialPort::BaudRate baud;
     QSerialPort::Parity parity;
     QSerialPort::StopBits stop;
+    uint8_t rfcParity; // as RFC 2217 numbers them: 1 none, 3 even
+    uint8_t rfcStop;   // 1 or 2
 };
 
 constexpr LineSetting kModes[4] = {
-    {QSerialPort::Baud4800, QSerialPort::EvenParity, QSerialPort::OneStop},
-    {QSerialPort::Baud4800, QSerialPort::NoParity, QSerialPort::TwoStop},
-    {QSerialPort::Baud9600, QSerialPort::EvenParity, QSerialPort::OneStop},
-    {QSerialPort::Baud9600, QSerialPort::NoParity, QSerialPort::TwoStop},
+    {QSerialPort::Baud4800, QSerialPort::EvenParity, QSerialPort::OneStop, 3, 1},
+    {QSerialPort::Baud4800, QSerialPort::NoParity, QSerialPort::TwoStop, 1, 2},
+    {QSerialPort::Baud9600, QSerialPort::EvenParity, QSerialPort::OneStop, 3, 1},
+    {QSerialPort::Baud9600, QSerialPort::NoParity, QSerialPort::TwoStop, 1, 2},
 };
+
+// The line's errors that mean no reply can come any more: the device went (unplugged), a read
+// failed, the connection was closed or broken.
+bool IsLost(QIODevice& port)
+{
+    if (auto* serial = qobject_cast<QSerialPort*>(&port)) {
+        const auto error = serial->error();
+        serial->clearError();
+        return error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+    }
+    auto* socket = static_cast<QTcpSocket*>(&port);
+    return socket->state() != QAbstractSocket::ConnectedState;
+}
+
+NetworkFailure FailureOf(const QTcpSocket& socket)
+{
+    switch (socket.error()) {
+    case QAbstractSocket::HostNotFoundError: return NetworkFailure::UnknownHost;
+    case QAbstractSocket::ConnectionRefusedError: return NetworkFailure::Refused;
+    case QAbstractSocket::SocketTimeoutError: return NetworkFailure::TimedOut;
+    case QAbstractSocket::RemoteHostClosedError: return NetworkFailure::Closed;
+    default: return NetworkFailure::Other;
+    }
+}
 
 // A pseudo-terminal (the simulated instrument) has no parity, baud timing or modem lines.
 bool IsPseudoTerminal(const QString& device)
@@ -63,8 +92,11 @@ int TComm::OpenPort()
     if (path.empty() && m_portNumber != kDemoPort)
         path = DeviceForPort(m_portNumber);
     m_lastDevice = path;
+    m_networkFailure = NetworkFailure::None;
     if (path.empty())
         return 3;
+    if (LooksLikeNetworkPort(path))
+        return OpenNetworkPort(path);
     const QString device = QString::fromStdString(path);
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(device);
@@ -87,15 +119,116 @@ int TComm::OpenPort()
     return 0;
 }
 
+int TComm::OpenNetworkPort(const std::string& path)
+{
+    const std::optional<NetworkAddress> address = ParseNetworkPort(path);
+    if (!address) {
+        m_networkFailure = NetworkFailure::Malformed;
+        return 3;
+    }
+    // A device server lets one connection at a time use its serial port and releases it a moment
+    // after that connection closed: one that turns this connection away at once (the port just
+    // closed by this program is still being let go) is tried again for a while.
+    QElapsedTimer total;
+    total.start();
+    for (;;) {
+        const int result = ConnectNetworkPort(*address);
+        if (result != kServerBusy)
+            return result;
+        if (total.elapsed() >= kConnectTimeoutMs) {
+            m_networkFailure = NetworkFailure::Busy;
+            return 3;
+        }
+        QThread::msleep(50);
+    }
+}
+
+int TComm::ConnectNetworkPort(const NetworkAddress& address)
+{
+    m_networkFailure = NetworkFailure::None;
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QString::fromStdString(address.host), address.port);
+    if (!socket->waitForConnected(kConnectTimeoutMs)) {
+        m_networkFailure = socket->error() == QAbstractSocket::SocketTimeoutError ||
+                                   socket->state() != QAbstractSocket::UnconnectedState
+                               ? NetworkFailure::TimedOut
+                               : FailureOf(*socket);
+        socket->abort();
+        return 3;
+    }
+    // A frame goes out as soon as it is written, not when the next one fills a segment.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_port = std::move(socket);
+    if (!address.rfc2217) {
+        // A server that turns the connection away says why and closes it at once; an instrument
+        // says nothing unasked.
+        m_port->waitForReadyRead(kServerVerdictMs);
+        m_port->readAll();
+        if (Lost()) {
+            ClosePort();
+            return kServerBusy;
+        }
+        return 0;
+    }
+
+    // RFC 2217: the line is set from here, as on a local port, and the server confirms it.
+    m_telnet = std::make_unique<Rfc2217Session>();
+    const LineSetting& line = kModes[m_mode - 1];
+    const QByteArray opening =
+        m_telnet->opening(static_cast<uint32_t>(line.baud), line.rfcParity, line.rfcStop);
+    m_port->write(opening);
+    QElapsedTimer timer;
+    timer.start();
+    const std::set<uint8_t> needed = {Rfc2217Session::kSetBaudRate, Rfc2217Session::kSetDataSize,
+                                      Rfc2217Session::kSetParity, Rfc2217Session::kSetStopSize};
+    while (!std::includes(m_telnet->confirmed().begin(), m_telnet->confirmed().end(),
+                          needed.begin(), needed.end())) {
+        const qint64 left = kConnectTimeoutMs - timer.elapsed();
+        if (Lost()) {
+            ClosePort();
+            return kServerBusy;
+        }
+        if (m_telnet->comPortRefused() || left <= 0) {
+            m_networkFailure = NetworkFailure::NoComPort;
+            ClosePort();
+            return 8;
+        }
+        m_port->waitForReadyRead(static_cast<int>(left));
+        ReadArrived(); // what came before the line was set is not a reply to anything
+    }
+    return 0;
+}
+
+QByteArray TComm::ReadArrived()
+{
+    QByteArray bytes = m_port->readAll();
+    if (!m_telnet)
+        return bytes;
+    QByteArray answers;
+    QByteArray data = m_telnet->take(bytes, answers);
+    if (!answers.isEmpty())
+        m_port->write(answers);
+    return data;
+}
+
+bool TComm::Lost()
+{
+    if (!IsLost(*m_port))
+        return false;
+    if (auto* socket = qobject_cast<QTcpSocket*>(m_port.get()))
+        m_networkFailure = FailureOf(*socket);
+    return true;
+}
+
 int TComm::ClosePort()
 {
     if (!m_port)
         return 1;
-    if (m_port->isOpen()) {
-        m_port->setDataTerminalReady(false);
-        m_port->close();
-    }
+    if (auto* serial = qobject_cast<QSerialPort*>(m_port.get()); serial && serial->isOpen())
+        serial->setDataTerminalReady(false);
+    m_port->close();
     m_port.reset();
+    m_telnet.reset();
     return 0;
 }
 
@@ -108,10 +241,12 @@ bool TComm::SendBytes(std::span<const uint8_t> data)
 {
     if (!isOpen() || data.size() > kQueueSize)
         return false;
-    const auto length = static_cast<qint64>(data.size());
-    const qint64 written = m_port->write(reinterpret_cast<const char*>(data.data()), length);
-    if (written != length) {
-        m_port->clearError();
+    const auto* bytes = reinterpret_cast<const char*>(data.data());
+    const QByteArray sent = m_telnet ? Rfc2217Session::escape(bytes, std::ssize(data))
+                                     : QByteArray::fromRawData(bytes, std::ssize(data));
+    const qint64 written = m_port->write(sent);
+    if (written != sent.size()) {
+        Lost();
         return false;
     }
     QElapsedTimer timer;
@@ -140,17 +275,15 @@ bool TComm::ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& co
             if (left <= 0)
                 break;
             if (!m_port->waitForReadyRead(static_cast<int>(left))) {
-                const auto error = m_port->error();
-                m_port->clearError();
-                // A read that fails or a device that is gone (unplugged): no reply will come, so
-                // do not wait for the time-out.
-                if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+                // A read that fails, a device that is gone (unplugged) or a connection closed:
+                // no reply will come, so do not wait for the time-out.
+                if (Lost())
                     break;
                 continue;
             }
         }
         // Take what this chunk has; what lies beyond the expected length is dropped.
-        const QByteArray chunk = m_port->readAll();
+        const QByteArray chunk = ReadArrived();
         const int take = std::min<int>(static_cast<int>(chunk.size()), expected - count);
         m_surplus = m_surplus || take < static_cast<int>(chunk.size());
         std::memcpy(buffer.data() + count, chunk.constData(), static_cast<std::size_t>(take));
@@ -167,9 +300,11 @@ void TComm::DiscardInput()
 {
     if (!isOpen())
         return;
-    m_port->clear(QSerialPort::Input);
-    m_port->readAll();
-    m_port->clearError();
+    if (auto* serial = qobject_cast<QSerialPort*>(m_port.get())) {
+        serial->clear(QSerialPort::Input);
+        serial->clearError();
+    }
+    ReadArrived();
 }
 
 std::size_t TComm::DrainInput(int quietMs, int limitMs)
@@ -179,19 +314,16 @@ std::size_t TComm::DrainInput(int quietMs, int limitMs)
     QElapsedTimer total, quiet;
     total.start();
     quiet.start();
-    auto dropped = static_cast<std::size_t>(m_port->readAll().size());
+    auto dropped = static_cast<std::size_t>(ReadArrived().size());
     for (;;) {
         const qint64 left = std::min<qint64>(quietMs - quiet.elapsed(), limitMs - total.elapsed());
         if (left <= 0)
             break;
         if (m_port->waitForReadyRead(static_cast<int>(left))) {
-            dropped += static_cast<std::size_t>(m_port->readAll().size());
+            dropped += static_cast<std::size_t>(ReadArrived().size());
             quiet.restart();
-        } else {
-            const auto error = m_port->error();
-            m_port->clearError();
-            if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
-                break;
+        } else if (Lost()) {
+            break;
         }
     }
     return dropped;

@@ -1,19 +1,27 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 
-class QSerialPort;
+class QIODevice;
 
 // The serial port under the loader protocol: open one port, send a whole frame, collect a reply
-// of known length within a time-out, drop what is left on the line. The line operations are
+// of known length within a time-out, drop what is left on the line. The port may also be a serial
+// device server on the network ("tcp://HOST:PORT", "rfc2217://HOST:PORT", NetworkPort.h): the same
+// frames and time-outs go over a socket. The line operations are
 // virtual so that a scripted peer can stand in for the port. Used blocking, by one thread at a time
 // (the port object is created in OpenPort, so a worker thread that opens also owns it).
 
 namespace vk6 {
+
+enum class NetworkFailure;
+struct NetworkAddress;
+class Rfc2217Session;
 
 class TComm {
 public:
@@ -39,6 +47,8 @@ public:
     virtual int OpenPort();
     // The device the last OpenPort tried (empty when the port number was out of range).
     const std::string& lastDevice() const { return m_lastDevice; }
+    // Why the last OpenPort of a network port failed, or why its connection was lost since.
+    NetworkFailure lastNetworkFailure() const { return m_networkFailure; }
     // 0 success; 1 the port was not open.
     virtual int ClosePort();
     virtual bool isOpen() const;
@@ -67,7 +77,20 @@ protected:
     bool m_surplus = false;
 
 private:
-    std::unique_ptr<QSerialPort> m_port;
+    int OpenNetworkPort(const std::string& path);
+    // One connection: 0, an OpenPort result, or kServerBusy when the server turned it away.
+    int ConnectNetworkPort(const NetworkAddress& address);
+    static constexpr int kServerBusy = -2;
+    // How long a raw connection is watched for a server that turns it away.
+    static constexpr int kServerVerdictMs = 60;
+    // The bytes that arrived, Telnet commands taken out (and answered) on an RFC 2217 port.
+    QByteArray ReadArrived();
+    // The port failed for good: the device went or the connection closed.
+    bool Lost();
+
+    std::unique_ptr<QIODevice> m_port;
+    std::unique_ptr<Rfc2217Session> m_telnet;
+    NetworkFailure m_networkFailure{};
     int m_portNumber = 1;
     int m_mode = 1;
     std::string m_devicePath;

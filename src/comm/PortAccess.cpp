@@ -89,6 +89,9 @@ bool MayBeSerialLine(const DeviceAccess& access)
 
 std::string SerialLineRefusal(const std::string& path, Language lang)
 {
+    if (LooksLikeNetworkPort(path))
+        return ParseNetworkPort(path) ? std::string()
+                                      : NetworkFailureText(path, NetworkFailure::Malformed, lang);
     const DeviceAccess access = ExamineDevice(path);
     return MayBeSerialLine(access) ? std::string() : PortAccessMessage(access, lang);
 }
@@ -107,8 +110,11 @@ std::string PortAccessMessage(const DeviceAccess& access, Language lang)
     return Format(kOwnerOnly.in(lang), access.path, access.owner, access.group);
 }
 
-std::string OpenFailureText(const std::string& device, Language lang)
+std::string OpenFailureText(const std::string& device, Language lang, NetworkFailure failure)
 {
+    if (LooksLikeNetworkPort(device))
+        return NetworkFailureText(
+            device, failure == NetworkFailure::None ? NetworkFailure::Other : failure, lang);
     return device.empty() ? std::string() : PortAccessMessage(ExamineDevice(device), lang);
 }
 

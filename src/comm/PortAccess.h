@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/NetworkPort.h"
 #include "model/Language.h"
 
 #include <string>
@@ -30,13 +31,15 @@ DeviceAccess ExamineDevice(const std::string& path);
 // names for a port must be one; whether it can be opened now (permission, another program holding
 // it) is told when it is opened.
 bool MayBeSerialLine(const DeviceAccess& access);
-// Empty when `path` can be a serial line; otherwise why not, in `lang`, with the text a port whose
-// device failed to open shows.
+// Empty when `path` can be a serial line (or is a well-formed network port); otherwise why not, in
+// `lang`, with the text a port whose device failed to open shows.
 std::string SerialLineRefusal(const std::string& path, Language lang);
 
 // The message for a device that could not be opened, in `lang`.
 std::string PortAccessMessage(const DeviceAccess& access, Language lang);
-// The same for `device` as it is now; empty for no device.
-std::string OpenFailureText(const std::string& device, Language lang);
+// The same for `device` as it is now; empty for no device. For a network port, why its
+// connection failed (`failure`, TComm::lastNetworkFailure).
+std::string OpenFailureText(const std::string& device, Language lang,
+                            NetworkFailure failure = NetworkFailure::None);
 
 } // namespace vk6

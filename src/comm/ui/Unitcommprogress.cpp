@@ -303,7 +303,8 @@ void TFormCommProgress::Private::identified()
     // A port that could not be opened: what is wrong with its device and how to mend it.
     if (identification != identification::kNoReply &&
         (identification & identification::kPortNotOpened))
-        if (const std::string why = OpenFailureText(transfer->protocol().lastDevice(), lang());
+        if (const std::string why = OpenFailureText(transfer->protocol().lastDevice(), lang(),
+                                                    transfer->protocol().lastNetworkFailure());
             !why.empty())
             addLine(AlertLine(why));
     if (!id.mayStart) {

@@ -1,0 +1,366 @@
+#include "comm/NetworkPort.h"
+#include "comm/Identification.h"
+#include "comm/PortAccess.h"
+#include "comm/Transfer.h"
+#include "document/UCore.h"
+#include "sim/SimulatedInstrument.h"
+#include "trend/TrendData.h"
+#include "units/UnitRecord.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+using namespace vk6;
+
+namespace {
+
+class Silent : public TransferObserver {
+public:
+    void step(int, const std::string&) override {}
+    bool cancelled() override { return false; }
+};
+
+// A TCP port nobody listens on now.
+uint16_t FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Whether something listens on 127.0.0.1:port, asked of the system rather than by connecting
+// (a connection would make ser2net open the serial device).
+bool Listening(uint16_t port)
+{
+    QFile table("/proc/net/tcp");
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray local =
+        QString("0100007F:%1").arg(port, 4, 16, QChar('0')).toUpper().toLatin1();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A")
+            return true;
+    }
+    return false;
+}
+
+// Debian's ser2net on 127.0.0.1, joining a raw TCP port and an RFC 2217 Telnet port to the
+// simulator's pseudo-terminal (at the loader line's 4800 bit/s, even parity).
+class Ser2net {
+public:
+    bool start(const std::string& device, std::string& why)
+    {
+        const QString program =
+            QStandardPaths::findExecutable("ser2net", {"/usr/sbin", "/usr/local/sbin", "/usr/bin"});
+        if (program.isEmpty()) {
+            why = "ser2net is not installed (scripts/deps installs it)";
+            return false;
+        }
+        raw = FreePort();
+        telnet = FreePort();
+        const QString config = m_dir.filePath("ser2net.yaml");
+        QFile file(config);
+        file.open(QIODevice::WriteOnly);
+        for (const auto& [name, accepter] :
+             {std::pair{"raw", QString("tcp,127.0.0.1,%1").arg(raw)},
+              std::pair{"rfc", QString("telnet(rfc2217),tcp,127.0.0.1,%1").arg(telnet)}})
+            file.write(QString("connection: &%1\n"
+                               "  accepter: %2\n"
+                               "  connector: serialdev,%3,4800e81,local\n"
+                               "  options:\n"
+                               "    kickolduser: true\n"
+                               "    mdns: false\n")
+                           .arg(name, accepter, QString::fromStdString(device))
+                           .toUtf8());
+        file.close();
+        m_process.start(program, {"-n", "-d", "-c", config, "-P", m_dir.filePath("pid")});
+        if (!m_process.waitForStarted(5000)) {
+            why = "ser2net did not start";
+            return false;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        while (!(Listening(raw) && Listening(telnet))) {
+            if (timer.elapsed() > 10000 || m_process.state() != QProcess::Running) {
+                why = "ser2net did not listen: " + m_process.readAll().toStdString();
+                return false;
+            }
+            QThread::msleep(20);
+        }
+        return true;
+    }
+    ~Ser2net()
+    {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    uint16_t raw = 0;
+    uint16_t telnet = 0;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+// A configuration with some values and a unit, for the instrument to hold.
+void MakeProgram(ConfigImage& image)
+{
+    image.parameters.setU8(12, 0x34);
+    image.parameters.setI16(ConfigImage::outputTerminal(1), 3);
+    UnitRecordRef add(image, 3);
+    add.setFormula(1);
+    add.setPosition(12);
+    add.setSource(H1, 9111);
+    add.setSource(P1, kFixedData);
+    add.setFixed(P1, 1000);
+}
+
+} // namespace
+
+TEST(NetworkPort, AddressesAreReadStrictly)
+{
+    const struct {
+        const char* path;
+        bool ok;
+        bool rfc2217;
+        const char* host;
+        uint16_t port;
+    } cases[] = {
+        {"tcp://127.0.0.1:2000", true, false, "127.0.0.1", 2000},
+        {"TCP://server.plant:4001", true, false, "server.plant", 4001},
+        {"rfc2217://10.0.0.7:7000", true, true, "10.0.0.7", 7000},
+        {"rfc2217://[::1]:65535", true, true, "::1", 65535},
+        {"tcp://host", false, false, "", 0},
+        {"tcp://host:", false, false, "", 0},
+        {"tcp://:2000", false, false, "", 0},
+        {"tcp://host:0", false, false, "", 0},
+        {"tcp://host:65536", false, false, "", 0},
+        {"tcp://host:20x0", false, false, "", 0},
+        {"tcp://::1:2000", false, false, "", 0},
+        {"tcp://user@host:2000", false, false, "", 0},
+        {"tcp://a/b:2000", false, false, "", 0},
+        {"telnet://host:23", false, false, "", 0},
+        {"/dev/ttyUSB0", false, false, "", 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<NetworkAddress> a = ParseNetworkPort(c.path);
+        ASSERT_EQ(a.has_value(), c.ok) << c.path;
+        if (!a)
+            continue;
+        EXPECT_EQ(a->rfc2217, c.rfc2217) << c.path;
+        EXPECT_EQ(a->host, c.host) << c.path;
+        EXPECT_EQ(a->port, c.port) << c.path;
+    }
+    // A malformed address is refused where a device is named, with its own message.
+    EXPECT_EQ(SerialLineRefusal("rfc2217://127.0.0.1:7000", Language::English), "");
+    EXPECT_NE(SerialLineRefusal("tcp://host", Language::English).find("tcp://HOST:PORT"),
+              std::string::npos);
+    EXPECT_NE(SerialLineRefusal("tcp://host", Language::Japanese).find("ネットワークポート"),
+              std::string::npos);
+}
+
+TEST(NetworkPort, TelnetCommandsAreTakenOutOfTheDataAndAnswered)
+{
+    using R = Rfc2217Session;
+    Rfc2217Session session;
+    const QByteArray opening = session.opening(4800, 3, 1);
+    // This side will use binary, no go-ahead and the COM port option, and sets the line.
+    EXPECT_TRUE(opening.startsWith(QByteArray("\xFF\xFB\x00\xFF\xFB\x03\xFF\xFB\x2C", 9)));
+    EXPECT_TRUE(opening.contains(QByteArray("\xFF\xFA\x2C\x01\x00\x00\x12\xC0\xFF\xF0", 10)));
+    EXPECT_TRUE(opening.contains(QByteArray("\xFF\xFA\x2C\x03\x03\xFF\xF0", 7)));
+    EXPECT_TRUE(opening.contains(QByteArray("\xFF\xFA\x2C\x05\x01\xFF\xF0", 7)));
+    EXPECT_TRUE(opening.contains(QByteArray("\xFF\xFA\x2C\x0C\x03\xFF\xF0", 7)));
+    EXPECT_EQ(R::escape("\x01\xFF\x02", 3), QByteArray("\x01\xFF\xFF\x02", 4));
+
+    // Data with a doubled 0xFF, the server's requests and a confirmation, cut anywhere.
+    const QByteArray stream("\x10\xFF\xFF\x11" // data 10 FF 11
+                            "\xFF\xFD\x00"     // DO BINARY: already offered, no answer
+                            "\xFF\xFB\x01"     // WILL ECHO: refused
+                            "\xFF\xFD\x18"     // DO TERMINAL-TYPE: refused
+                            "\xFF\xFA\x2C\x65\x00\x00\x12\xC0\xFF\xF0" // baud rate confirmed
+                            "\xFF\xFA\x2C\x67\x03\xFF\xF0"             // parity confirmed
+                            "\x12",
+                            31);
+    for (int cut = 0; cut <= stream.size(); ++cut) {
+        Rfc2217Session s;
+        s.opening(4800, 3, 1);
+        QByteArray answers;
+        QByteArray data = s.take(stream.left(cut), answers);
+        data += s.take(stream.mid(cut), answers);
+        EXPECT_EQ(data, QByteArray("\x10\xFF\x11\x12", 4)) << cut;
+        EXPECT_EQ(answers, QByteArray("\xFF\xFE\x01\xFF\xFC\x18", 6)) << cut;
+        EXPECT_EQ(s.confirmed(), (std::set<uint8_t>{R::kSetBaudRate, R::kSetParity})) << cut;
+        EXPECT_FALSE(s.comPortRefused());
+    }
+    QByteArray answers;
+    session.take(QByteArray("\xFF\xFE\x2C", 3), answers); // DONT COM-PORT-OPTION
+    EXPECT_TRUE(session.comPortRefused());
+}
+
+class ThroughSer2net : public ::testing::Test {
+protected:
+    sim::SimulatedInstrument instrument;
+    Ser2net server;
+
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(instrument.start({}, &error)) << error;
+        if (!server.start(instrument.devicePath(), error))
+            GTEST_SKIP() << error;
+    }
+
+    std::vector<std::string> paths() const
+    {
+        return {"tcp://127.0.0.1:" + std::to_string(server.raw),
+                "rfc2217://127.0.0.1:" + std::to_string(server.telnet)};
+    }
+};
+
+TEST_F(ThroughSer2net, IdentifyReadWriteAndTrendAreThoseOfTheDirectLine)
+{
+    // The instrument holds a program, written and verified through each device server port in
+    // turn; each read gives what the direct line reads.
+    TCore core;
+    for (const std::string& path : paths()) {
+        SCOPED_TRACE(path);
+        ConfigImage program = core.image();
+        MakeProgram(program);
+        program.parameters.setU8(13, path.starts_with("tcp") ? 0x11 : 0x22);
+        TProtocol network;
+        network.setDevicePath(path);
+        Silent quiet;
+        {
+            ConfigImage writing = program;
+            ConfigurationTransfer write(network, writing, Language::English);
+            EXPECT_EQ(write.IdentifyInstrument() & ~identification::kAdministrationNumberDiffers,
+                      0);
+            ASSERT_EQ(write.WriteConfiguration(quiet, true), WriteResult::Done);
+            EXPECT_EQ(write.transferStatus(), TransferStatus::Fine);
+        }
+        ConfigImage overNetwork = core.image();
+        ASSERT_EQ(
+            ConfigurationTransfer(network, overNetwork, Language::English).ReadConfiguration(quiet),
+            ReadResult::Done);
+        TProtocol direct;
+        direct.setDevicePath(instrument.devicePath());
+        ConfigImage onTheLine = core.image();
+        ASSERT_EQ(
+            ConfigurationTransfer(direct, onTheLine, Language::English).ReadConfiguration(quiet),
+            ReadResult::Done);
+        EXPECT_TRUE(overNetwork == onTheLine);
+        EXPECT_EQ(overNetwork.parameters.u8(13), program.parameters.u8(13));
+
+        // Trend samples: the current values the instrument holds (one with its top bit set).
+        const uint16_t held[3] = {0x0123, 0xFF85, 0x03E8};
+        for (int n = 0; n < 3; ++n)
+            instrument.setWord(10603 + n, held[n]);
+        TrendBuffer viaNetwork{};
+        {
+            PortSession session(network);
+            ASSERT_TRUE(session.isOpen());
+            ASSERT_TRUE(PollCurrentValues(network, viaNetwork));
+        }
+        for (std::size_t n = 0; n < 3; ++n)
+            EXPECT_EQ(static_cast<uint16_t>(viaNetwork[n][200]), held[n]) << n;
+    }
+}
+
+TEST(NetworkPortFailures, EachEndsWithItsReasonWithoutHanging)
+{
+    TProtocol port;
+    QElapsedTimer timer;
+
+    // Nothing listening: refused at once.
+    port.setDevicePath("tcp://127.0.0.1:" + std::to_string(FreePort()));
+    timer.start();
+    EXPECT_EQ(port.OpenPort(), 3);
+    EXPECT_EQ(port.lastNetworkFailure(), NetworkFailure::Refused);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_NE(OpenFailureText(port.lastDevice(), Language::English, port.lastNetworkFailure())
+                  .find("refused"),
+              std::string::npos);
+
+    // A listener that takes the connection and never answers: the raw port opens and a reply
+    // times out; the RFC 2217 port gets no line settings confirmed and is refused.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    port.setDevicePath("tcp://127.0.0.1:" + std::to_string(silent.serverPort()));
+    ASSERT_EQ(port.OpenPort(), 0);
+    uint8_t frame[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(port.SendBytes(frame));
+    uint8_t reply[8];
+    uint32_t error = 0;
+    int count = 0;
+    timer.restart();
+    EXPECT_FALSE(port.ReceiveBytes(reply, error, count));
+    EXPECT_EQ(error, TComm::kTimeoutError);
+    EXPECT_LT(timer.elapsed(), 3000);
+    port.ClosePort();
+    port.setDevicePath("rfc2217://127.0.0.1:" + std::to_string(silent.serverPort()));
+    timer.restart();
+    EXPECT_EQ(port.OpenPort(), 8);
+    EXPECT_EQ(port.lastNetworkFailure(), NetworkFailure::NoComPort);
+    EXPECT_LT(timer.elapsed(), kConnectTimeoutMs + 2000);
+    EXPECT_FALSE(port.isOpen());
+
+    // A connection closed after a few bytes of the reply: the read ends at once, the port says
+    // the server closed it.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    ::listen(listener, 1);
+    std::thread peer([listener] {
+        const int c = ::accept(listener, nullptr, nullptr);
+        char request[4];
+        [[maybe_unused]] const auto got = ::recv(c, request, sizeof request, MSG_WAITALL);
+        [[maybe_unused]] const auto sent = ::send(c, "\x06\x01\x02", 3, 0);
+        ::close(c);
+    });
+    port.setDevicePath("tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    ASSERT_EQ(port.OpenPort(), 0);
+    EXPECT_TRUE(port.SendBytes(frame));
+    timer.restart();
+    EXPECT_FALSE(port.ReceiveBytes(reply, error, count));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(port.lastNetworkFailure(), NetworkFailure::Closed);
+    peer.join();
+    ::close(listener);
+    port.ClosePort();
+
+    // An unknown host.
+    port.setDevicePath("tcp://no-such-host.invalid:2000");
+    EXPECT_EQ(port.OpenPort(), 3);
+    EXPECT_EQ(port.lastNetworkFailure(), NetworkFailure::UnknownHost);
+    EXPECT_NE(NetworkFailureText(port.lastDevice(), port.lastNetworkFailure(), Language::Japanese)
+                  .find("no-such-host.invalid"),
+              std::string::npos);
+}
+
+int main(int argc, char** argv)
+{
+    // Sockets and name lookups want an application object on the main thread.
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
