@@ -4,6 +4,7 @@
 #include "cli/CliUsage.h"
 
 #include "comm/CommMessages.h"
+#include "comm/NetworkPort.h"
 #include "document/UCore.h"
 #include "history/ConfigurationHistory.h"
 #include "model/AtomicFile.h"
@@ -38,7 +39,11 @@ std::string HistoryPathOf(const std::vector<std::string>& args, std::size_t& nex
     std::string device = args[next + 1];
     next += 2;
     std::string number;
-    if (const auto colon = device.rfind(':'); colon != std::string::npos && colon > 0) {
+    // A network port's own ":PORT" is not the number: the number follows a whole address.
+    const bool network = LooksLikeNetworkPort(device);
+    if (const auto colon = device.rfind(':');
+        colon != std::string::npos && colon > 0 &&
+        (!network || ParseNetworkPort(device.substr(0, colon))) && !ParseNetworkPort(device)) {
         number = device.substr(colon + 1);
         device.erase(colon);
     }
