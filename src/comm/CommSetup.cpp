@@ -1,5 +1,7 @@
 #include "comm/CommSetup.h"
 
+#include "comm/NetworkPort.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSerialPortInfo>
@@ -95,6 +97,8 @@ std::string DevicePathFromText(const std::string& text)
     const QString name = QString::fromStdString(text).trimmed();
     if (name.isEmpty())
         return {};
+    if (LooksLikeNetworkPort(name.toStdString()))
+        return name.toStdString(); // an address, not a file
     return QDir::cleanPath(name.startsWith('/') ? name : "/dev/" + name).toStdString();
 }
 

@@ -10,11 +10,14 @@
 #include "uikit/WindowPlacement.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -352,6 +355,58 @@ private slots:
         QCOMPARE(again.pathField()->text(), pty);
         ::close(slave);
         ::close(master);
+    }
+
+    // "Add network port...": the kind, the host and the TCP port make the address the port opens;
+    // a host that makes no address leaves OK disabled; an assigned address fills the fields again.
+    void aNetworkPortIsAssignedByItsKindHostAndPort()
+    {
+        const std::vector<SerialDeviceInfo> devices{Device("/dev/ttyACM0", 0x067b, 0x2303)};
+        SetAssignedDevice(6, {});
+        TFormDeviceManager manager(6, devices);
+        manager.show();
+        const auto fill = [](const QString& host, int kind, int port, bool expectOk) {
+            return [=](QWidget* modal) {
+                auto* dialog = qobject_cast<QDialog*>(modal);
+                QVERIFY(dialog);
+                dialog->findChild<QComboBox*>("kind")->setCurrentIndex(kind);
+                dialog->findChild<QLineEdit*>("host")->setText(host);
+                dialog->findChild<QSpinBox*>("tcpPort")->setValue(port);
+                auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+                QCOMPARE(ok->isEnabled(), expectOk);
+                if (expectOk)
+                    ok->click();
+                else
+                    dialog->reject();
+            };
+        };
+        QVERIFY(WithModal([&] { manager.networkButton()->click(); },
+                          fill("ds1.plant.example", 0, 4001, true)));
+        QCOMPARE(AssignedDevice(6), QString("rfc2217://ds1.plant.example:4001"));
+        QCOMPARE(QString::fromStdString(TComm::DeviceForPort(6)),
+                 QString("rfc2217://ds1.plant.example:4001"));
+        QVERIFY(manager.portLine()->text().endsWith("rfc2217://ds1.plant.example:4001"));
+        QCOMPARE(manager.list()->currentItem(), manager.otherItem());
+        QVERIFY(
+            WithModal([&] { manager.networkButton()->click(); }, fill("fe80::1", 1, 2000, true)));
+        QCOMPARE(AssignedDevice(6), QString("tcp://[fe80::1]:2000"));
+        QVERIFY(WithModal([&] { manager.networkButton()->click(); }, fill("a b", 0, 2000, false)));
+        QCOMPARE(AssignedDevice(6), QString("tcp://[fe80::1]:2000"));
+        // Opened again: the fields show the address assigned.
+        QVERIFY(WithModal([&] { manager.networkButton()->click(); },
+                          [](QWidget* modal) {
+                              QCOMPARE(modal->findChild<QLineEdit*>("host")->text(),
+                                       QString("fe80::1"));
+                              QCOMPARE(modal->findChild<QSpinBox*>("tcpPort")->value(), 2000);
+                              QCOMPARE(modal->findChild<QComboBox*>("kind")->currentIndex(), 1);
+                              static_cast<QDialog*>(modal)->reject();
+                          }));
+        // Typed into the path field, an address is taken as it is, not as a file under /dev.
+        QTest::keyClicks(manager.pathField(), "x");
+        manager.pathField()->setText("rfc2217://127.0.0.1:7000");
+        QVERIFY(MessageOf([&] { QTest::keyClick(manager.pathField(), Qt::Key_Return); }).isEmpty());
+        QCOMPARE(AssignedDevice(6), QString("rfc2217://127.0.0.1:7000"));
+        SetAssignedDevice(6, {});
     }
 
     void mainWindowOptionOpensTheDialog()

@@ -1,18 +1,23 @@
 #include "comm/ui/DeviceManager.h"
 
 #include "comm/Comm.h"
+#include "comm/NetworkPort.h"
 #include "comm/PortAccess.h"
 #include "uikit/UiText.h"
 #include "uikit/WindowPlacement.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +40,17 @@ constexpr BiText kPortLine{"ポート%1 は %2 を開きます", "Port %1 opens 
 constexpr BiText kAssign{"ポート%1に割り当て", "Assign to port %1"};
 constexpr BiText kDefault{"ポート%1を標準のデバイスに戻す", "Port %1 back to its default device"};
 constexpr BiText kClose{"閉じる", "Close"};
+constexpr BiText kAddNetwork{"ネットワークポートを追加...", "Add network port..."};
+constexpr BiText kNetworkCaption{"ネットワークポート", "Network port"};
+constexpr BiText kKind{"種類(&K):", "&Kind:"};
+constexpr BiText kRfc2217{"RFC 2217 (通信設定はこのプログラムが行う)",
+                          "RFC 2217 (this program sets the line)"};
+constexpr BiText kRaw{"TCP (通信設定はデバイスサーバ側で 4800 bit/s に)",
+                      "Raw TCP (the server's line set to 4800 bit/s)"};
+constexpr BiText kHost{"ホスト(&H):", "&Host:"};
+constexpr BiText kHostExample{"例: 192.168.0.50 や ds1.plant.example",
+                              "e.g. 192.168.0.50 or ds1.plant.example"};
+constexpr BiText kTcpPort{"TCP ポート(&P):", "TCP &port:"};
 
 QString Key(int port)
 {
@@ -121,6 +137,7 @@ TFormDeviceManager::TFormDeviceManager(int port, std::vector<SerialDeviceInfo> d
 
     m_assign = new QPushButton(Tr(kAssign).arg(port), this);
     m_default = new QPushButton(Tr(kDefault).arg(port), this);
+    m_network = new QPushButton(Tr(kAddNetwork), this);
     auto* close = new QPushButton(Tr(kClose), this);
     m_assign->setEnabled(m_list->currentItem() != nullptr);
     // Enter in the list or in the path field assigns.
@@ -128,6 +145,7 @@ TFormDeviceManager::TFormDeviceManager(int port, std::vector<SerialDeviceInfo> d
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_assign);
     buttons->addWidget(m_default);
+    buttons->addWidget(m_network);
     buttons->addStretch(1);
     buttons->addWidget(close);
     layout->addLayout(buttons);
@@ -139,6 +157,7 @@ TFormDeviceManager::TFormDeviceManager(int port, std::vector<SerialDeviceInfo> d
     connect(m_path, &QLineEdit::textEdited, this, [this] { m_list->setCurrentItem(m_other); });
     connect(m_assign, &QPushButton::clicked, this, &TFormDeviceManager::assignChosen);
     connect(m_default, &QPushButton::clicked, this, &TFormDeviceManager::useDefault);
+    connect(m_network, &QPushButton::clicked, this, &TFormDeviceManager::addNetworkPort);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     showPortLine();
 }
@@ -176,6 +195,57 @@ void TFormDeviceManager::assign(const QString& device)
     SetAssignedDevice(
         m_port, device == QString::fromStdString(DefaultDeviceOfPort(m_port)) ? QString() : device);
     showPortLine();
+}
+
+void TFormDeviceManager::addNetworkPort()
+{
+    QDialog dialog(this);
+    dialog.setObjectName("networkPortDialog");
+    dialog.setWindowTitle(Tr(kNetworkCaption));
+    auto* form = new QFormLayout(&dialog);
+    auto* kind = new QComboBox(&dialog);
+    kind->setObjectName("kind");
+    kind->addItem(Tr(kRfc2217), "rfc2217");
+    kind->addItem(Tr(kRaw), "tcp");
+    auto* host = new QLineEdit(&dialog);
+    host->setObjectName("host");
+    host->setPlaceholderText(Tr(kHostExample));
+    auto* tcpPort = new QSpinBox(&dialog);
+    tcpPort->setObjectName("tcpPort");
+    tcpPort->setRange(1, 65535);
+    tcpPort->setValue(2000);
+    // A network port assigned before fills the fields.
+    if (const auto now = ParseNetworkPort(AssignedDevice(m_port).toStdString())) {
+        kind->setCurrentIndex(now->rfc2217 ? 0 : 1);
+        host->setText(QString::fromStdString(now->host));
+        tcpPort->setValue(now->port);
+    }
+    form->addRow(Tr(kKind), kind);
+    form->addRow(Tr(kHost), host);
+    form->addRow(Tr(kTcpPort), tcpPort);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    const auto address = [&] {
+        QString name = host->text().trimmed();
+        if (name.contains(':') && !name.startsWith('['))
+            name = "[" + name + "]"; // an IPv6 address
+        return QString("%1://%2:%3")
+            .arg(kind->currentData().toString(), name)
+            .arg(tcpPort->value());
+    };
+    const auto check = [&] {
+        buttons->button(QDialogButtonBox::Ok)
+            ->setEnabled(ParseNetworkPort(address().toStdString()).has_value());
+    };
+    connect(host, &QLineEdit::textChanged, &dialog, check);
+    check();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_list->setCurrentItem(m_other);
+    m_path->setText(address());
+    assignChosen();
 }
 
 void TFormDeviceManager::useDefault()

@@ -1,5 +1,7 @@
 #include "comm/ui/Unitcommsetup.h"
 
+#include "comm/NetworkPort.h"
+
 #include "comm/Comm.h"
 #include "comm/CommSetup.h"
 #include "comm/InstrumentLink.h"
@@ -29,6 +31,8 @@ constexpr BiText kOk{"OK", "OK"};
 constexpr BiText kCancel{"キャンセル", "Cancel"};
 constexpr BiText kPresent{"接続されています", "connected"};
 constexpr BiText kAbsent{"接続されていません", "not connected"};
+constexpr BiText kNetworkPort{"ネットワーク上のデバイスサーバ(使うときに接続します)",
+                              "a serial device server on the network (reached when used)"};
 
 constexpr BiText kDemoLine{"プログラム内の模擬VK62（ケーブル不要）",
                            "a simulated VK62 inside the program (no cable needed)"};
@@ -192,14 +196,16 @@ void TFormCommSetup::refreshDevices()
     const std::vector<SerialDeviceInfo> devices = m_source();
     for (int k = 0; k < kPortCount; ++k) {
         const QString path = QString::fromStdString(TComm::DeviceForPort(k + 1));
-        const bool present = Present(devices, path);
+        const bool network = LooksLikeNetworkPort(path.toStdString());
+        const bool present = !network && Present(devices, path);
         QLabel* label = m_devices[k];
-        label->setText(QString(QChar(present ? 0x25CF : 0x25CB)) + " " + path);
-        label->setToolTip(path + "\n" + Tr(present ? kPresent : kAbsent));
+        label->setText(QString(QChar(network ? 0x21C4 : present ? 0x25CF : 0x25CB)) + " " + path);
+        label->setToolTip(path + "\n" + Tr(network ? kNetworkPort : present ? kPresent : kAbsent));
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText,
-                         present ? QColor(20, 125, 50)
-                                 : palette.color(QPalette::Disabled, QPalette::WindowText));
+                         present || network
+                             ? QColor(20, 125, 50)
+                             : palette.color(QPalette::Disabled, QPalette::WindowText));
         label->setPalette(palette);
         label->setProperty("present", present);
     }
