@@ -82,6 +82,7 @@ std::string TComm::DeviceForPort(int port)
 int TComm::OpenPort()
 {
     m_lastDevice.clear();
+    m_lost = false;
     // The demo instrument's device is named by whoever chose it (InstrumentLink); without one
     // there is no device to open.
     const bool named = !m_devicePath.empty() || m_portNumber == kDemoPort;
@@ -215,6 +216,7 @@ bool TComm::Lost()
 {
     if (!IsLost(*m_port))
         return false;
+    m_lost = true;
     if (auto* socket = qobject_cast<QTcpSocket*>(m_port.get()))
         m_networkFailure = FailureOf(*socket);
     return true;

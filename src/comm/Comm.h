@@ -49,6 +49,9 @@ public:
     const std::string& lastDevice() const { return m_lastDevice; }
     // Why the last OpenPort of a network port failed, or why its connection was lost since.
     NetworkFailure lastNetworkFailure() const { return m_networkFailure; }
+    // True when, since the last OpenPort, the port failed for good: the device went (an adapter
+    // unplugged, the instrument's pseudo-terminal closed) or the connection was closed or broken.
+    bool portLost() const { return m_lost; }
     // 0 success; 1 the port was not open.
     virtual int ClosePort();
     virtual bool isOpen() const;
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<QIODevice> m_port;
     std::unique_ptr<Rfc2217Session> m_telnet;
     NetworkFailure m_networkFailure{};
+    bool m_lost = false;
     int m_portNumber = 1;
     int m_mode = 1;
     std::string m_devicePath;

@@ -177,4 +177,18 @@ std::string TrendLinkFailureText(Language lang)
     return kLinkFailure.in(lang);
 }
 
+std::string TrendDeviceLostText(Language lang)
+{
+    return BiText{"計器との接続が切れました。1 秒ごとに接続し直します...",
+                  "The instrument's port is gone. Trying it again every second..."}
+        .in(lang);
+}
+
+std::string TrendDeviceBackText(Language lang)
+{
+    return BiText{"計器との接続が戻りました。新しいログに続けます。",
+                  "The instrument's port is back. The run goes on in a new log."}
+        .in(lang);
+}
+
 } // namespace vk6

@@ -73,5 +73,8 @@ inline constexpr int kNoRecordData = 0x10;
 std::string TrendStartMessage(int code, Language lang);
 // The message of a link failure while polling.
 std::string TrendLinkFailureText(Language lang);
+// While the realtime monitor waits for a vanished device, and when it is back.
+std::string TrendDeviceLostText(Language lang);
+std::string TrendDeviceBackText(Language lang);
 
 } // namespace vk6

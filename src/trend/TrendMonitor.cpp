@@ -18,28 +18,61 @@ int IdentifyForTrend(TProtocol& protocol)
 // How a run of the monitor ended.
 enum class MonitorEnd { NoAssignment, Stopped, LinkFailed };
 
+// Waits for a vanished device: the port tried again every `retryMs` until it opens and gives the
+// trend assignment again, or the run is stopped (false).
+bool AwaitDevice(TProtocol& protocol, TrendChannels& channels, const std::atomic<bool>& active,
+                 TickCounter64& ticks, int retryMs)
+{
+    for (;;) {
+        protocol.ClosePort();
+        const uint64_t next = ticks.now() + static_cast<uint64_t>(retryMs);
+        while (ticks.now() < next) {
+            if (!active)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        TrendChannels found;
+        if (protocol.OpenPort() == 0 && ReadTrendAssignment(protocol, found) &&
+            !(found[0].code == 0 && found[1].code == 0 && found[2].code == 0)) {
+            channels = found;
+            return true;
+        }
+    }
+}
+
 // The monitor on its own opening of the port: the assignment, then the samples until the run ends.
 MonitorEnd Monitor(TProtocol& protocol, TrendSink& sink, const std::atomic<bool>& active,
-                   TickCounter64& ticks, int rowsPerFile)
+                   TickCounter64& ticks, int rowsPerFile, int retryMs)
 {
     const PortSession port(protocol);
     TrendChannels channels;
     if (!port.isOpen() || !ReadTrendAssignment(protocol, channels) ||
         (channels[0].code == 0 && channels[1].code == 0 && channels[2].code == 0))
         return MonitorEnd::NoAssignment;
-    const uint64_t cycleMs = uint64_t{channels[3].code} * 1000;
     TrendBuffer buffer{};
     for (;;) {
         if (!sink.logStarted(channels))
             return MonitorEnd::Stopped;
+        const uint64_t cycleMs = uint64_t{channels[3].code} * 1000;
         const uint64_t start = ticks.now();
         int samples = 0;
-        while (samples < rowsPerFile) {
+        bool lost = false;
+        while (samples < rowsPerFile && !lost) {
             // Samples are due at fixed offsets from the start of the file, so a slow reply does
             // not shift the later ones.
             if (ticks.now() > start + static_cast<uint64_t>(samples) * cycleMs) {
-                if (!PollCurrentValues(protocol, buffer))
-                    return MonitorEnd::LinkFailed;
+                if (!PollCurrentValues(protocol, buffer)) {
+                    // A device that is gone may come back; one that is there and silent is a
+                    // failure of the link.
+                    if (!protocol.portLost())
+                        return MonitorEnd::LinkFailed;
+                    sink.deviceLost();
+                    if (!AwaitDevice(protocol, channels, active, ticks, retryMs))
+                        return MonitorEnd::Stopped;
+                    sink.deviceBack();
+                    lost = true; // the run goes on in a new log
+                    continue;
+                }
                 if (!sink.sampled(buffer))
                     return MonitorEnd::Stopped;
                 ++samples;
@@ -54,7 +87,7 @@ MonitorEnd Monitor(TProtocol& protocol, TrendSink& sink, const std::atomic<bool>
 } // namespace
 
 void RunRealtimeMonitor(TProtocol& protocol, TrendSink& sink, const std::atomic<bool>& active,
-                        TickCounter64& ticks, int rowsPerFile)
+                        TickCounter64& ticks, int rowsPerFile, int retryMs)
 {
     const int r = IdentifyForTrend(protocol);
     if (r != 0) {
@@ -62,7 +95,7 @@ void RunRealtimeMonitor(TProtocol& protocol, TrendSink& sink, const std::atomic<
         return;
     }
     // The sink hears of the end once the port is closed again.
-    switch (Monitor(protocol, sink, active, ticks, rowsPerFile)) {
+    switch (Monitor(protocol, sink, active, ticks, rowsPerFile, retryMs)) {
     case MonitorEnd::NoAssignment: sink.startFailed(kNoTrendAssigned); break;
     case MonitorEnd::Stopped: sink.stopped(); break;
     case MonitorEnd::LinkFailed: sink.linkFailed(); break;
@@ -156,6 +189,17 @@ void TrendLogSink::linkFailed()
     m_linkFailure = true;
     m_err << TrendLinkFailureText(m_lang) << "\n";
     m_log.close();
+}
+
+void TrendLogSink::deviceLost()
+{
+    m_log.close();
+    m_err << TrendDeviceLostText(m_lang) << "\n";
+}
+
+void TrendLogSink::deviceBack()
+{
+    m_err << TrendDeviceBackText(m_lang) << "\n";
 }
 
 void TrendLogSink::recordsRead(const TrendChannels& channels, const TrendBuffer& buffer, int count)

@@ -32,6 +32,11 @@ public:
     virtual void stopped() = 0;
     // A poll failed after its repeats.
     virtual void linkFailed() = 0;
+    // The realtime monitor's device vanished (an adapter unplugged, a network connection dropped):
+    // the log ends, and the monitor tries the port again every second until it is back or the run
+    // is stopped. When it is back, deviceBack comes, then logStarted for a new log.
+    virtual void deviceLost() {}
+    virtual void deviceBack() {}
     // The record read-out: a step done, the result, or why it failed.
     virtual void progress() {}
     virtual void recordsRead(const TrendChannels& channels, const TrendBuffer& buffer,
@@ -40,9 +45,11 @@ public:
 };
 
 // The realtime monitor on an idle port: identification, the assignment, then a sample every cycle
-// at fixed offsets from the start of each log file, until `active` is cleared or a poll fails.
+// at fixed offsets from the start of each log file, until `active` is cleared or a poll fails. A
+// device that vanishes is waited for (TrendSink::deviceLost): tried again every `retryMs`, the
+// run goes on in a new log when it is back.
 void RunRealtimeMonitor(TProtocol& protocol, TrendSink& sink, const std::atomic<bool>& active,
-                        TickCounter64& ticks, int rowsPerFile = 60000);
+                        TickCounter64& ticks, int rowsPerFile = 60000, int retryMs = 1000);
 // The record read-out.
 void RunRecordReadout(TProtocol& protocol, TrendSink& sink);
 
@@ -94,6 +101,8 @@ public:
     bool sampled(const TrendBuffer& buffer) override;
     void stopped() override;
     void linkFailed() override;
+    void deviceLost() override;
+    void deviceBack() override;
     void recordsRead(const TrendChannels& channels, const TrendBuffer& buffer, int count) override;
     void recordsFailed(int code) override;
 

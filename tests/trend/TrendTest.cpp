@@ -1,4 +1,5 @@
 #include "sim/SimulatedInstrument.h"
+#include "trend/TrendLogReader.h"
 #include "trend/TrendMonitor.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sstream>
 #include <thread>
@@ -200,8 +203,12 @@ TEST_F(TrendTest, AFullLogIsFollowedByAFreshOne)
 
 TEST_F(TrendTest, ALinkFailureWhilePollingEndsTheMonitor)
 {
-    // Identification (4 requests) and the assignment (1): the third poll meets a vanished device.
-    start("disconnect 8");
+    // Identification (4 requests) and the assignment (1): from the third poll on the instrument is
+    // there but answers nothing.
+    std::string silent;
+    for (int request = 8; request <= 40; ++request)
+        silent += "drop " + std::to_string(request) + ";";
+    start(silent);
     assign(0x8001, 0, 0, 1);
     std::atomic<bool> active{true};
     TrendLogSink s = sink(&active);
@@ -212,6 +219,56 @@ TEST_F(TrendTest, ALinkFailureWhilePollingEndsTheMonitor)
     EXPECT_FALSE(protocol.isOpen());
     EXPECT_NE(err.str().find("COMMUNICATION ERROR.\nCheck connections. Repeat operation."),
               std::string::npos);
+}
+
+TEST_F(TrendTest, AVanishedDeviceIsWaitedForAndTheRunGoesOnInANewLog)
+{
+    // The instrument behind a stable link (as /dev/serial/by-id gives) vanishes at the third poll;
+    // a while later a new one appears behind the same link.
+    const std::string link = dir.filePath("by-id-loader").toStdString();
+    instrument.stop();
+    sim::SimulatorOptions options;
+    options.linkPath = link;
+    options.faults = *sim::FaultScript::parse("disconnect 8");
+    std::string error;
+    ASSERT_TRUE(instrument.start(options, &error)) << error;
+    protocol.setDevicePath(link);
+    assign(0x8001, 0, 0, 1);
+    std::atomic<bool> active{true};
+    TrendLogSink s = sink(&active);
+    TickCounter64 ticks;
+    std::thread monitor([&] { RunRealtimeMonitor(protocol, s, active, ticks, 60000, 100); });
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        for (int k = 0; k < 1000 && !done(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return instrument.disconnected(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few tries meet no device
+    instrument.stop();
+    options.faults = {};
+    ASSERT_TRUE(instrument.start(options, &error)) << error;
+    assign(0x8001, 0, 0, 1);
+    const bool resumed = waitFor([&] {
+        return QDir(dir.path()).entryList({"log*.csv"}, QDir::Files).size() == 2 && s.rows() >= 2;
+    });
+    active = false;
+    monitor.join();
+    ASSERT_TRUE(resumed) << err.str();
+    EXPECT_FALSE(s.linkFailure());
+    EXPECT_NE(err.str().find("Trying it again every second"), std::string::npos);
+    EXPECT_NE(err.str().find("The run goes on in a new log"), std::string::npos);
+    // The log before the gap ends with its last whole row; the one after it opens as a log.
+    const QStringList logs = QDir(dir.path()).entryList({"log*.csv"}, QDir::Files, QDir::Name);
+    const TrendLogResult before =
+        ReadTrendLog(dir.filePath(logs[0]).toStdString(), Language::English);
+    const TrendLogResult after =
+        ReadTrendLog(dir.filePath(logs[1]).toStdString(), Language::English);
+    ASSERT_TRUE(before.contents && after.contents);
+    EXPECT_EQ(before.contents->points.size(), 2u);
+    EXPECT_FALSE(before.contents->cutShort);
+    EXPECT_GE(after.contents->points.size(), 2u);
+    EXPECT_FALSE(protocol.isOpen());
 }
 
 TEST_F(TrendTest, ALogThatCannotBeCreatedStopsTheMonitor)

@@ -415,6 +415,51 @@ private slots:
         QCOMPARE(w.chart()->notes()[0].text, std::string("second log"));
     }
 
+    void aVanishedDeviceLeavesAGapAndTheRunGoesOn()
+    {
+        // The instrument behind a stable link vanishes at the third poll and comes back later.
+        QTemporaryDir links;
+        sim::SimulatorOptions options;
+        options.linkPath = links.filePath("by-id-loader").toStdString();
+        options.faults = *sim::FaultScript::parse("disconnect 8");
+        const auto assign = [this] {
+            m_sim->setWord(sim::kTrendAssignmentRegister + 0, 0x8001);
+            m_sim->setWord(sim::kTrendAssignmentRegister + 3, 1);
+        };
+        m_sim = std::make_unique<sim::SimulatedInstrument>();
+        assign();
+        std::string error;
+        QVERIFY2(m_sim->start(options, &error), error.c_str());
+        InstrumentLink link;
+        link.setDevicePath(options.linkPath);
+        TFormTrend w(link);
+        w.show();
+        w.startRealtime();
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->disconnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().contains("Trying it again"), 5000);
+        QVERIFY(w.realtimeActive()); // still running, waiting for the port
+        const int before = w.chart()->pointCount();
+        QCOMPARE(before, 2);
+        m_sim->stop();
+        options.faults = {};
+        QVERIFY2(m_sim->start(options, &error), error.c_str());
+        assign();
+        // Back within the retry: the gap is shaded and the samples go on in a new log.
+        QTRY_VERIFY_WITH_TIMEOUT(w.chart()->gapCount() == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.chart()->pointCount() >= before + 2, 5000);
+        QVERIFY(w.statusBar()->currentMessage().contains("new log"));
+        w.stopRealtime();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.realtimeActive(), 5000);
+        QStringList logs = Logs();
+        logs.sort();
+        QCOMPARE(logs.size(), 2);
+        for (const QString& name : logs)
+            QVERIFY(ReadTrendLog(m_logs.filePath(name).toStdString(), Language::English).contents);
+        QVERIFY(w.openLog(m_logs.filePath(logs[0])));
+        QCOMPARE(w.chart()->pointCount(), 2);
+        QCOMPARE(w.chart()->gapCount(), 0);
+    }
+
     void recordReadOutShowsItsProgressAndDrawsTheHistory()
     {
         InstrumentLink link;

@@ -28,6 +28,8 @@ const char* const kCursorNames[2] = {"A", "B"};
 // Notes: a brown apart from the traces and the cursors, on a pale yellow label.
 const QColor kNoteColour(150, 90, 0);
 const QColor kNoteBackground(255, 248, 205);
+// A stretch without the instrument: a pale grey over the plot.
+const QColor kGapColour(120, 120, 120, 60);
 // A note's label shows its first line up to this many characters.
 constexpr int kNoteLabelChars = 40;
 
@@ -357,6 +359,28 @@ void TrendChart::showReferenceCursor()
     emit cursorsChanged();
 }
 
+const QColor& TrendChart::gapColour()
+{
+    return kGapColour;
+}
+
+void TrendChart::markGap(double from, double to)
+{
+    auto* gap = new QCPItemRect(this);
+    gap->topLeft->setTypeX(QCPItemPosition::ptPlotCoords);
+    gap->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    gap->bottomRight->setTypeX(QCPItemPosition::ptPlotCoords);
+    gap->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    gap->topLeft->setCoords(from, 0);
+    gap->bottomRight->setCoords(to, 1);
+    gap->setPen(Qt::NoPen);
+    gap->setBrush(kGapColour);
+    gap->setSelectable(false);
+    gap->setClipToAxisRect(true);
+    m_gaps.push_back(gap);
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
 QImage TrendChart::image()
 {
     const bool following = m_cursor->visible();
@@ -465,6 +489,9 @@ void TrendChart::clearTraces()
     }
     ++m_clears;
     setNotes({}); // the notes belong to the run cleared
+    for (QCPItemRect* gap : m_gaps)
+        removeItem(gap);
+    m_gaps.clear();
     hideCursor();
 }
 

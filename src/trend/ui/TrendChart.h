@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 
+class QCPItemRect;
 class QCPItemStraightLine;
 class QCPItemText;
 
@@ -132,6 +133,12 @@ public:
     void placeReferenceCursorA(double timeOnAxis);
     void placeReferenceCursorAtPointer();
 
+    // A stretch of the run without samples because the instrument's port was gone: shaded, with
+    // its label. Removed with the traces.
+    void markGap(double from, double to);
+    int gapCount() const { return static_cast<int>(m_gaps.size()); }
+    static const QColor& gapColour();
+
     // The chart as a picture, without the line that follows the mouse.
     QImage image();
 
@@ -220,6 +227,7 @@ private:
     double m_referenceOffset = 0;
     quint64 m_references = 0; // references set, so that a new one is drawn anew
     std::optional<double> m_referenceCursorA;
+    std::vector<QCPItemRect*> m_gaps;
     Measuring m_referenceCursor;
     void showReferenceCursor();
 };

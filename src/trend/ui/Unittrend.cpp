@@ -187,6 +187,14 @@ struct TFormTrend::Private {
         {
             run([&] { d.linkFailed(); });
         }
+        void deviceLost() override
+        {
+            run([&] { d.deviceLost(); });
+        }
+        void deviceBack() override
+        {
+            run([&] { d.deviceBack(); });
+        }
         void progress() override
         {
             run([&] { d.stepProgress(); });
@@ -295,6 +303,9 @@ struct TFormTrend::Private {
     bool sampled(const TrendBuffer& buffer);
     void stopped();
     void linkFailed();
+    void deviceLost();
+    void deviceBack();
+    std::optional<double> lostAt; // while the instrument's port is gone: since when
     void recordsRead(const TrendChannels& channels, const TrendBuffer& buffer, int count);
     void recordsFailed(int code);
     void stepProgress()
@@ -482,6 +493,12 @@ bool TFormTrend::Private::sampled(const TrendBuffer& buffer)
 void TFormTrend::Private::stopped()
 {
     log.close();
+    if (lostAt) {
+        // Stopped while waiting for the port: the gap runs to the stop.
+        chart->markGap(*lostAt, NowSeconds());
+        lostAt.reset();
+        window->statusBar()->clearMessage();
+    }
     realtimeActive = false;
     setRunning(false, false);
 }
@@ -490,6 +507,23 @@ void TFormTrend::Private::linkFailed()
 {
     message(QString::fromStdString(TrendLinkFailureText(lang())));
     stopped();
+}
+
+void TFormTrend::Private::deviceLost()
+{
+    // The log ends with its last whole row; the run waits for the port.
+    log.close();
+    lostAt = NowSeconds();
+    status->setText(QString());
+    window->statusBar()->showMessage(QString::fromStdString(TrendDeviceLostText(lang())));
+}
+
+void TFormTrend::Private::deviceBack()
+{
+    if (lostAt)
+        chart->markGap(*lostAt, NowSeconds());
+    lostAt.reset();
+    window->statusBar()->showMessage(QString::fromStdString(TrendDeviceBackText(lang())), 15000);
 }
 
 void TFormTrend::Private::recordsRead(const TrendChannels& channels, const TrendBuffer& buffer,
