@@ -23,10 +23,13 @@ constexpr BiText kNotSerial{
     "（/dev/ttyUSB0 など）を指定してください。",
     "%1$s is not a serial device. Choose the port of the loader cable, or give its device (such "
     "as /dev/ttyUSB0)."};
-constexpr BiText kJoinGroup{"%1$s を開く権限がありません。ユーザーをグループ '%2$s' に追加し"
-                            "（sudo adduser $USER %2$s）、ログインし直してください。",
-                            "Permission denied for %1$s. Add your user to the group '%2$s' (sudo "
-                            "adduser $USER %2$s) and log in again."};
+constexpr BiText kJoinGroup{
+    "%1$s を開く権限がありません。ユーザーをグループ '%2$s' に追加し"
+    "（sudo adduser $USER %2$s）、ログインし直してください。デスクトップでは、パッケージの udev "
+    "規則によりローダケーブル(067b:2303)を差し直すだけで開けます。",
+    "Permission denied for %1$s. Add your user to the group '%2$s' (sudo adduser $USER %2$s) and "
+    "log in again. At a desktop, the package's udev rule lets you open the loader cable "
+    "(067b:2303) once it is plugged in again."};
 constexpr BiText kOwnerOnly{
     "%1$s を開く権限がありません。開けるのは所有者 '%2$s' だけです。管理者に、グループ '%3$s' "
     "に読み書きを許可してもらってください（udev の規則など）。",

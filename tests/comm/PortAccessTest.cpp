@@ -31,12 +31,14 @@ TEST(PortAccess, TheMessageSaysWhatIsWrongAndHowToMendIt)
          {"/dev/ttyUSB0", true, false, "root", "dialout", true},
          Language::English,
          "Permission denied for /dev/ttyUSB0. Add your user to the group 'dialout' (sudo adduser "
-         "$USER dialout) and log in again."},
+         "$USER dialout) and log in again. At a desktop, the package's udev rule lets you open the "
+         "loader cable (067b:2303) once it is plugged in again."},
         {"the group read from the device",
          {"/dev/ttyS4", true, false, "root", "uucp", true},
          Language::English,
          "Permission denied for /dev/ttyS4. Add your user to the group 'uucp' (sudo adduser $USER "
-         "uucp) and log in again."},
+         "uucp) and log in again. At a desktop, the package's udev rule lets you open the loader "
+         "cable (067b:2303) once it is plugged in again."},
         {"owner only",
          {"/dev/ttyUSB0", true, false, "root", "dialout", false},
          Language::English,
@@ -60,7 +62,8 @@ TEST(PortAccess, TheMessageSaysWhatIsWrongAndHowToMendIt)
          {"/dev/ttyUSB0", true, false, "root", "dialout", true},
          Language::Japanese,
          "/dev/ttyUSB0 を開く権限がありません。ユーザーをグループ 'dialout' に追加し（sudo adduser "
-         "$USER dialout）、ログインし直してください。"},
+         "$USER dialout）、ログインし直してください。デスクトップでは、パッケージの udev "
+         "規則によりローダケーブル(067b:2303)を差し直すだけで開けます。"},
     };
     for (const Case& k : cases)
         EXPECT_EQ(PortAccessMessage(k.access, k.lang), k.message) << k.what;

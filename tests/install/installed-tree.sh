@@ -24,6 +24,15 @@ if [ "$gui" = 1 ]; then
     done
 fi
 
+# The udev rule: the loader cable's ids, the seat's access, before logind's 73-seat-late.rules.
+rule=$prefix/lib/udev/rules.d/70-twpvk6-loader-cable.rules
+[ -f "$rule" ] || fail "the udev rule is not installed"
+grep -Eq '^SUBSYSTEM=="tty", ATTRS\{idVendor\}=="067b", ATTRS\{idProduct\}=="2303", TAG\+="uaccess"$' \
+    "$rule" || fail "the udev rule does not name the loader cable for the seat"
+if command -v udevadm >/dev/null && udevadm verify --help >/dev/null 2>&1; then
+    udevadm verify "$rule" || fail "udevadm verify refuses the rule"
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
