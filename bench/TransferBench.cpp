@@ -5,16 +5,22 @@
 // the median leaves out and the single runs show. Each run also says where its time beyond the
 // limit went: the simulator's own late replies (timer wake-ups) and the loader's turnaround from
 // a reply's last byte to the next request's first byte.
-// usage: vk6_bench_transfer [--repetitions N]
+// With --network raw or --network rfc2217 the transfers go through Debian's ser2net on loopback,
+// joined to the same paced instrument: the device server's share of the time shows against the
+// same line limit.
+// usage: vk6_bench_transfer [--repetitions N] [--network raw|rfc2217]
 
 #include "LineTime.h"
 #include "comm/Transfer.h"
 #include "document/UCore.h"
+#include "sim/DeviceServer.h"
 #include "sim/SimulatedInstrument.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,7 +36,21 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int repetitions = vk6::bench::Repetitions(argc, argv, "vk6_bench_transfer");
+    // --network KIND is taken out before the repetitions are read.
+    std::string network;
+    std::vector<char*> rest;
+    for (int k = 0; k < argc; ++k) {
+        if (k > 0 && std::strcmp(argv[k], "--network") == 0 && k + 1 < argc)
+            network = argv[++k];
+        else
+            rest.push_back(argv[k]);
+    }
+    if (!network.empty() && network != "raw" && network != "rfc2217") {
+        std::fprintf(stderr, "--network: raw or rfc2217\n");
+        return 2;
+    }
+    const int repetitions =
+        vk6::bench::Repetitions(static_cast<int>(rest.size()), rest.data(), "vk6_bench_transfer");
     if (repetitions < 1)
         return 2;
 
@@ -40,6 +60,18 @@ int main(int argc, char** argv)
         return 1;
     vk6::TProtocol protocol;
     protocol.setDevicePath(instrument.devicePath());
+    vk6::sim::DeviceServer server;
+    if (!network.empty()) {
+        std::string why;
+        if (!server.start(instrument.devicePath(), why)) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            return 1;
+        }
+        const std::string address =
+            network == "raw" ? server.rawAddress() : server.rfc2217Address();
+        protocol.setDevicePath(address);
+        std::printf("through ser2net: %s\n", address.c_str());
+    }
     // Each write sends this image and each read reads the configuration back into it.
     vk6::ConfigImage working;
     vk6::MakeStartupImage(working);

@@ -3,18 +3,18 @@
 #include "comm/PortAccess.h"
 #include "comm/Transfer.h"
 #include "document/UCore.h"
+#include "sim/DeviceServer.h"
 #include "sim/SimulatedInstrument.h"
+#include "support/CliRun.h"
 #include "trend/TrendData.h"
 #include "units/UnitRecord.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -42,81 +42,6 @@ uint16_t FreePort()
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
 }
-
-// Whether something listens on 127.0.0.1:port, asked of the system rather than by connecting
-// (a connection would make ser2net open the serial device).
-bool Listening(uint16_t port)
-{
-    QFile table("/proc/net/tcp");
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray local =
-        QString("0100007F:%1").arg(port, 4, 16, QChar('0')).toUpper().toLatin1();
-    for (const QByteArray& line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A")
-            return true;
-    }
-    return false;
-}
-
-// Debian's ser2net on 127.0.0.1, joining a raw TCP port and an RFC 2217 Telnet port to the
-// simulator's pseudo-terminal (at the loader line's 4800 bit/s, even parity).
-class Ser2net {
-public:
-    bool start(const std::string& device, std::string& why)
-    {
-        const QString program =
-            QStandardPaths::findExecutable("ser2net", {"/usr/sbin", "/usr/local/sbin", "/usr/bin"});
-        if (program.isEmpty()) {
-            why = "ser2net is not installed (scripts/deps installs it)";
-            return false;
-        }
-        raw = FreePort();
-        telnet = FreePort();
-        const QString config = m_dir.filePath("ser2net.yaml");
-        QFile file(config);
-        file.open(QIODevice::WriteOnly);
-        for (const auto& [name, accepter] :
-             {std::pair{"raw", QString("tcp,127.0.0.1,%1").arg(raw)},
-              std::pair{"rfc", QString("telnet(rfc2217),tcp,127.0.0.1,%1").arg(telnet)}})
-            file.write(QString("connection: &%1\n"
-                               "  accepter: %2\n"
-                               "  connector: serialdev,%3,4800e81,local\n"
-                               "  options:\n"
-                               "    kickolduser: true\n"
-                               "    mdns: false\n")
-                           .arg(name, accepter, QString::fromStdString(device))
-                           .toUtf8());
-        file.close();
-        m_process.start(program, {"-n", "-d", "-c", config, "-P", m_dir.filePath("pid")});
-        if (!m_process.waitForStarted(5000)) {
-            why = "ser2net did not start";
-            return false;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        while (!(Listening(raw) && Listening(telnet))) {
-            if (timer.elapsed() > 10000 || m_process.state() != QProcess::Running) {
-                why = "ser2net did not listen: " + m_process.readAll().toStdString();
-                return false;
-            }
-            QThread::msleep(20);
-        }
-        return true;
-    }
-    ~Ser2net()
-    {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    uint16_t raw = 0;
-    uint16_t telnet = 0;
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
 
 // A configuration with some values and a unit, for the instrument to hold.
 void MakeProgram(ConfigImage& image)
@@ -216,7 +141,7 @@ TEST(NetworkPort, TelnetCommandsAreTakenOutOfTheDataAndAnswered)
 class ThroughSer2net : public ::testing::Test {
 protected:
     sim::SimulatedInstrument instrument;
-    Ser2net server;
+    sim::DeviceServer server;
 
     void SetUp() override
     {
@@ -228,8 +153,7 @@ protected:
 
     std::vector<std::string> paths() const
     {
-        return {"tcp://127.0.0.1:" + std::to_string(server.raw),
-                "rfc2217://127.0.0.1:" + std::to_string(server.telnet)};
+        return {server.rawAddress(), server.rfc2217Address()};
     }
 };
 
@@ -280,6 +204,31 @@ TEST_F(ThroughSer2net, IdentifyReadWriteAndTrendAreThoseOfTheDirectLine)
         for (std::size_t n = 0; n < 3; ++n)
             EXPECT_EQ(static_cast<uint16_t>(viaNetwork[n][200]), held[n]) << n;
     }
+}
+
+TEST_F(ThroughSer2net, TheCommandLineReadsAndComparesAsOnTheDirectLine)
+{
+    QTemporaryDir dir;
+    const std::string direct = dir.filePath("direct.VK6").toStdString();
+    const CliRun line = Vk6({"--lang", "en", "read", direct, "--device", instrument.devicePath()});
+    ASSERT_EQ(line.status, 0) << line.err;
+    for (const std::string& path : paths()) {
+        SCOPED_TRACE(path);
+        const std::string copy = dir.filePath("network.VK6").toStdString();
+        const CliRun read = Vk6({"--lang", "en", "read", copy, "--device", path});
+        ASSERT_EQ(read.status, 0) << read.err;
+        QFile a(QString::fromStdString(direct)), b(QString::fromStdString(copy));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), b.readAll()); // byte for byte the file of the direct read
+        const CliRun same = Vk6({"--lang", "en", "diff", direct, "--instrument", "--device", path});
+        EXPECT_EQ(same.status, 0) << same.out << same.err;
+        EXPECT_EQ(same.out, "");
+    }
+    // A port where nothing listens: the message, and no transfer.
+    const std::string nowhere = "rfc2217://127.0.0.1:" + std::to_string(FreePort());
+    const CliRun refused = Vk6({"--lang", "ja", "identify", "--device", nowhere});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("接続を拒否されました"), std::string::npos) << refused.err;
 }
 
 TEST(NetworkPortFailures, EachEndsWithItsReasonWithoutHanging)
