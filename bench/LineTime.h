@@ -105,10 +105,10 @@ private:
 };
 
 // The closing line: the medians against the target.
-inline void PrintMedians(int repetitions, double write, double read)
+inline void PrintMedians(int repetitions, double write, double read, double target = kTarget)
 {
     std::printf("median of %d: write ratio %.4f, read ratio %.4f; target %.2f: %s\n", repetitions,
-                write, read, kTarget, write <= kTarget && read <= kTarget ? "met" : "NOT met");
+                write, read, target, write <= target && read <= target ? "met" : "NOT met");
 }
 
 } // namespace vk6::bench

@@ -6,8 +6,10 @@
 // limit went: the simulator's own late replies (timer wake-ups) and the loader's turnaround from
 // a reply's last byte to the next request's first byte.
 // With --network raw or --network rfc2217 the transfers go through Debian's ser2net on loopback,
-// joined to the same paced instrument: the device server's share of the time shows against the
-// same line limit.
+// joined to the same paced instrument, against the same line limit with the target 1.05. ser2net
+// runs as a device server should be set up for a request and reply protocol: no character delay
+// (a reply is passed on as it comes) and no Nagle delay on its socket (tcp(nodelay)); with either
+// left on, a transfer takes 7 to 30 % longer.
 // usage: vk6_bench_transfer [--repetitions N] [--network raw|rfc2217]
 
 #include "LineTime.h"
@@ -99,6 +101,8 @@ int main(int argc, char** argv)
         }));
     }
     instrument.stop();
-    vk6::bench::PrintMedians(repetitions, vk6::bench::Median(writes), vk6::bench::Median(reads));
+    // Through a device server the target is 1.05: a hop over the network and back per request.
+    vk6::bench::PrintMedians(repetitions, vk6::bench::Median(writes), vk6::bench::Median(reads),
+                             network.empty() ? vk6::bench::kTarget : 1.05);
     return allDone ? 0 : 1;
 }

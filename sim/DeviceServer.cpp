@@ -81,14 +81,15 @@ bool DeviceServer::start(const std::string& device, std::string& why)
         return false;
     }
     for (const auto& [name, accepter] :
-         {std::pair{"raw", QString("tcp,127.0.0.1,%1").arg(m_raw)},
-          std::pair{"rfc", QString("telnet(rfc2217),tcp,127.0.0.1,%1").arg(m_telnet)}})
+         {std::pair{"raw", QString("tcp(nodelay),127.0.0.1,%1").arg(m_raw)},
+          std::pair{"rfc", QString("telnet(rfc2217),tcp(nodelay),127.0.0.1,%1").arg(m_telnet)}})
         file.write(QString("connection: &%1\n"
                            "  accepter: %2\n"
                            "  connector: serialdev,%3,4800e81,local\n"
                            "  options:\n"
                            "    kickolduser: true\n"
-                           "    mdns: false\n")
+                           "    mdns: false\n"
+                           "    chardelay: false\n")
                        .arg(name, accepter, QString::fromStdString(device))
                        .toUtf8());
     file.close();

@@ -6,7 +6,9 @@
 
 // A serial device server on loopback for the tests and the benchmarks: Debian's ser2net joining a
 // raw TCP port and an RFC 2217 Telnet port to a serial device (the simulated instrument's
-// pseudo-terminal) at the loader line's 4800 bit/s, 8 data bits, even parity, 1 stop bit.
+// pseudo-terminal) at the loader line's 4800 bit/s, 8 data bits, even parity, 1 stop bit. Set up
+// as a device server for a request and reply protocol should be: bytes passed on as they come (no
+// character delay) and no Nagle delay on the socket.
 
 class QProcess;
 class QTemporaryDir;
