@@ -56,6 +56,11 @@ DeviceServer::DeviceServer()
 
 DeviceServer::~DeviceServer()
 {
+    stop();
+}
+
+void DeviceServer::stop()
+{
     if (m_process->state() != QProcess::NotRunning) {
         m_process->kill();
         m_process->waitForFinished(3000);

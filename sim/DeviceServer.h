@@ -27,6 +27,9 @@ public:
     // when ser2net is not installed or does not come up.
     bool start(const std::string& device, std::string& why);
 
+    // Ends ser2net (its connections drop).
+    void stop();
+
     uint16_t rawPort() const { return m_raw; }
     uint16_t telnetPort() const { return m_telnet; }
     std::string rawAddress() const { return "tcp://127.0.0.1:" + std::to_string(m_raw); }

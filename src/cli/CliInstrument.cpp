@@ -76,6 +76,15 @@ bool PortOptions(const std::vector<std::string>& args, std::size_t from, Instrum
     return true;
 }
 
+// After a failed transfer: the port that went away meanwhile, if it did.
+void SayLostPort(const TProtocol& protocol, Language lang, std::ostream& err)
+{
+    if (const std::string why = LostPortText(protocol.lastDevice(), protocol.portLost(),
+                                             protocol.lastNetworkFailure(), lang);
+        !why.empty())
+        err << why << "\n";
+}
+
 // Identification before a transfer: prints its text; true when the transfer may start.
 bool Identify(ConfigurationTransfer& transfer, bool writeMode, Language lang, std::ostream& out,
               std::ostream& err)
@@ -129,6 +138,7 @@ bool ReadInstrument(InstrumentLink& link, ConfigImage& working, Language lang, s
         err << (observer.cancelled() ? commtext::kCancelled : commtext::kCommunicationError)
                    .in(lang)
             << "\n";
+        SayLostPort(transfer.protocol(), lang, err);
         return false;
     }
     if (transfer.transferStatus() == TransferStatus::ReadDataInvalid) {
@@ -237,8 +247,10 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLi
     if (result == WriteResult::Cancelled)
         err << commtext::kCancelled.in(lang) << "\n";
     else if (result == WriteResult::Failed &&
-             transfer.transferStatus() != TransferStatus::VerifyMismatch)
+             transfer.transferStatus() != TransferStatus::VerifyMismatch) {
         err << commtext::kCommunicationError.in(lang) << "\n";
+        SayLostPort(transfer.protocol(), lang, err);
+    }
     if (!status.empty())
         err << status << "\n";
     return CliNo;

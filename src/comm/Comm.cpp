@@ -217,8 +217,9 @@ bool TComm::Lost()
     if (!IsLost(*m_port))
         return false;
     m_lost = true;
-    if (auto* socket = qobject_cast<QTcpSocket*>(m_port.get()))
-        m_networkFailure = FailureOf(*socket);
+    // A connection that was up and is no more: closed by the server or broken on the way.
+    if (qobject_cast<QTcpSocket*>(m_port.get()))
+        m_networkFailure = NetworkFailure::Closed;
     return true;
 }
 

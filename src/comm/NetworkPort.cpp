@@ -31,8 +31,10 @@ constexpr BiText kNoComPort{
     "enable RFC 2217 on the server."};
 constexpr BiText kBusy{"%1$s: デバイスサーバのポートは別の接続が使用中です。",
                        "%1$s: the device server's port is in use by another connection."};
-constexpr BiText kClosed{"%1$s: デバイスサーバが接続を切りました。",
-                         "%1$s: the device server closed the connection."};
+constexpr BiText kClosed{
+    "%1$s: デバイスサーバとの接続が切れました(サーバ側で閉じられたか、途中で切断)。",
+    "%1$s: the connection to the device server was lost (closed by the "
+    "server or broken on the way)."};
 constexpr BiText kOther{"%1$s: 接続できませんでした。", "%1$s: the connection failed."};
 
 std::string Format(const char* format, const std::string& a, const std::string& b = {})

@@ -41,7 +41,7 @@ enum class NetworkFailure {
     TimedOut,    // no answer to the connection within kConnectTimeoutMs
     NoComPort,   // an rfc2217 server that refuses the COM-PORT-OPTION or does not answer it
     Busy,        // the server's serial port is used by another connection
-    Closed,      // the server closed the connection
+    Closed,      // the connection was closed by the server or broken on the way
     Other,
 };
 

@@ -35,6 +35,9 @@ constexpr BiText kOwnerOnly{
     "に読み書きを許可してもらってください（udev の規則など）。",
     "Permission denied for %1$s: only its owner '%2$s' may open it. Ask the administrator to let "
     "the group '%3$s' read and write it (e.g. with a udev rule)."};
+constexpr BiText kGone{
+    "通信中にデバイス %1$s がなくなりました。ローダケーブルの接続を確認してください。",
+    "The device %1$s went away during the transfer. Check the loader cable."};
 constexpr BiText kInUse{"%1$s を開けません。他のプログラムが使用中の可能性があります。",
                         "%1$s could not be opened: another program may be using it."};
 
@@ -119,6 +122,17 @@ std::string OpenFailureText(const std::string& device, Language lang, NetworkFai
         return NetworkFailureText(
             device, failure == NetworkFailure::None ? NetworkFailure::Other : failure, lang);
     return device.empty() ? std::string() : PortAccessMessage(ExamineDevice(device), lang);
+}
+
+std::string LostPortText(const std::string& device, bool lost, NetworkFailure failure,
+                         Language lang)
+{
+    if (!lost || device.empty())
+        return {};
+    if (LooksLikeNetworkPort(device))
+        return NetworkFailureText(
+            device, failure == NetworkFailure::None ? NetworkFailure::Closed : failure, lang);
+    return Format(kGone.in(lang), device);
 }
 
 } // namespace vk6

@@ -42,4 +42,9 @@ std::string PortAccessMessage(const DeviceAccess& access, Language lang);
 std::string OpenFailureText(const std::string& device, Language lang,
                             NetworkFailure failure = NetworkFailure::None);
 
+// After a transfer that failed: when its port went away meanwhile (`lost`, TComm::portLost), what
+// happened to `device` (the device unplugged, or the network connection's end); empty otherwise.
+std::string LostPortText(const std::string& device, bool lost, NetworkFailure failure,
+                         Language lang);
+
 } // namespace vk6

@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace vk6;
@@ -203,6 +204,17 @@ TEST_F(ThroughSer2net, IdentifyReadWriteAndTrendAreThoseOfTheDirectLine)
         }
         for (std::size_t n = 0; n < 3; ++n)
             EXPECT_EQ(static_cast<uint16_t>(viaNetwork[n][200]), held[n]) << n;
+        // The record read-out: the same records as on the direct line.
+        instrument.setWord(sim::kTrendAssignmentRegister + 0, 0x8001);
+        instrument.setWord(sim::kTrendAssignmentRegister + 3, 1);
+        TrendChannels channels, lineChannels;
+        TrendBuffer records{}, lineRecords{};
+        int count = 0, lineCount = 0, code = 0;
+        ASSERT_TRUE(ReadRecordData(network, channels, records, count, code)) << code;
+        ASSERT_TRUE(ReadRecordData(direct, lineChannels, lineRecords, lineCount, code)) << code;
+        EXPECT_GT(count, 1);
+        EXPECT_EQ(count, lineCount);
+        EXPECT_EQ(records, lineRecords);
     }
 }
 
@@ -229,6 +241,42 @@ TEST_F(ThroughSer2net, TheCommandLineReadsAndComparesAsOnTheDirectLine)
     const CliRun refused = Vk6({"--lang", "ja", "identify", "--device", nowhere});
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.err.find("接続を拒否されました"), std::string::npos) << refused.err;
+}
+
+TEST_F(ThroughSer2net, APortLostDuringATransferIsSaid)
+{
+    // The device server goes away in the middle of a read: the read fails at once and says why.
+    // QProcess belongs to this thread, so the server is ended from here once the read has begun
+    // on another one.
+    CliRun read{};
+    QTemporaryDir dir;
+    std::atomic<bool> started{false};
+    std::thread reader([&] {
+        started = true;
+        read = Vk6({"--lang", "en", "read", dir.filePath("x.VK6").toStdString(), "--device",
+                    server.rfc2217Address()});
+    });
+    while (!started)
+        std::this_thread::yield();
+    while (instrument.requestsReceived() < 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.stop();
+    reader.join();
+    EXPECT_NE(read.status, 0);
+    EXPECT_NE(read.err.find("COMMUNICATION ERROR"), std::string::npos) << read.err;
+    EXPECT_NE(read.err.find("the connection to the device server was lost"), std::string::npos)
+        << read.err;
+
+    // A local device that vanishes says so too.
+    sim::SimulatedInstrument vanishing;
+    sim::SimulatorOptions options;
+    options.faults = *sim::FaultScript::parse("disconnect 30");
+    std::string error;
+    ASSERT_TRUE(vanishing.start(options, &error)) << error;
+    const CliRun local = Vk6({"--lang", "en", "read", dir.filePath("y.VK6").toStdString(),
+                              "--device", vanishing.devicePath()});
+    EXPECT_NE(local.status, 0);
+    EXPECT_NE(local.err.find("went away during the transfer"), std::string::npos) << local.err;
 }
 
 TEST(NetworkPortFailures, EachEndsWithItsReasonWithoutHanging)

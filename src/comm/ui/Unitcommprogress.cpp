@@ -241,6 +241,15 @@ struct TFormCommProgress::Private {
     void end();
     void finishRead();
     void finishWrite();
+    // The port that went away during the transfer, as a line of the list (when it did).
+    void sayLostPort()
+    {
+        const TProtocol& port = transfer->protocol();
+        if (const std::string why =
+                LostPortText(port.lastDevice(), port.portLost(), port.lastNetworkFailure(), lang());
+            !why.empty())
+            addLine(AlertLine(why));
+    }
     // After the backup read: saves it, says what the write changes, then writes (or stops).
     void backedUp();
     void startWrite();
@@ -351,6 +360,7 @@ void TFormCommProgress::Private::finishRead()
     if (readResult != ReadResult::Done) {
         // The configuration on the PC stays as it was.
         setStatus(Text(cancelRequested ? commtext::kCancelled : commtext::kCommunicationError));
+        sayLostPort();
         return;
     }
     if (transfer->transferStatus() == TransferStatus::ReadDataInvalid) {
@@ -385,8 +395,10 @@ void TFormCommProgress::Private::finishWrite()
         // A difference found by the read-back is no communication error.
         if (transfer->transferStatus() == TransferStatus::VerifyMismatch)
             setStatus(Text(commtext::kVerifyMismatch));
-        else
+        else {
             setStatus(Text(cancelRequested ? commtext::kCancelled : commtext::kCommunicationError));
+            sayLostPort();
+        }
         break;
     }
     if (!detail.empty())
