@@ -131,6 +131,8 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return CommandBudget(rest, core, out, err);
     if (command == "unit")
         return CommandUnit(rest, core, out, err);
+    if (command == "xref")
+        return CommandXref(rest, core, out, err);
     if (command == "render")
         return CommandRender(rest, core, err);
     if (command == "apply")

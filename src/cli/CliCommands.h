@@ -40,6 +40,8 @@ int CommandBudget(const std::vector<std::string>& args, TCore& core, std::ostrea
                   std::ostream& err);
 int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream& out,
                 std::ostream& err);
+int CommandXref(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                std::ostream& err);
 
 // The instrument over the port (CliInstrument.cpp).
 int CommandIdentify(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,

@@ -7,15 +7,19 @@
 #include "model/DisplayLanguage.h"
 #include "model/NumberText.h"
 #include "units/ComputationDefinition.h"
+#include "units/CrossReference.h"
 #include "units/SignalCatalogue.h"
 #include "units/UnitEditor.h"
 #include "units/UnitRecord.h"
 #include "units/UnitTexts.h"
 
+#include <QString>
+
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
-// The commands on the unit program: units, unit and budget.
+// The commands on the unit program: units, unit, budget and xref.
 
 namespace vk6::cli {
 namespace {
@@ -66,6 +70,28 @@ bool SplitTerminal(const std::string& arg, int& t, std::string& value)
     value = arg.substr(eq + 1);
     return t >= 0;
 }
+
+// The signal code a word names: a number ("9111", "3"), or a signal's name as the catalogue
+// labels it ("AI1", "pv1", "PPA03"); none when it names nothing.
+std::optional<int> SignalCodeOf(const std::string& word)
+{
+    int number = 0;
+    if (ParseInt(word, number))
+        return number;
+    const QString wanted = QString::fromStdString(word).trimmed();
+    for (const SignalEntry& entry : SignalCatalogue()) {
+        if (!entry.label)
+            continue;
+        const QString label = QString::fromLatin1(entry.label);
+        const qsizetype colon = label.indexOf(':');
+        if (colon > 0 && label.mid(colon + 1).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return entry.code;
+    }
+    return std::nullopt;
+}
+
+constexpr BiText kReadByNothing{"%1 を参照しているものはありません。", "Nothing reads %1."};
+constexpr BiText kNoSuchSignal{"%1 という信号はありません。", "There is no signal %1."};
 
 } // namespace
 
@@ -178,6 +204,79 @@ int CommandUnit(const std::vector<std::string>& args, TCore& core, std::ostream&
     if (const int status = SaveTo(core, args[0], err); status != CliDone)
         return status;
     return CommandUnitsLine(core.image(), core.definitions(), unit, out);
+}
+
+} // namespace vk6::cli
+
+namespace vk6::cli {
+
+// xref FILE [CODE | UNIT n]: where signals are read, a "signal<TAB>reader" line each.
+int CommandXref(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                std::ostream& err)
+{
+    if (args.empty() || args.size() > 3)
+        return Usage(err, "xref takes FILE and optionally CODE or UNIT n", "xref");
+    // UNIT n, also as one word (UNIT3).
+    std::optional<int> unit;
+    std::string asked = args.size() > 1 ? args[1] : std::string();
+    if (args.size() == 3) {
+        int n = 0;
+        if (QString::fromStdString(args[1]).compare("UNIT", Qt::CaseInsensitive) != 0 ||
+            !ParseInt(args[2], n) || n < 1 || n > static_cast<int>(kUnitCount))
+            return Usage(err, "xref takes UNIT n with n = 1..50", "xref");
+        unit = n;
+    } else if (QString::fromStdString(asked).startsWith("UNIT", Qt::CaseInsensitive) &&
+               asked.size() > 4) {
+        int n = 0;
+        if (!ParseInt(asked.substr(4), n) || n < 1 || n > static_cast<int>(kUnitCount))
+            return Usage(err, "xref takes UNIT n with n = 1..50", "xref");
+        unit = n;
+    }
+    std::optional<int> code = unit;
+    if (args.size() == 2 && !unit) {
+        code = SignalCodeOf(asked);
+        if (!code) {
+            return Usage(err,
+                         QString::fromUtf8(kNoSuchSignal.in(DisplayLanguage()))
+                             .arg(QString::fromStdString(asked))
+                             .toStdString(),
+                         "xref");
+        }
+    }
+    if (!LoadInto(core, args[0], err))
+        return CliCannotRun;
+    const ConfigImage& image = core.image();
+    const CrossReference xref = BuildCrossReference(image);
+    if (!code) {
+        for (const std::string& line : CrossReferenceLines(image, xref, core.definitions()))
+            out << line << "\n";
+        return CliDone;
+    }
+    const UnitFormulas formulas = UnitFormulasOf(image);
+    const auto label = [&](int c) {
+        const std::string text = SignalLabel(c, formulas, core.definitions());
+        return text.empty() ? std::to_string(c) : text;
+    };
+    // A unit's own sources first: what feeds it.
+    if (unit)
+        for (int t = 0; t < kTerminalCount; ++t)
+            if (const int16_t source =
+                    xref.sources[static_cast<std::size_t>(*unit - 1)][static_cast<std::size_t>(t)])
+                out << label(source) << "\t"
+                    << ReaderText({SignalReader::UnitTerminal, static_cast<uint8_t>(*unit),
+                                   static_cast<uint8_t>(t)})
+                    << "\n";
+    const std::vector<SignalReader>& readers = xref.readersOf(*code);
+    for (const SignalReader& r : readers)
+        out << label(*code) << "\t" << ReaderText(r) << "\n";
+    if (readers.empty()) {
+        err << QString::fromUtf8(kReadByNothing.in(DisplayLanguage()))
+                   .arg(QString::fromStdString(label(*code)))
+                   .toStdString()
+            << "\n";
+        return CliNo;
+    }
+    return CliDone;
 }
 
 } // namespace vk6::cli

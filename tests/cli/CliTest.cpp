@@ -461,6 +461,55 @@ TEST_F(CliTest, DiffPrintsADifferenceALineAndAnswersByItsStatus)
     }
 }
 
+// xref lists where signals are read, one "signal<TAB>reader" a line, the same lines as the core
+// makes; one signal, parameter or unit by its code, name or UNIT n, exit 1 when nothing reads it.
+TEST_F(CliTest, XrefListsWhereSignalsAreRead)
+{
+    const std::string file = path("x.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    ASSERT_EQ(Vk6({"unit", file, "3", "--formula", "1", "--position", "3", "--source", "H1=9111",
+                   "--source", "H2=9001"})
+                  .status,
+              0);
+    ASSERT_EQ(
+        Vk6({"unit", file, "4", "--formula", "1", "--position", "4", "--source", "H1=3"}).status,
+        0);
+    ASSERT_EQ(Vk6({"set", file, "TRD.01", "3"}).status, 0); // the trend of unit 3
+    const CliRun all = Vk6({"xref", file});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, "3:UNIT3 ( 1:ADD)\tUNIT 4 H1\n"
+                       "3:UNIT3 ( 1:ADD)\tTRD.01\n"
+                       "9001:SP1\tUNIT 3 H2\n"
+                       "9111:AI1\tUNIT 3 H1\n");
+    const struct {
+        std::vector<std::string> asked;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"ai1"}, 0, "9111:AI1\tUNIT 3 H1\n"},
+        {{"9001"}, 0, "9001:SP1\tUNIT 3 H2\n"},
+        // A unit: what feeds it, then what reads it.
+        {{"UNIT", "3"},
+         0,
+         "9111:AI1\tUNIT 3 H1\n9001:SP1\tUNIT 3 H2\n3:UNIT3 ( 1:ADD)\tUNIT 4 H1\n"
+         "3:UNIT3 ( 1:ADD)\tTRD.01\n"},
+        {{"unit4"}, 1, "3:UNIT3 ( 1:ADD)\tUNIT 4 H1\n"},
+        {{"AI2"}, 1, ""},
+        {{"UNIT", "0"}, 2, ""},
+        {{"NOSUCH"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"xref", file};
+        args.insert(args.end(), c.asked.begin(), c.asked.end());
+        const CliRun r = Vk6(args);
+        EXPECT_EQ(r.status, c.status) << c.asked.front() << r.err;
+        EXPECT_EQ(r.out, c.out) << c.asked.front();
+    }
+    EXPECT_EQ(Vk6({"--lang", "ja", "xref", file, "AI2"}).err,
+              "9112:AI2 を参照しているものはありません。\n");
+    EXPECT_EQ(Vk6({"xref", path("missing.VK6")}).status, 2);
+}
+
 TEST_F(CliTest, UnitBuildsAProgramByTheEditorsRules)
 {
     const std::string file = path("u.VK6");
@@ -588,6 +637,7 @@ TEST_F(CliTest, HelpAndUsageErrorsShowTheSameUsage)
         {"units"},
         {"check", file, file},
         {"budget"},
+        {"xref", file, "UNIT", "51"},
         {"diff", file},
         {"textconv", file, file},
         {"identify", "--port", "17"},
