@@ -12,10 +12,8 @@
 #include <unistd.h>
 
 namespace vk6::sim {
-namespace {
 
-// A TCP port of 127.0.0.1 that nothing listens on now.
-uint16_t FreePort()
+uint16_t FreeLocalPort()
 {
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -30,6 +28,8 @@ uint16_t FreePort()
         ::close(probe);
     return port;
 }
+
+namespace {
 
 // Whether something listens on 127.0.0.1:port (the system's table of sockets).
 bool Listening(uint16_t port)
@@ -75,10 +75,10 @@ bool DeviceServer::start(const std::string& device, std::string& why)
         why = "ser2net is not installed (scripts/deps installs it)";
         return false;
     }
-    m_raw = FreePort();
-    m_telnet = FreePort();
+    m_raw = FreeLocalPort();
+    m_telnet = FreeLocalPort();
     while (m_telnet == m_raw)
-        m_telnet = FreePort();
+        m_telnet = FreeLocalPort();
     const QString config = m_dir->filePath("ser2net.yaml");
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly)) {

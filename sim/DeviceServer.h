@@ -15,6 +15,9 @@ class QTemporaryDir;
 
 namespace vk6::sim {
 
+// A TCP port of 127.0.0.1 that nothing listens on now (0 when none could be had).
+uint16_t FreeLocalPort();
+
 class DeviceServer {
 public:
     DeviceServer();

@@ -53,9 +53,8 @@ private:
 
 int TerminalIndex(const std::string& name)
 {
-    static const char* kNames[] = {"H1", "H2", "P1", "P2"};
-    for (int t = 0; t < 4; ++t)
-        if (name == kNames[t])
+    for (int t = 0; t < kTerminalCount; ++t)
+        if (name == kTerminalNames[t])
             return t;
     return -1;
 }

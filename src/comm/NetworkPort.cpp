@@ -1,49 +1,41 @@
 #include "comm/NetworkPort.h"
 
+#include "model/FilledText.h"
 #include "model/Messages.h"
 
 #include <QString>
 
 #include <charconv>
-#include <cstdio>
 
 namespace vk6 {
 namespace {
 
 constexpr BiText kMalformed{
-    "%1$s はネットワークポートの形式ではありません。tcp://ホスト:ポート または "
+    "%1 はネットワークポートの形式ではありません。tcp://ホスト:ポート または "
     "rfc2217://ホスト:ポート の形で指定してください。",
-    "%1$s is not a network port. Give it as tcp://HOST:PORT or rfc2217://HOST:PORT."};
-constexpr BiText kUnknownHost{"%1$s: ホスト '%2$s' が見つかりません。名前を確認してください。",
-                              "%1$s: the host '%2$s' is not known. Check its name."};
+    "%1 is not a network port. Give it as tcp://HOST:PORT or rfc2217://HOST:PORT."};
+constexpr BiText kUnknownHost{"%1: ホスト '%2' が見つかりません。名前を確認してください。",
+                              "%1: the host '%2' is not known. Check its name."};
 constexpr BiText kRefused{
-    "%1$s: 接続を拒否されました。デバイスサーバのアドレスとポート、その設定を確認してください。",
-    "%1$s: the connection was refused. Check the device server's address and port, and that it "
+    "%1: 接続を拒否されました。デバイスサーバのアドレスとポート、その設定を確認してください。",
+    "%1: the connection was refused. Check the device server's address and port, and that it "
     "serves that port."};
 constexpr BiText kTimedOut{
-    "%1$s: %2$s "
+    "%1: %2 "
     "秒以内に接続できませんでした。ネットワークとデバイスサーバの電源を確認してください。",
-    "%1$s: no connection within %2$s s. Check the network and that the device server is on."};
+    "%1: no connection within %2 s. Check the network and that the device server is on."};
 constexpr BiText kNoComPort{
-    "%1$s: デバイスサーバが RFC 2217 の通信設定に応じません。tcp:// で接続するか、サーバ側で "
+    "%1: デバイスサーバが RFC 2217 の通信設定に応じません。tcp:// で接続するか、サーバ側で "
     "RFC 2217 を有効にしてください。",
-    "%1$s: the device server does not take RFC 2217 line settings. Connect with tcp:// or "
+    "%1: the device server does not take RFC 2217 line settings. Connect with tcp:// or "
     "enable RFC 2217 on the server."};
-constexpr BiText kBusy{"%1$s: デバイスサーバのポートは別の接続が使用中です。",
-                       "%1$s: the device server's port is in use by another connection."};
+constexpr BiText kBusy{"%1: デバイスサーバのポートは別の接続が使用中です。",
+                       "%1: the device server's port is in use by another connection."};
 constexpr BiText kClosed{
-    "%1$s: デバイスサーバとの接続が切れました(サーバ側で閉じられたか、途中で切断)。",
-    "%1$s: the connection to the device server was lost (closed by the "
+    "%1: デバイスサーバとの接続が切れました(サーバ側で閉じられたか、途中で切断)。",
+    "%1: the connection to the device server was lost (closed by the "
     "server or broken on the way)."};
-constexpr BiText kOther{"%1$s: 接続できませんでした。", "%1$s: the connection failed."};
-
-std::string Format(const char* format, const std::string& a, const std::string& b = {})
-{
-    const int size = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
-    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, a.c_str(), b.c_str());
-    return text;
-}
+constexpr BiText kOther{"%1: 接続できませんでした。", "%1: the connection failed."};
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix)
 {
@@ -101,16 +93,16 @@ std::string NetworkFailureText(const std::string& path, NetworkFailure failure, 
     const std::optional<NetworkAddress> address = ParseNetworkPort(path);
     switch (failure) {
     case NetworkFailure::None: return {};
-    case NetworkFailure::Malformed: return Format(kMalformed.in(lang), path);
+    case NetworkFailure::Malformed: return FilledText(kMalformed, lang, {path});
     case NetworkFailure::UnknownHost:
-        return Format(kUnknownHost.in(lang), path, address ? address->host : path);
-    case NetworkFailure::Refused: return Format(kRefused.in(lang), path);
+        return FilledText(kUnknownHost, lang, {path, address ? address->host : path});
+    case NetworkFailure::Refused: return FilledText(kRefused, lang, {path});
     case NetworkFailure::TimedOut:
-        return Format(kTimedOut.in(lang), path, std::to_string(kConnectTimeoutMs / 1000));
-    case NetworkFailure::NoComPort: return Format(kNoComPort.in(lang), path);
-    case NetworkFailure::Busy: return Format(kBusy.in(lang), path);
-    case NetworkFailure::Closed: return Format(kClosed.in(lang), path);
-    case NetworkFailure::Other: return Format(kOther.in(lang), path);
+        return FilledText(kTimedOut, lang, {path, std::to_string(kConnectTimeoutMs / 1000)});
+    case NetworkFailure::NoComPort: return FilledText(kNoComPort, lang, {path});
+    case NetworkFailure::Busy: return FilledText(kBusy, lang, {path});
+    case NetworkFailure::Closed: return FilledText(kClosed, lang, {path});
+    case NetworkFailure::Other: return FilledText(kOther, lang, {path});
     }
     return {};
 }

@@ -20,8 +20,6 @@ bool IsSignal(int16_t code)
     return code != 0 && code != kFixedData && code != kUnsetSource;
 }
 
-const char* const kTerminalNames[kTerminalCount] = {"H1", "H2", "P1", "P2"};
-
 } // namespace
 
 const std::vector<SignalReader>& CrossReference::readersOf(int code) const

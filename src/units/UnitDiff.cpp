@@ -15,7 +15,6 @@ constexpr BiText kFormulaField{"演算式", "formula"};
 constexpr BiText kPositionField{"表示位置", "position"};
 constexpr BiText kSourceField{"設定データ", "source"};
 constexpr BiText kFixedField{"固定データ", "fixed"};
-constexpr const char* kTerminalNames[kTerminalCount] = {"H1", "H2", "P1", "P2"};
 
 // The fields of every unit, in the order in which lists show them.
 constexpr FieldId kFields[] = {

@@ -11,6 +11,8 @@ namespace vk6 {
 
 enum Terminal : int { H1 = 0, H2 = 1, P1 = 2, P2 = 3 };
 inline constexpr int kTerminalCount = 4;
+// The terminals' names, as the unit editor, the design sheet and the texts write them.
+inline constexpr const char* kTerminalNames[kTerminalCount] = {"H1", "H2", "P1", "P2"};
 
 // Special source codes.
 inline constexpr int16_t kNotConnected = 0;

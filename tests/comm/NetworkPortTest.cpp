@@ -36,14 +36,6 @@ public:
     bool cancelled() override { return false; }
 };
 
-// A TCP port nobody listens on now.
-uint16_t FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 // A configuration with some values and a unit, for the instrument to hold.
 void MakeProgram(ConfigImage& image)
 {
@@ -237,7 +229,7 @@ TEST_F(ThroughSer2net, TheCommandLineReadsAndComparesAsOnTheDirectLine)
         EXPECT_EQ(same.out, "");
     }
     // A port where nothing listens: the message, and no transfer.
-    const std::string nowhere = "rfc2217://127.0.0.1:" + std::to_string(FreePort());
+    const std::string nowhere = "rfc2217://127.0.0.1:" + std::to_string(sim::FreeLocalPort());
     const CliRun refused = Vk6({"--lang", "ja", "identify", "--device", nowhere});
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.err.find("接続を拒否されました"), std::string::npos) << refused.err;
@@ -285,7 +277,7 @@ TEST(NetworkPortFailures, EachEndsWithItsReasonWithoutHanging)
     QElapsedTimer timer;
 
     // Nothing listening: refused at once.
-    port.setDevicePath("tcp://127.0.0.1:" + std::to_string(FreePort()));
+    port.setDevicePath("tcp://127.0.0.1:" + std::to_string(sim::FreeLocalPort()));
     timer.start();
     EXPECT_EQ(port.OpenPort(), 3);
     EXPECT_EQ(port.lastNetworkFailure(), NetworkFailure::Refused);

@@ -8,6 +8,7 @@
 #include "uikit/MonospacedFont.h"
 #include "uikit/UiText.h"
 #include "units/UnitEditor.h"
+#include "units/UnitRecord.h"
 #include "units/ui/Unitplace.h"
 #include "units/ui/Unitselection.h"
 
@@ -49,7 +50,6 @@ constexpr BiText kTerminalColumns[4] = {{"内部端子", "Input lines"},
                                         {"データ形式", "Data format"},
                                         {"設定データ", "Setting data"},
                                         {"固定データ", "Fixed data"}};
-constexpr const char* kTerminalNames[4] = {"H1", "H2", "P1", "P2"};
 constexpr BiText kCopyUnit{"ユニットコピー", "Copy unit"};
 constexpr BiText kPasteUnit{"ユニット貼り付け", "Paste unit"};
 constexpr BiText kInsertUnit{"ユニット挿入", "Insert unit"};
