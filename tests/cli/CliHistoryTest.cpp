@@ -173,7 +173,7 @@ TEST_F(CliHistoryTest, AProgramKilledWhileRecordingLeavesAValidRepository)
     EXPECT_EQ(Git({"fsck", "--strict", "--no-dangling"}, &fsck), 0) << fsck.toStdString();
 
     const CliRun last = Vk6({"set", file, "1", "1", "1", "999"});
-    ASSERT_EQ(last.status, 0);
+    ASSERT_EQ(last.status, 0) << last.err;
     EXPECT_EQ(last.err, "");
     const std::vector<std::string> lines = Lines(Vk6({"history", file}).out);
     ASSERT_FALSE(lines.empty());

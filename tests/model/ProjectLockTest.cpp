@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace vk6;
@@ -82,6 +84,45 @@ TEST_F(ProjectLockTest, AnOldLockOfAProgramStillRunningIsNotBroken)
     ProjectLock lock(file);
     EXPECT_EQ(lock.acquire(0), ProjectLock::State::InUse);
     EXPECT_TRUE(other.isLocked());
+}
+
+// A program killed between making its lock file and writing into it leaves the file empty: once
+// it is older than a second and nobody holds it, the next writer takes it over; until then, or
+// while its maker still holds it, it keeps the others out.
+TEST_F(ProjectLockTest, AnEmptyLockFileLeftByAKilledProgramIsTakenOver)
+{
+    const QString lockName = QString::fromStdString(file + ".lock");
+    const auto makeEmpty = [&](int secondsAgo) {
+        QFile lockFile(lockName);
+        ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (secondsAgo > 0) {
+            ASSERT_TRUE(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo),
+                                             QFileDevice::FileModificationTime));
+        }
+    };
+
+    makeEmpty(60);
+    {
+        // Its maker is still between making and writing it: it holds the file lock.
+        const int fd = ::open(lockName.toUtf8().constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        ProjectLock lock(file);
+        EXPECT_EQ(lock.acquire(300), ProjectLock::State::InUse);
+        ::close(fd);
+    }
+    {
+        ProjectLock lock(file); // its maker has gone
+        EXPECT_EQ(lock.acquire(0), ProjectLock::State::Held);
+        EXPECT_FALSE(QFile::exists(lockName + ".rmlock"));
+    }
+    EXPECT_FALSE(QFile::exists(lockName));
+
+    // Made just now: not taken at once, but within the wait once it is a second old.
+    makeEmpty(0);
+    ProjectLock lock(file);
+    EXPECT_EQ(lock.acquire(0), ProjectLock::State::InUse);
+    EXPECT_EQ(lock.acquire(3000), ProjectLock::State::Held);
 }
 
 TEST_F(ProjectLockTest, NoLockWhereNoFileCanBeMade)
