@@ -12,6 +12,7 @@
 #include "units/UnitEditor.h"
 #include "units/UnitRecord.h"
 #include "units/UnitTexts.h"
+#include "units/UsageListing.h"
 
 #include <QString>
 
@@ -89,7 +90,6 @@ std::optional<int> SignalCodeOf(const std::string& word)
     return std::nullopt;
 }
 
-constexpr BiText kReadByNothing{"%1 を参照しているものはありません。", "Nothing reads %1."};
 constexpr BiText kNoSuchSignal{"%1 という信号はありません。", "There is no signal %1."};
 
 } // namespace
@@ -252,10 +252,7 @@ int CommandXref(const std::vector<std::string>& args, TCore& core, std::ostream&
         return CliDone;
     }
     const UnitFormulas formulas = UnitFormulasOf(image);
-    const auto label = [&](int c) {
-        const std::string text = SignalLabel(c, formulas, core.definitions());
-        return text.empty() ? std::to_string(c) : text;
-    };
+    const auto label = [&](int c) { return SignalText(c, formulas, core.definitions()); };
     // A unit's own sources first: what feeds it.
     if (unit)
         for (int t = 0; t < kTerminalCount; ++t)
@@ -269,10 +266,7 @@ int CommandXref(const std::vector<std::string>& args, TCore& core, std::ostream&
     for (const SignalReader& r : readers)
         out << label(*code) << "\t" << ReaderText(r) << "\n";
     if (readers.empty()) {
-        err << QString::fromUtf8(kReadByNothing.in(DisplayLanguage()))
-                   .arg(QString::fromStdString(label(*code)))
-                   .toStdString()
-            << "\n";
+        err << ReadByNothingText(label(*code), DisplayLanguage()) << "\n";
         return CliNo;
     }
     return CliDone;

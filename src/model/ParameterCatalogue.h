@@ -17,6 +17,8 @@ inline constexpr int kCategoryCount = 18;
 inline constexpr int kCategoryRowCount = 19; // row 0 is the outline root
 // The category of the analog and digital outputs' sources (AO1..AO3, DO1..DO8).
 inline constexpr int kOutputCategory = 18;
+// The category of the trend processing data; items 1..3 are the trend assignments TRD.01..TRD.03.
+inline constexpr int kTrendCategory = 17;
 
 // All entries in catalogue order: category 1..18, instance 1 first, item 1 first.
 std::span<const ParameterDef> Catalogue();

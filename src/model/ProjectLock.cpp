@@ -58,13 +58,13 @@ bool RemoveAbandonedLockFile(const QString& lockPath)
     if (fd < 0)
         return false;
     bool removed = false;
-    struct stat st{};
+    struct stat st {};
     char head[32] = {};
     if (::fstat(fd, &st) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         const ssize_t n = ::pread(fd, head, sizeof head - 1, 0);
         const bool numbered = n > 0 && std::atoll(head) > 0;
-        const auto age = std::chrono::system_clock::now() -
-                         std::chrono::system_clock::from_time_t(st.st_mtime);
+        const auto age =
+            std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime);
         if (!numbered && age > std::chrono::seconds(1))
             removed = ::unlink(name.constData()) == 0;
     }

@@ -10,9 +10,6 @@
 namespace vk6 {
 namespace {
 
-// The trend assignments are items 1..3 of the trend processing data.
-constexpr int kTrendCategory = 17;
-
 // Whether a terminal's or an output's source names a signal (not empty, not fixed data, not a
 // terminal still to be wired).
 bool IsSignal(int16_t code)
@@ -105,15 +102,20 @@ std::string ReaderText(const SignalReader& reader)
     return {};
 }
 
+std::string SignalText(int code, const UnitFormulas& formulas,
+                       const ComputationDefinitionTable& defs)
+{
+    std::string label = SignalLabel(code, formulas, defs);
+    return label.empty() ? std::to_string(code) : label; // a code the catalogue does not know
+}
+
 std::vector<std::string> CrossReferenceLines(const ConfigImage& image, const CrossReference& xref,
                                              const ComputationDefinitionTable& defs)
 {
     const UnitFormulas formulas = UnitFormulasOf(image);
     std::vector<std::string> lines;
     for (const SignalReadings& s : xref.readings) {
-        std::string label = SignalLabel(s.code, formulas, defs);
-        if (label.empty())
-            label = std::to_string(s.code); // a code the catalogue does not know
+        const std::string label = SignalText(s.code, formulas, defs);
         for (const SignalReader& r : s.readers)
             lines.push_back(label + "\t" + ReaderText(r));
     }

@@ -3,6 +3,7 @@
 #include "model/ConfigImage.h"
 #include "model/Language.h"
 #include "units/ComputationDefinition.h"
+#include "units/SignalCatalogue.h"
 
 #include <array>
 #include <cstdint>
@@ -52,6 +53,11 @@ std::vector<int> UnreadUnits(const ConfigImage& image, const CrossReference& xre
 // "UNIT 5 H2", "AO1", "DO3", "TRD.01" (the same in both languages, as the data sheet and the design
 // sheet name them).
 std::string ReaderText(const SignalReader& reader);
+
+// A signal as the unit editor labels it ("9111:AI1", "3:UNIT3 ( 1:ADD)"), its number when the
+// catalogue does not know it.
+std::string SignalText(int code, const UnitFormulas& formulas,
+                       const ComputationDefinitionTable& defs);
 
 // How the cross-reference is printed (vk6 xref): a line per reading, "signal<TAB>reader", the
 // signal as the unit editor labels it ("9111:AI1", "3:UNIT3 ( 1:ADD)").

@@ -4,6 +4,7 @@
 #include "support/Parameters.h"
 #include "support/Programs.h"
 #include "units/UnitDerivation.h"
+#include "units/UsageListing.h"
 
 #include <gtest/gtest.h>
 
@@ -154,4 +155,132 @@ TEST(CrossReference, AgreesWithAScanOfUnitsOutputsAndTrends)
 
     for (unsigned seed = 1; seed <= 40; ++seed)
         ExpectAgrees(RandomProgram(seed), ("random program " + std::to_string(seed)).c_str());
+}
+
+// Every variable parameter cell names the signal the units read under its own code, and back.
+TEST(UsageListing, VariableParameterCellsAndTheirSignals)
+{
+    int cells = 0;
+    ForEach([&](const ParameterDef& def) {
+        const int code = VariableParameterCode(def.category, def.item);
+        EXPECT_EQ(CellHasUsage(def.category, def.item),
+                  code != 0 || (def.category == 17 && def.item <= 3) || def.category == 18)
+            << def.code;
+        if (!code)
+            return;
+        ++cells;
+        ASSERT_EQ(def.instance, 1);
+        // The catalogue's label of the code names the parameter's own device code.
+        const std::string label = SignalLabel(code, {}, BuiltInDefinitions());
+        EXPECT_EQ(label, std::to_string(code) + ":" + def.code);
+        EXPECT_EQ(TargetOfSignal(code),
+                  (UsageTarget{UsageTarget::Cell, 0, def.category, 1, def.item}));
+    });
+    EXPECT_EQ(cells, 80);
+    EXPECT_EQ(VariableParameterCode(8, 41), 0);
+    EXPECT_EQ(VariableParameterCode(12, 1), 0);
+    EXPECT_FALSE(CellHasUsage(17, 4)); // the trend cycle
+    EXPECT_EQ(TargetOfSignal(50), (UsageTarget{UsageTarget::Unit, 50}));
+    EXPECT_EQ(TargetOfSignal(9111), UsageTarget{});
+    EXPECT_EQ(TargetOfSignal(kFixedData), UsageTarget{});
+}
+
+namespace {
+
+// A listing as lines: the heading, then "place | detail | where it goes", or the text for none.
+std::vector<std::string> Flat(const std::vector<UsageGroup>& groups)
+{
+    std::vector<std::string> lines;
+    for (const UsageGroup& g : groups) {
+        lines.push_back("# " + g.heading);
+        if (g.rows.empty())
+            lines.push_back("  " + g.none);
+        for (const UsageRow& r : g.rows) {
+            const UsageTarget& t = r.target;
+            const std::string to =
+                t.kind == UsageTarget::Unit ? "unit " + std::to_string(t.unit)
+                : t.kind == UsageTarget::Cell
+                    ? "cell " + std::to_string(t.category) + "/" + std::to_string(t.item)
+                    : "-";
+            lines.push_back(r.place + " | " + r.detail + " | " + to);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(UsageListing, UnitsCellsAndUnreadUnits)
+{
+    // Unit 1 adds AI1 and PPA03 and is read by unit 2 and AO1; unit 2 reads unit 1 and FPA02 and
+    // is read by TRD.01; unit 3 reads AO1 and nothing reads it; DO2 shows an input.
+    ConfigImage image = Defaults();
+    PutUnit(image, 1, 1, 1, {9111, 7003});
+    PutUnit(image, 2, 1, 2, {1, 9702, kFixedData, kUnsetSource});
+    PutUnit(image, 3, 1, 3, {8001, 1});
+    image.parameters.setI16(ConfigImage::outputTerminal(1), 1);
+    image.parameters.setI16(ConfigImage::outputTerminal(5), 9501);
+    Put(image, 17, 1, 1, 2);
+    const CrossReference xref = BuildCrossReference(image);
+    const auto& defs = BuiltInDefinitions();
+    const Language en = Language::English;
+
+    EXPECT_EQ(Flat(UnitUsage(image, xref, defs, 1, en)),
+              (std::vector<std::string>{
+                  "# What 1:UNIT1 ( 1:ADD) reads",
+                  "H1 | 9111:AI1 | -",
+                  "H2 | 7003:PPA03 | cell 8/3",
+                  "# Where 1:UNIT1 ( 1:ADD) is used",
+                  "UNIT 2 H1 | 2:UNIT2 ( 1:ADD) | unit 2",
+                  "UNIT 3 H2 | 3:UNIT3 ( 1:ADD) | unit 3",
+                  "AO1 | ANALOG OUTPUT1 | cell 18/1",
+              }));
+    EXPECT_EQ(Flat(UnitUsage(image, xref, defs, 2, en)), (std::vector<std::string>{
+                                                             "# What 2:UNIT2 ( 1:ADD) reads",
+                                                             "H1 | 1:UNIT1 ( 1:ADD) | unit 1",
+                                                             "H2 | 9702:FPA02 | cell 10/2",
+                                                             "P1 | 32767:FIXED PARA | -",
+                                                             "P2 | ???:NONSET INPUT TERMINAL | -",
+                                                             "# Where 2:UNIT2 ( 1:ADD) is used",
+                                                             "TRD.01 | TREND 1 ASSIGN | cell 17/1",
+                                                         }));
+    EXPECT_EQ(Flat(UnitUsage(image, xref, defs, 3, en)).back(),
+              "  Nothing reads 3:UNIT3 ( 1:ADD).");
+    EXPECT_EQ(
+        Flat(UnitUsage(image, xref, defs, 9, en)),
+        (std::vector<std::string>{"# What 9:UNIT9 () reads", "  9:UNIT9 () is not registered.",
+                                  "# Where 9:UNIT9 () is used", "  Nothing reads 9:UNIT9 ()."}));
+
+    // A variable parameter: its readers; an output: what it gives out, who else reads that, and
+    // who reads the analog output itself; a digital output on an input; an empty trend.
+    EXPECT_EQ(Flat(CellUsage(image, xref, defs, 8, 3, en)),
+              (std::vector<std::string>{"# Where 7003:PPA03 is used",
+                                        "UNIT 1 H2 | 1:UNIT1 ( 1:ADD) | unit 1"}));
+    EXPECT_EQ(
+        Flat(CellUsage(image, xref, defs, 8, 4, en)),
+        (std::vector<std::string>{"# Where 7004:PPA04 is used", "  Nothing reads 7004:PPA04."}));
+    EXPECT_EQ(Flat(CellUsage(image, xref, defs, 18, 1, en)),
+              (std::vector<std::string>{
+                  "# What AO1 reads", "AO1 | 1:UNIT1 ( 1:ADD) | unit 1",
+                  "# Where 1:UNIT1 ( 1:ADD) is used", "UNIT 2 H1 | 2:UNIT2 ( 1:ADD) | unit 2",
+                  "UNIT 3 H2 | 3:UNIT3 ( 1:ADD) | unit 3", "AO1 | ANALOG OUTPUT1 | cell 18/1",
+                  "# Where 8001:AO1 is used", "UNIT 3 H1 | 3:UNIT3 ( 1:ADD) | unit 3"}));
+    EXPECT_EQ(Flat(CellUsage(image, xref, defs, 18, 5, en)),
+              (std::vector<std::string>{"# What DO2 reads", "DO2 | 9501:DI01 | -",
+                                        "# Where 9501:DI01 is used",
+                                        "DO2 | DIGITAL OUTPUT2 | cell 18/5"}));
+    EXPECT_EQ(
+        Flat(CellUsage(image, xref, defs, 17, 2, en)),
+        (std::vector<std::string>{"# What TRD.02 reads", "  Nothing is assigned to TRD.02."}));
+    EXPECT_TRUE(CellUsage(image, xref, defs, 1, 1, en).empty());
+
+    EXPECT_EQ(Flat(UnusedUnits(image, xref, defs, en)),
+              (std::vector<std::string>{"# Units whose output nothing reads",
+                                        "UNIT 3 | 3:UNIT3 ( 1:ADD) | unit 3"}));
+    const ConfigImage dense = DenseProgram();
+    EXPECT_EQ(Flat(UnusedUnits(dense, BuildCrossReference(dense), defs, Language::Japanese)),
+              (std::vector<std::string>{"# 出力がどこからも参照されないユニット",
+                                        "  どのユニットの出力もどこかで参照されています。"}));
+    EXPECT_EQ(Flat(CellUsage(image, xref, defs, 8, 3, Language::Japanese)).front(),
+              "# 7003:PPA03 の使用箇所");
 }
