@@ -239,6 +239,15 @@ void TApplication::wireDataSheet()
             [this, data] { commProgress()->run(TFormCommProgress::Mode::Compare, data); });
     connect(data, &TFormDataSheet::writeRequested, this,
             [this, data] { commProgress()->run(TFormCommProgress::Mode::Write, data); });
+    // The usage lists lead from one sheet to the other.
+    connect(data, &TFormDataSheet::unitRequested, this, [this](int unit) {
+        ShowRestored(designSheet(), false);
+        designSheet()->selectUnit(unit);
+    });
+    connect(data, &TFormDataSheet::unitEditRequested, this, [this](int unit) {
+        ShowRestored(designSheet(), false);
+        designSheet()->editUnit(unit);
+    });
 }
 
 void TApplication::wireDesignSheet()
@@ -250,6 +259,11 @@ void TApplication::wireDesignSheet()
         dataSheet()->selectCategory(kOutputCategory);
         ShowRestored(dataSheet());
     });
+    connect(design, &TFormDesignSheet::cellRequested, this,
+            [this](int category, int instance, int item) {
+                dataSheet()->goToCell(category, instance, item);
+                ShowRestored(dataSheet(), false);
+            });
 }
 
 } // namespace vk6

@@ -241,12 +241,8 @@ DesignSheetLayers BuildDesignSheetLayers(const ConfigImage& image,
     TextLayer& text = layers.text;
 
     DrawStrips(lines);
-    for (int p = 1; p <= static_cast<int>(kUnitCount); ++p) {
-        const int n =
-            image.unitOrder.i16(kUnitOrderPositions + 2 * static_cast<std::size_t>(p - 1));
-        DrawBox(lines, p,
-                n >= 1 && n <= static_cast<int>(kUnitCount) && UnitView(image, n).registered());
-    }
+    for (int p = 1; p <= static_cast<int>(kUnitCount); ++p)
+        DrawBox(lines, p, UnitAtPosition(image, p) != 0);
 
     // Wires, and which terminals and outputs they draw.
     const auto overflow = RouteOverflowAll(image);

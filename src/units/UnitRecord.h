@@ -136,4 +136,15 @@ private:
     Block<kUnitTableSize>& m_mutable;
 };
 
+// The registered unit whose box stands at display position p (1..50) by the unit order the
+// program derives; 0 when none does.
+inline int UnitAtPosition(const ConfigImage& image, int position)
+{
+    if (position < 1 || position > static_cast<int>(kUnitCount))
+        return 0;
+    const int unit =
+        image.unitOrder.i16(kUnitOrderPositions + 2 * static_cast<std::size_t>(position - 1));
+    return UnitView(image, unit).registered() ? unit : 0;
+}
+
 } // namespace vk6

@@ -14,6 +14,7 @@
 #include "document/UCore.h"
 #include "document/ui/DocumentCommands.h"
 #include "document/ui/Unitoption.h"
+#include "document/ui/UsageDialog.h"
 #include "model/DateText.h"
 #include "model/DisplayLanguage.h"
 #include "model/Messages.h"
@@ -27,6 +28,7 @@
 #include "uikit/StandardKeys.h"
 #include "uikit/UiText.h"
 #include "uikit/WindowPlacement.h"
+#include "units/UsageListing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,6 +94,7 @@ struct TFormDataSheet::Private : public QObject {
     DataSheetComparison* comparison = nullptr;
     ParameterFinder* finder = nullptr;
     QPointer<QMenu> valueMenu;
+    TFormUsage* usage = nullptr;
     // The cell the value menu was built for: a click on one of its entries sets this cell.
     int menuCategory = 0;
     int menuInstance = 0;
@@ -129,6 +132,7 @@ struct TFormDataSheet::Private : public QObject {
     void setOutlineFocused(bool focused);
     void setGridFocused(bool focused);
     void showContextMenu(const QPoint& pos);
+    TFormUsage* usageList();
     void exportDataSheet(bool html);
     // What to print: 0 every category, else the current one; nothing when the user cancels.
     std::optional<int> askScope(const QString& title);
@@ -439,6 +443,11 @@ bool TFormDataSheet::currentCell(int& category, int& instance, int& item) const
     return true;
 }
 
+TFormUsage* TFormDataSheet::usageList() const
+{
+    return d->usageList();
+}
+
 DataSheetComparison* TFormDataSheet::comparison() const
 {
     return d->comparison;
@@ -642,8 +651,30 @@ void TFormDataSheet::Private::showContextMenu(const QPoint& pos)
         valueMenu->addSeparator();
         valueMenu->addAction(comparison->takeOtherAction());
     }
+    // A variable parameter, an output and a trend assignment tell where their signal is used.
+    if (valueMenu && CellHasUsage(menuCategory, menuItem)) {
+        if (!valueMenu->isEmpty())
+            valueMenu->addSeparator();
+        QAction* usedBy = valueMenu->addAction(Tr({"使用箇所(&U)...", "&Used by..."}));
+        usedBy->setObjectName(QStringLiteral("usedByAction"));
+        const int category = menuCategory;
+        const int item = menuItem;
+        connect(usedBy, &QAction::triggered, this,
+                [this, category, item] { usageList()->showCell(category, item); });
+    }
     if (valueMenu && !valueMenu->isEmpty())
         valueMenu->popup(grid->viewport()->mapToGlobal(pos));
+}
+
+TFormUsage* TFormDataSheet::Private::usageList()
+{
+    if (usage)
+        return usage;
+    usage = new TFormUsage(core, window);
+    connect(usage, &TFormUsage::cellChosen, window, &TFormDataSheet::goToCell);
+    connect(usage, &TFormUsage::unitChosen, window, &TFormDataSheet::unitRequested);
+    connect(usage, &TFormUsage::unitEditChosen, window, &TFormDataSheet::unitEditRequested);
+    return usage;
 }
 
 void TFormDataSheet::Private::focusChanged(QWidget* now)

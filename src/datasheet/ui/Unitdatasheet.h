@@ -10,6 +10,7 @@ class InstrumentLink;
 class TCore;
 class DataSheetComparison;
 class ParameterFinder;
+class TFormUsage;
 
 // The data sheet: the 18 categories as an outline and the selected one as a grid of value cells,
 // edited by typing or from the right-click value menu; File (New/Open/Save from the design sheet,
@@ -40,6 +41,8 @@ public:
     bool currentCell(int& category, int& instance, int& item) const;
     // The comparison commands and their panel.
     DataSheetComparison* comparison() const;
+    // The usage list of a cell (its right-click menu's Used by...).
+    TFormUsage* usageList() const;
     // The search field (Ctrl+F).
     ParameterFinder* finder() const;
 
@@ -53,6 +56,9 @@ signals:
     void writeRequested();
     // Compare with the instrument: read it into a second configuration.
     void compareInstrumentRequested();
+    // The usage list asks for a unit of the design sheet, or for its unit editor.
+    void unitRequested(int unit);
+    void unitEditRequested(int unit);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

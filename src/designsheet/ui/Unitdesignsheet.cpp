@@ -9,6 +9,7 @@
 #include "document/ui/DocumentCommands.h"
 #include "model/DateText.h"
 #include "model/DisplayLanguage.h"
+#include "model/FilledText.h"
 #include "model/Language.h"
 #include "model/Messages.h"
 #include "model/NativePath.h"
@@ -21,8 +22,11 @@
 #include "uikit/UiText.h"
 #include "uikit/WindowPlacement.h"
 #include "units/ComputationBudget.h"
+#include "units/CrossReference.h"
+#include "units/SignalCatalogue.h"
 #include "units/UnitRecord.h"
 #include "units/ui/Unitregistration.h"
+#include "document/ui/UsageDialog.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -74,6 +78,17 @@ constexpr BiText kDataSheet{"データシート切り替え(&S)", "Data &sheet"}
 constexpr BiText kUnitEdit{"ユニット登録・修正...", "Unit register/edit..."};
 constexpr BiText kOutputs{"アナログ出力・デジタル出力設定", "Analog output/Digital output"};
 constexpr BiText kPosition{"表示位置 = ", "DISPLAY = "};
+constexpr BiText kReferencesMenu{"参照(&R)", "&References"};
+constexpr BiText kSelectUnit{"ユニットを選択(&S)...", "&Select unit..."};
+constexpr BiText kUsedBy{"使用箇所(&U)...", "&Used by..."};
+constexpr BiText kUnused{"未使用(&N)...", "U&nused..."};
+constexpr BiText kClearSelection{"選択を解除(&C)", "&Clear selection"};
+constexpr BiText kChooseUnit{"ユニット:", "Unit:"};
+constexpr BiText kNoUnits{"登録されたユニットはありません。", "No unit is registered."};
+// The key to the selection's frames in the corner of the sheet: the unit, how many signals feed
+// it, how many places read it, each after a swatch of its frame's colour.
+constexpr BiText kSelectionKey{"%1 UNIT %2 &nbsp; %3 入力元 %4 &nbsp; %5 使用箇所 %6",
+                               "%1 UNIT %2 &nbsp; %3 reads %4 &nbsp; %5 read by %6"};
 constexpr BiText kBitmapTitle{"BMP出力", "Bitmap output"};
 constexpr BiText kBitmapFilter{"ビットマップ (*.bmp)", "Bitmap (*.bmp)"};
 constexpr const char* kPngFilter = "PNG(*.png)";
@@ -91,6 +106,12 @@ constexpr LegendEntry kLegend[4] = {
     {3, {"端子:時間形ﾃﾞｰﾀ", ":TIME TYPE DATA"}},
     {12, {"端子:ｲﾝﾃﾞｯｸｽ形ﾃﾞｰﾀ", ":INDEX TYPE DATA"}},
 };
+
+// The selected unit's frame, and those of what feeds it and what reads it, on the window's picture
+// only: blue, green and orange (the readers' frame dashed, so that they differ without colour).
+const QColor kSelectedFrame(0, 90, 210);
+const QColor kSourceFrame(0, 150, 70);
+const QColor kReaderFrame(230, 110, 0);
 
 constexpr int kBypassCounts = 6; // items for 5, 4, 3, 2, 1 and 0 lines
 constexpr int kArrowKeyLines = 10;
@@ -214,6 +235,12 @@ struct TFormDesignSheet::Private {
     QAction* unitEdit = nullptr;
     TFormRegistration* registration = nullptr;
     QAction* outputs = nullptr;
+    QAction* popupUsedBy = nullptr;
+    QAction* selectUnitAction = nullptr;
+    QAction* usedBy = nullptr;
+    QAction* unused = nullptr;
+    QAction* clearSelection = nullptr;
+    TFormUsage* usage = nullptr;
     std::array<QAction*, kBypassCounts> bypass{};
 
     QScrollArea* scroll = nullptr;
@@ -221,12 +248,15 @@ struct TFormDesignSheet::Private {
     QMenu* popup = nullptr;
     QLabel* remainingPanel = nullptr;
     QLabel* positionPanel = nullptr;
+    QLabel* selectionKey = nullptr;
     QWidget* legendPanel = nullptr;
 
     MonoPicture shown; // the picture on screen, which the export writes
     int lastHit = 0;
+    int selected = 0; // the selected unit, 0 none
     bool panning = false;
     QPointF panAnchor;
+    QPointF pressedAt; // where the left button went down: let go there, it selects
     bool reduced = false;
 
     QAction* makeAction(const BiText& text, const BiText& hint)
@@ -241,6 +271,15 @@ struct TFormDesignSheet::Private {
     void buildStatusBar();
     void setReduced(bool on);
     void rightClick(QMouseEvent* event);
+    // The unit whose box holds a point of the picture widget; 0 none.
+    int unitAt(const QPointF& at) const;
+    // The selected unit's frames and those of its sources and readers, on `picture`.
+    void drawSelection(QImage& picture) const;
+    void showSelectionKey();
+    void placeSelectionKey();
+    // Asks which registered unit to select; 0 when cancelled or there is none.
+    int askUnit(const QString& title);
+    TFormUsage* usageList();
     void pan(QMouseEvent* event);
     void scrollLines(QScrollBar* bar, int lines);
     bool hookEvent(QObject* watched, QEvent* event);
@@ -304,6 +343,39 @@ void TFormDesignSheet::Private::buildActions()
     outputs->setObjectName(QStringLiteral("outputsAction"));
     QObject::connect(outputs, &QAction::triggered, window,
                      [this] { emit window->outputCategoryRequested(); });
+
+    // Cross-references: the popup's entry is for the unit right-clicked, the menu's for the
+    // selected one (asked for when none is).
+    popupUsedBy = new QAction(Tr(kUsedBy), window);
+    popupUsedBy->setObjectName(QStringLiteral("popupUsedByAction"));
+    QObject::connect(popupUsedBy, &QAction::triggered, window, [this] {
+        if (const int unit = UnitAtPosition(core.image(), lastHit))
+            usageList()->showUnit(unit);
+    });
+    selectUnitAction = new QAction(Tr(kSelectUnit), window);
+    selectUnitAction->setObjectName(QStringLiteral("selectUnitAction"));
+    QObject::connect(selectUnitAction, &QAction::triggered, window, [this] {
+        if (const int unit = askUnit(Tr(kSelectUnit).remove('&').remove(QStringLiteral("..."))))
+            window->selectUnit(unit);
+    });
+    usedBy = new QAction(Tr(kUsedBy), window);
+    usedBy->setObjectName(QStringLiteral("usedByAction"));
+    usedBy->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
+    QObject::connect(usedBy, &QAction::triggered, window, [this] {
+        int unit = selected;
+        if (!unit && (unit = askUnit(Tr(kUsedBy).remove('&').remove(QStringLiteral("...")))))
+            window->selectUnit(unit);
+        if (unit)
+            usageList()->showUnit(unit);
+    });
+    unused = new QAction(Tr(kUnused), window);
+    unused->setObjectName(QStringLiteral("unusedAction"));
+    QObject::connect(unused, &QAction::triggered, window, [this] { usageList()->showUnused(); });
+    clearSelection = new QAction(Tr(kClearSelection), window);
+    clearSelection->setObjectName(QStringLiteral("clearSelectionAction"));
+    clearSelection->setShortcut(QKeySequence(Qt::Key_Escape));
+    QObject::connect(clearSelection, &QAction::triggered, window,
+                     [this] { window->selectUnit(0); });
 }
 
 void TFormDesignSheet::Private::buildMenus()
@@ -333,12 +405,24 @@ void TFormDesignSheet::Private::buildMenus()
         bypassMenu->addAction(item);
     display->addAction(reduct);
 
+    QMenu* references = bar->addMenu(Tr(kReferencesMenu));
+    references->setObjectName(QStringLiteral("referencesMenu"));
+    references->addAction(selectUnitAction);
+    references->addAction(usedBy);
+    references->addAction(unused);
+    references->addSeparator();
+    references->addAction(clearSelection);
+    QObject::connect(references, &QMenu::aboutToShow, window,
+                     [this] { clearSelection->setEnabled(selected != 0); });
+
     bar->addAction(dataSheet);
 
     popup = new QMenu(window);
     popup->setObjectName(QStringLiteral("designSheetPopup"));
     popup->addAction(unitEdit);
     popup->addAction(outputs);
+    popup->addSeparator();
+    popup->addAction(popupUsedBy);
 }
 
 void TFormDesignSheet::Private::buildStatusBar()
@@ -415,7 +499,158 @@ void TFormDesignSheet::Private::rightClick(QMouseEvent* event)
     const QPointF at = event->position();
     lastHit = HitPosition(at.x(), at.y(), sx, sy);
     positionPanel->setText(Tr(kPosition) + QString::number(lastHit));
+    // A right click on a unit selects it as well, so that the popup's commands and the frames
+    // are about the same unit.
+    const int unit = UnitAtPosition(core.image(), lastHit);
+    if (unit)
+        window->selectUnit(unit, false);
+    popupUsedBy->setEnabled(unit != 0);
     popup->popup(event->globalPosition().toPoint());
+}
+
+int TFormDesignSheet::Private::unitAt(const QPointF& at) const
+{
+    const double sx = picture->width() / double(kPictureWidth);
+    const double sy = picture->height() / double(kPictureHeight);
+    return UnitAtPosition(core.image(), HitPosition(at.x(), at.y(), sx, sy));
+}
+
+void TFormDesignSheet::Private::drawSelection(QImage& shownPicture) const
+{
+    if (!selected)
+        return;
+    const ConfigImage& image = core.image();
+    const CrossReference xref = BuildCrossReference(image);
+    // The frames are drawn on a layer of their own and laid on the paper only: the sheet's ink
+    // (wires, labels) stays on top, as the comparison's tint leaves it.
+    QImage layer(shownPicture.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    const auto frame = [&](int unit, int margin, const QColor& colour, int width, bool dashed) {
+        const PixelBox box = BoxPixels(UnitView(image, unit).position());
+        if (!box.width)
+            return;
+        QPen pen(colour, width, dashed ? Qt::DashLine : Qt::SolidLine, Qt::SquareCap,
+                 Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(box.x - margin, box.y - margin, box.width + 2 * margin,
+                                box.height + 2 * margin));
+    };
+    // Inputs and outputs in the strips are ringed where their wires end.
+    const auto ring = [&](PlanePoint anchor, const QColor& colour, bool dashed) {
+        if (anchor.x == 0 && anchor.y == 0)
+            return;
+        painter.setPen(QPen(colour, 3, dashed ? Qt::DashLine : Qt::SolidLine));
+        painter.setBrush(Qt::NoBrush);
+        const QPointF centre(anchor.x * double(kPictureWidth) / kPlaneWidth,
+                             anchor.y * double(kPictureHeight) / kPlaneHeight);
+        painter.drawEllipse(centre, 16, 16);
+    };
+    for (const int16_t source : xref.sources[static_cast<std::size_t>(selected - 1)]) {
+        if (source >= 1 && source <= static_cast<int>(kUnitCount))
+            frame(source, 10, kSourceFrame, 3, false);
+        else if (source)
+            ring(InputAnchor(source), kSourceFrame, false);
+    }
+    for (const SignalReader& reader : xref.readersOf(selected)) {
+        if (reader.kind == SignalReader::UnitTerminal)
+            frame(reader.index, 15, kReaderFrame, 3, true);
+        else if (reader.kind == SignalReader::Output)
+            ring(OutputAnchor(reader.index), kReaderFrame, true);
+    }
+    frame(selected, 5, kSelectedFrame, 4, false);
+    painter.end();
+
+    shownPicture = shownPicture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shownPicture.height(); ++y) {
+        const auto* over = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(shownPicture.scanLine(y));
+        for (int x = 0; x < shownPicture.width(); ++x)
+            if (qAlpha(over[x]) && !shown.ink(x, y))
+                line[x] = qRgb(qRed(over[x]) * 255 / qAlpha(over[x]),
+                               qGreen(over[x]) * 255 / qAlpha(over[x]),
+                               qBlue(over[x]) * 255 / qAlpha(over[x]));
+    }
+}
+
+void TFormDesignSheet::Private::showSelectionKey()
+{
+    selectionKey->setVisible(selected != 0);
+    if (!selected)
+        return;
+    const ConfigImage& image = core.image();
+    const CrossReference xref = BuildCrossReference(image);
+    const UnitFormulas formulas = UnitFormulasOf(image);
+    QStringList sources;
+    for (const int16_t source : xref.sources[static_cast<std::size_t>(selected - 1)])
+        if (source)
+            sources << QString::fromStdString(SignalText(source, formulas, core.definitions()));
+    QStringList readers;
+    for (const SignalReader& reader : xref.readersOf(selected))
+        readers << QString::fromStdString(ReaderText(reader));
+    const auto swatch = [](const QColor& colour) {
+        return QStringLiteral("<span style=\"color:%1\">&#9632;</span>").arg(colour.name());
+    };
+    selectionKey->setText(QString::fromStdString(FilledText(
+        kSelectionKey, DisplayLanguage(),
+        {swatch(kSelectedFrame).toStdString(), std::to_string(selected),
+         swatch(kSourceFrame).toStdString(), std::to_string(sources.size()),
+         swatch(kReaderFrame).toStdString(), std::to_string(readers.size())})));
+    selectionKey->setToolTip(sources.join(QStringLiteral(", ")) + QStringLiteral("\n→ UNIT ") +
+                             QString::number(selected) + QStringLiteral(" →\n") +
+                             readers.join(QStringLiteral(", ")));
+    placeSelectionKey();
+}
+
+void TFormDesignSheet::Private::placeSelectionKey()
+{
+    // In the bottom left corner of the visible sheet, whatever is scrolled.
+    selectionKey->adjustSize();
+    const QWidget* viewport = scroll->viewport();
+    selectionKey->move(6, std::max(0, viewport->height() - selectionKey->height() - 6));
+    selectionKey->raise();
+}
+
+int TFormDesignSheet::Private::askUnit(const QString& title)
+{
+    const ConfigImage& image = core.image();
+    const UnitFormulas formulas = UnitFormulasOf(image);
+    QStringList items;
+    QList<int> units;
+    for (int u = 1; u <= static_cast<int>(kUnitCount); ++u)
+        if (UnitView(image, u).registered()) {
+            items << QString::fromStdString(SignalText(u, formulas, core.definitions()));
+            units << u;
+        }
+    if (units.isEmpty()) {
+        QMessageBox::information(window, QString::fromLatin1(kMessageTitle), Tr(kNoUnits));
+        return 0;
+    }
+    QInputDialog dialog(window);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(Tr(kChooseUnit));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    if (selected && units.contains(selected))
+        dialog.setTextValue(items[units.indexOf(selected)]);
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    const qsizetype chosen = items.indexOf(dialog.textValue());
+    return chosen >= 0 ? units[chosen] : 0;
+}
+
+TFormUsage* TFormDesignSheet::Private::usageList()
+{
+    if (usage)
+        return usage;
+    usage = new TFormUsage(core, window);
+    QObject::connect(usage, &TFormUsage::unitChosen, window,
+                     [this](int unit) { window->selectUnit(unit); });
+    QObject::connect(usage, &TFormUsage::unitEditChosen, window,
+                     [this](int unit) { window->editUnit(unit); });
+    QObject::connect(usage, &TFormUsage::cellChosen, window, &TFormDesignSheet::cellRequested);
+    return usage;
 }
 
 void TFormDesignSheet::Private::pan(QMouseEvent* event)
@@ -444,6 +679,10 @@ bool TFormDesignSheet::Private::hookEvent(QObject* watched, QEvent* event)
     case QEvent::WindowStateChange:
         if (watched == window)
             FollowMinimizing(window, event);
+        return false;
+    case QEvent::Resize:
+        if (watched == scroll->viewport() && selectionKey->isVisible())
+            placeSelectionKey();
         return false;
     case QEvent::Wheel: {
         if (watched != scroll->viewport())
@@ -582,6 +821,15 @@ TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
     d->scroll->verticalScrollBar()->setSingleStep(kScrollLine);
     setCentralWidget(d->scroll);
     setFocusProxy(d->scroll);
+    // Stays put over the sheet while it scrolls; clicks pass through to the sheet.
+    d->selectionKey = new QLabel(d->scroll->viewport());
+    d->selectionKey->setObjectName(QStringLiteral("selectionKey"));
+    d->selectionKey->setTextFormat(Qt::RichText);
+    d->selectionKey->setAttribute(Qt::WA_TransparentForMouseEvents);
+    d->selectionKey->setAutoFillBackground(true);
+    d->selectionKey->setStyleSheet(QStringLiteral(
+        "QLabel { background: #f4ffffff; color: black; border: 1px solid #808080; padding: 2px 6px; }"));
+    d->selectionKey->hide();
 
     d->picture->onPress = [this](QMouseEvent* event) {
         if (event->button() == Qt::RightButton) {
@@ -589,6 +837,7 @@ TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
         } else if (event->button() == Qt::LeftButton) {
             d->picture->setCursor(Qt::PointingHandCursor);
             d->panAnchor = event->position();
+            d->pressedAt = event->globalPosition();
             d->panning = true;
         }
     };
@@ -596,11 +845,15 @@ TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
         if (d->panning)
             d->pan(event);
     };
-    d->picture->onRelease = [this](QMouseEvent*) {
+    d->picture->onRelease = [this](QMouseEvent* event) {
         if (!d->panning)
             return;
         d->picture->unsetCursor();
         d->panning = false;
+        // A click that did not drag the sheet selects the unit under it, or nothing.
+        if ((event->globalPosition() - d->pressedAt).manhattanLength() <
+            QApplication::startDragDistance())
+            selectUnit(d->unitAt(event->position()), false);
     };
 
     auto* hook = new EventHook(
@@ -672,8 +925,66 @@ void TFormDesignSheet::refreshDesignSheet()
             }
         }
     }
+    // The selection goes with its unit.
+    if (d->selected && !UnitView(d->core.image(), d->selected).registered())
+        d->selected = 0;
+    d->drawSelection(picture);
     d->picture->setPicture(picture);
+    d->showSelectionKey();
     showRemainingTime();
+}
+
+void TFormDesignSheet::selectUnit(int unit, bool scrollTo)
+{
+    if (!UnitView(d->core.image(), unit).registered())
+        unit = 0;
+    const bool changed = unit != d->selected;
+    d->selected = unit;
+    if (changed)
+        refreshDesignSheet();
+    if (!unit || !scrollTo)
+        return;
+    // The box into view, with room for its frames and terminal labels.
+    const PixelBox box = BoxPixels(UnitView(d->core.image(), unit).position());
+    const double sx = d->picture->width() / double(kPictureWidth);
+    const double sy = d->picture->height() / double(kPictureHeight);
+    // The key in the corner stays clear of it.
+    d->scroll->ensureVisible(static_cast<int>((box.x + box.width / 2) * sx),
+                             static_cast<int>((box.y + box.height / 2) * sy),
+                             static_cast<int>(box.width * sx),
+                             static_cast<int>(box.height * sy) + d->selectionKey->height() + 12);
+}
+
+int TFormDesignSheet::selectedUnit() const
+{
+    return d->selected;
+}
+
+void TFormDesignSheet::editUnit(int unit)
+{
+    const int position = UnitView(d->core.image(), unit).position();
+    if (!UnitView(d->core.image(), unit).registered() || !position)
+        return;
+    selectUnit(unit);
+    d->lastHit = position;
+    d->positionPanel->setText(Tr(kPosition) + QString::number(position));
+    emit unitEditorRequested(position);
+    d->registration->showForPosition(position);
+}
+
+TFormUsage* TFormDesignSheet::usageList() const
+{
+    return d->usageList();
+}
+
+QAction* TFormDesignSheet::usedByAction() const
+{
+    return d->usedBy;
+}
+
+QAction* TFormDesignSheet::unusedAction() const
+{
+    return d->unused;
 }
 
 void TFormDesignSheet::showRemainingTime()

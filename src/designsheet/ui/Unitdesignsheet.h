@@ -8,6 +8,7 @@ class QAction;
 namespace vk6 {
 
 class TCore;
+class TFormUsage;
 
 // The design sheet window: the picture in a scroll area, the bypass menu, the reduced display,
 // the right-click hit test, panning and scrolling, the remaining-time and legend panels, the
@@ -30,6 +31,18 @@ public:
     // The display position of the last right click (0: none).
     int lastHitPosition() const;
 
+    // The selected unit: framed on the window's picture, what feeds it and what reads it framed
+    // too (exports stay as the sheet is). 0 or a unit that is not registered clears it; the box
+    // is scrolled into view when `scrollTo`.
+    void selectUnit(int unit, bool scrollTo = true);
+    int selectedUnit() const;
+    // The unit editor at the unit's position, the unit selected.
+    void editUnit(int unit);
+    // The usage list this window shows (References > Used by..., Unused..., the popup).
+    TFormUsage* usageList() const;
+    QAction* usedByAction() const;
+    QAction* unusedAction() const;
+
     // The File commands once their dialog has given a path, through the core's Open and Save;
     // every failure shows the file-error message and leaves the image as it was. The picture is
     // written as a 1-bit BMP, or as PNG when `png`.
@@ -43,6 +56,8 @@ signals:
     void showDataSheetRequested();
     void outputCategoryRequested();
     void unitEditorRequested(int position);
+    // The usage list asks for a data sheet cell.
+    void cellRequested(int category, int instance, int item);
 
 private:
     struct Private;
