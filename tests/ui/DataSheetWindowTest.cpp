@@ -1,3 +1,4 @@
+#include "app/Application.h"
 #include "datasheet/DataSheetTable.h"
 #include "datasheet/ui/CellDelegate.h"
 #include "datasheet/ui/Unitdatasheet.h"
@@ -7,6 +8,7 @@
 #include "designsheet/ui/Unitdesignsheet.h"
 #include "document/UCore.h"
 #include "document/ui/DocumentCommands.h"
+#include "document/ui/UsageDialog.h"
 #include "model/DisplayLanguage.h"
 #include "model/ParameterValues.h"
 #include "model/ProjectFile.h"
@@ -15,7 +17,9 @@
 #include "support/Parameters.h"
 #include "uikit/WindowPlacement.h"
 #include "units/ComputationDefinition.h"
+#include "units/UnitDerivation.h"
 #include "units/UnitEditor.h"
+#include "units/UnitRecord.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -136,6 +140,38 @@ struct DesignSheetView {
                       QString::number(core.remainingTime()).rightJustified(5));
     }
 };
+
+// Unit 1 (position 1) adds AI1 and PPA03; AO1 gives out unit 1.
+void PutUnitOnPpa03(TCore& core)
+{
+    ConfigImage image = core.image();
+    UnitRecordRef unit(image, 1);
+    unit.setFormula(1);
+    unit.setPosition(1);
+    unit.setSource(H1, 9111);
+    unit.setSource(H2, 7003);
+    unit.setSource(P1, kFixedData);
+    unit.setSource(P2, kFixedData);
+    image.parameters.setI16(ConfigImage::outputTerminal(1), 1);
+    DeriveAndWire(image, core.definitions(), true);
+    core.replaceImage(image);
+}
+
+// The entry of a usage list whose first column reads `place`, clicked (twice: double-clicked).
+bool ClickUsageEntry(TFormUsage* usage, const QString& place, bool twice = false)
+{
+    QTreeWidget* list = usage->list();
+    const QList<QTreeWidgetItem*> found =
+        list->findItems(place, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    if (found.isEmpty())
+        return false;
+    const QPoint at = list->visualItemRect(found.first()).center();
+    if (twice)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    else
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
 
 QStringList TopLevelCaptions(const QMenu* menu)
 {
@@ -682,8 +718,10 @@ private slots:
         // The menu is AO2's, and an entry chosen from it lands in AO2.
         const ValueMenu expected = s.core.valueMenu(18, 1, 2);
         const QList<QAction*> top = s.valueMenu()->actions();
-        QCOMPARE(top.size(), static_cast<qsizetype>(expected.items.size()));
-        for (qsizetype k = 0; k < top.size(); ++k) {
+        // Then a separator and Used by...
+        QCOMPARE(top.size(), static_cast<qsizetype>(expected.items.size()) + 2);
+        QCOMPARE(top.last()->text(), QString("&Used by..."));
+        for (qsizetype k = 0; k < top.size() - 2; ++k) {
             const ValueMenuItem& item = expected.items[static_cast<std::size_t>(k)];
             QCOMPARE(top[k]->text(), QString::fromStdString(item.caption));
             QCOMPARE(top[k]->isEnabled(), item.enabled);
@@ -722,9 +760,104 @@ private slots:
             QVERIFY2(s.valueMenu() && s.valueMenu()->isVisible(),
                      qPrintable(QKeySequence(key).toString()));
             QCOMPARE(s.valueMenu()->actions().size(),
-                     static_cast<qsizetype>(s.core.valueMenu(18, 1, 3).items.size()));
+                     static_cast<qsizetype>(s.core.valueMenu(18, 1, 3).items.size()) + 2);
             s.valueMenu()->close();
         }
+    }
+
+    // A variable parameter's menu offers Used by..., which lists the unit terminals that read it;
+    // an output's lists what it gives out and who else reads that. A click asks for the unit (or
+    // its editor, with a double-click), or goes to the cell.
+    void usedByListsWhereAVariableParameterOrAnOutputIsUsed()
+    {
+        Sheet s;
+        PutUnitOnPpa03(s.core);
+        s.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        s.window.selectCategory(8);
+        s.grid->setFocus();
+        s.grid->setCurrentIndex(s.cell(2, 2)); // PPA03
+        QTest::keyClick(s.window.windowHandle(), Qt::Key_Menu);
+        QCoreApplication::processEvents();
+        QVERIFY(s.valueMenu() && s.valueMenu()->isVisible());
+        QCOMPARE(TopLevelCaptions(s.valueMenu()), QStringList{"&Used by..."});
+        QAction* usedBy = s.valueMenu()->actions().constFirst();
+        s.valueMenu()->close();
+        usedBy->trigger();
+        TFormUsage* usage = s.window.usageList();
+        QVERIFY(usage->isVisible());
+        QTreeWidget* list = usage->list();
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(0), QString("Where 7003:PPA03 is used"));
+        QCOMPARE(list->topLevelItem(0)->child(0)->text(0), QString("UNIT 1 H2"));
+        QCOMPARE(list->topLevelItem(0)->child(0)->text(1), QString("1:UNIT1 ( 1:ADD)"));
+        QSignalSpy units(&s.window, &TFormDataSheet::unitRequested);
+        QSignalSpy edits(&s.window, &TFormDataSheet::unitEditRequested);
+        QVERIFY(ClickUsageEntry(usage, "UNIT 1 H2"));
+        QCOMPARE(units.size(), 1);
+        QCOMPARE(units.first().first().toInt(), 1);
+        QVERIFY(ClickUsageEntry(usage, "UNIT 1 H2", true));
+        QCOMPARE(edits.size(), 1);
+
+        // AO1: unit 1, which AO1 itself is one reader of; a click there goes to AO1's cell.
+        s.window.selectCategory(18);
+        s.grid->setCurrentIndex(s.cell(0, 2));
+        QTest::keyClick(s.window.windowHandle(), Qt::Key_Menu);
+        QCoreApplication::processEvents();
+        QAction* outputUsedBy = s.valueMenu()->actions().constLast();
+        QCOMPARE(outputUsedBy->text(), QString("&Used by..."));
+        s.valueMenu()->close();
+        outputUsedBy->trigger();
+        QStringList headings;
+        for (int k = 0; k < list->topLevelItemCount(); ++k)
+            headings << list->topLevelItem(k)->text(0);
+        QCOMPARE(headings, QStringList({"What AO1 reads", "Where 1:UNIT1 ( 1:ADD) is used",
+                                        "Where 8001:AO1 is used"}));
+        s.window.selectCategory(1);
+        const QList<QTreeWidgetItem*> ao1 =
+            list->findItems("AO1", Qt::MatchExactly | Qt::MatchRecursive, 0);
+        QCOMPARE(ao1.size(), 2); // what it reads, and as a reader of unit 1
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(ao1.last()).center());
+        int category = 0, instance = 0, item = 0;
+        QVERIFY(s.window.currentCell(category, instance, item));
+        QCOMPARE(QList<int>({category, instance, item}), QList<int>({18, 1, 1}));
+
+        // Other cells do not offer it.
+        s.window.selectCategory(1);
+        s.grid->setCurrentIndex(s.cell(2, 2));
+        QTest::keyClick(s.window.windowHandle(), Qt::Key_Menu);
+        QCoreApplication::processEvents();
+        QVERIFY(!TopLevelCaptions(s.valueMenu()).contains("&Used by..."));
+        s.valueMenu()->close();
+    }
+
+    // The lists lead across the windows of the program: from the data sheet to the unit on the
+    // design sheet, and from the design sheet to a cell of the data sheet.
+    void usageListsLeadFromOneSheetToTheOther()
+    {
+        TApplication app;
+        QVERIFY(app.definitionsLoaded());
+        PutUnitOnPpa03(app.core());
+        app.setup();
+        TFormDataSheet* data = app.dataSheet();
+        data->usageList()->showCell(8, 3);
+        QVERIFY(ClickUsageEntry(data->usageList(), "UNIT 1 H2"));
+        TFormDesignSheet* design = app.designSheet();
+        QVERIFY(design->isVisible());
+        QCOMPARE(design->selectedUnit(), 1);
+
+        design->usageList()->showUnit(1);
+        data->selectCategory(1);
+        QVERIFY(ClickUsageEntry(design->usageList(), "AO1"));
+        int category = 0, instance = 0, item = 0;
+        QVERIFY(data->currentCell(category, instance, item));
+        QCOMPARE(QList<int>({category, instance, item}), QList<int>({18, 1, 1}));
+        QVERIFY(ClickUsageEntry(design->usageList(), "H2")); // PPA03
+        QVERIFY(data->currentCell(category, instance, item));
+        QCOMPARE(QList<int>({category, instance, item}), QList<int>({8, 1, 3}));
+        data->usageList()->close();
+        design->usageList()->close();
     }
 
     void positionOutputModelLeavesAo2OnlyCancelConnection()

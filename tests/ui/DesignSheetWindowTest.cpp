@@ -1,8 +1,10 @@
 #include "designsheet/DesignSheetRenderer.h"
 #include "designsheet/PictureFile.h"
+#include "designsheet/Routing.h"
 #include "designsheet/ui/Unitdesignsheet.h"
 #include "document/UCore.h"
 #include "document/ui/Unitdelete.h"
+#include "document/ui/UsageDialog.h"
 #include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
@@ -26,6 +28,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -110,6 +113,65 @@ QScrollArea* Scroll(QWidget* window)
     return window->findChild<QScrollArea*>("designSheetScroll");
 }
 
+// Unit 1 (position 1) reads AI1 and PPA03 and is read by units 2 and 3 and by AO1; unit 2
+// (position 7) reads unit 1 and AI2 and is read by unit 3; unit 3 (position 12) reads units 2 and
+// 1 and nothing reads it.
+void PutChain(TCore& core)
+{
+    ConfigImage image = core.image();
+    const auto put = [&](int u, int position, std::array<int16_t, 4> sources) {
+        UnitRecordRef unit(image, u);
+        unit.setFormula(1);
+        unit.setPosition(position);
+        for (int t = 0; t < 4; ++t)
+            unit.setSource(t, sources[static_cast<std::size_t>(t)]);
+    };
+    put(1, 1, {9111, 7003, kFixedData, kFixedData});
+    put(2, 7, {1, 9112, kFixedData, kFixedData});
+    put(3, 12, {2, 1, kFixedData, kFixedData});
+    image.parameters.setI16(ConfigImage::outputTerminal(1), 1);
+    DeriveAndWire(image, core.definitions(), true);
+    core.replaceImage(image);
+}
+
+QPoint BoxCentre(int position)
+{
+    const PixelBox box = BoxPixels(position);
+    return {box.x + box.width / 2, box.y + box.height / 2};
+}
+
+// How many pixels of `colour` the picture shows within `margin` pixels around the box at a
+// display position.
+int PixelsAround(const QImage& shown, int position, int margin, const QColor& colour)
+{
+    const PixelBox box = BoxPixels(position);
+    const QRect area =
+        QRect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin)
+            .intersected(shown.rect());
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += shown.pixelColor(x, y) == colour;
+    return count;
+}
+
+// The entry of a usage list whose first column reads `place`.
+QTreeWidgetItem* EntryNamed(QTreeWidget* list, const QString& place)
+{
+    const QList<QTreeWidgetItem*> found =
+        list->findItems(place, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void ClickEntry(QTreeWidget* list, QTreeWidgetItem* entry, bool twice = false)
+{
+    list->scrollToItem(entry);
+    const QPoint at = list->visualItemRect(entry).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
 QString PanelText(QWidget* window, const char* name)
 {
     return window->findChild<QLabel*>(name)->text();
@@ -166,9 +228,10 @@ private slots:
         QSignalSpy outputs(&window, &TFormDesignSheet::outputCategoryRequested);
         QSignalSpy editor(&window, &TFormDesignSheet::unitEditorRequested);
         auto* popup = window.findChild<QMenu*>("designSheetPopup");
-        QCOMPARE(popup->actions().size(), 2);
+        QCOMPARE(popup->actions().size(), 4); // and after a separator, Used by...
         QAction* unitEdit = popup->actions().at(0);
         QAction* output = popup->actions().at(1);
+        QCOMPARE(popup->actions().at(3)->text(), QString("&Used by..."));
         QCOMPARE(unitEdit->text(), QString("Unit register/edit..."));
         QVERIFY(unitEdit->isEnabled());
 
@@ -577,6 +640,182 @@ private slots:
         QCOMPARE(v->value(), 120);
     }
 
+    // A click on a unit's box selects it: its own frame, its sources' and its readers' frames are
+    // drawn on the paper of the window's picture only; the ink and the exports stay as they were.
+    void selectingAUnitFramesWhatFeedsItAndWhatReadsIt()
+    {
+        QTemporaryDir dir;
+        TCore core;
+        PutChain(core);
+        TFormDesignSheet window(core);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* picture = Picture(&window);
+        const QColor selectedFrame(0, 90, 210), sourceFrame(0, 150, 70), readerFrame(230, 110, 0);
+        const auto grab = [&] {
+            return picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage plain = grab();
+        const auto framed = [&](const QImage& shown) {
+            int count = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    count += c == selectedFrame || c == sourceFrame || c == readerFrame;
+                }
+            return count;
+        };
+        QCOMPARE(framed(plain), 0);
+        const QByteArray plainExport = ShownPicture(window, dir.path());
+
+        QTest::mouseClick(picture, Qt::LeftButton, {}, BoxCentre(7)); // unit 2
+        QCOMPARE(window.selectedUnit(), 2);
+        QImage shown = grab();
+        QVERIFY(PixelsAround(shown, 7, 8, selectedFrame) > 200);
+        QVERIFY(PixelsAround(shown, 1, 12, sourceFrame) > 200);  // unit 1 feeds it
+        QVERIFY(PixelsAround(shown, 12, 17, readerFrame) > 100); // unit 3 reads it
+        QCOMPARE(PixelsAround(shown, 12, 12, sourceFrame), 0);
+        QCOMPARE(PixelsAround(shown, 1, 17, readerFrame), 0);
+        // AI2 feeds it too: ringed in the input strip.
+        const PlanePoint ai2 = InputAnchor(9112);
+        const QPoint ring(ai2.x * kPictureWidth / kPlaneWidth,
+                          ai2.y * kPictureHeight / kPlaneHeight);
+        int ringed = 0;
+        for (int y = ring.y() - 20; y <= ring.y() + 20; ++y)
+            for (int x = ring.x() - 20; x <= ring.x() + 20; ++x)
+                ringed += shown.pixelColor(x, y) == sourceFrame;
+        QVERIFY(ringed > 20);
+        // Every dot of ink is still there.
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (plain.pixelColor(x, y) == Qt::black && shown.pixelColor(x, y) != Qt::black)
+                    QFAIL(qPrintable(QString("ink covered at %1,%2").arg(x).arg(y)));
+        QCOMPARE(ShownPicture(window, dir.path()), plainExport);
+        auto* key = window.findChild<QLabel*>("selectionKey");
+        QVERIFY(key->isVisible());
+        QVERIFY2(key->text().contains("UNIT 2") && key->text().contains("reads 2") &&
+                     key->text().contains("read by 1"),
+                 qPrintable(key->text()));
+
+        // Unit 1: AO1 reads it (ringed in the output strip), and units 2 and 3.
+        QTest::mouseClick(picture, Qt::LeftButton, {}, BoxCentre(1));
+        QCOMPARE(window.selectedUnit(), 1);
+        shown = grab();
+        QVERIFY(PixelsAround(shown, 7, 17, readerFrame) > 100);
+        QVERIFY(PixelsAround(shown, 12, 17, readerFrame) > 100);
+        QVERIFY(key->text().contains("read by 3"));
+
+        // A drag pans and keeps the selection; a click on the paper clears it.
+        QTest::mousePress(picture, Qt::LeftButton, {}, BoxCentre(12));
+        QTest::mouseMove(picture, BoxCentre(12) + QPoint(40, 30));
+        QTest::mouseRelease(picture, Qt::LeftButton, {}, BoxCentre(12) + QPoint(40, 30));
+        QCOMPARE(window.selectedUnit(), 1);
+        Scroll(&window)->horizontalScrollBar()->setValue(0);
+        Scroll(&window)->verticalScrollBar()->setValue(0);
+        QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(window.selectedUnit(), 0);
+        QVERIFY(!key->isVisible());
+        QCOMPARE(grab(), plain);
+
+        // Selected again, then its unit deleted: the selection goes with it.
+        window.selectUnit(3);
+        QCOMPARE(window.selectedUnit(), 3);
+        ConfigImage image = core.image();
+        UnitRecordRef(image, 3).setFormula(0);
+        UnitRecordRef(image, 3).setPosition(0);
+        DeriveAndWire(image, core.definitions(), true);
+        core.replaceImage(image);
+        QCOMPARE(window.selectedUnit(), 0);
+        QCOMPARE(framed(grab()), 0);
+        window.selectUnit(3); // not registered: nothing
+        QCOMPARE(window.selectedUnit(), 0);
+    }
+
+    // Used by... from the popup or the References menu lists the unit's sources and readers; a
+    // click goes to a unit or asks for a cell; the list follows the configuration.
+    void usedByListsAndGoesToUnitsAndCells()
+    {
+        TCore core;
+        PutChain(core);
+        TFormDesignSheet window(core);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* picture = Picture(&window);
+        auto* popup = window.findChild<QMenu*>("designSheetPopup");
+        QAction* popupUsedBy = ActionNamed(&window, "popupUsedByAction");
+
+        // A right click on paper offers nothing to list; on unit 1 it selects it.
+        QTest::mouseClick(picture, Qt::RightButton, {}, QPoint(20, 20));
+        QVERIFY(!popupUsedBy->isEnabled());
+        popup->hide();
+        QTest::mouseClick(picture, Qt::RightButton, {}, BoxCentre(1));
+        QCOMPARE(window.selectedUnit(), 1);
+        QVERIFY(popupUsedBy->isEnabled());
+        popup->hide();
+        popupUsedBy->trigger();
+        TFormUsage* usage = window.usageList();
+        QVERIFY(usage->isVisible());
+        QCOMPARE(usage->windowTitle(), QString("Used by"));
+        QTreeWidget* list = usage->list();
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->text(0), QString("What 1:UNIT1 ( 1:ADD) reads"));
+        QCOMPARE(list->topLevelItem(1)->text(0), QString("Where 1:UNIT1 ( 1:ADD) is used"));
+        QStringList readers;
+        for (int k = 0; k < list->topLevelItem(1)->childCount(); ++k)
+            readers << list->topLevelItem(1)->child(k)->text(0);
+        QCOMPARE(readers, QStringList({"UNIT 2 H1", "UNIT 3 H2", "AO1"}));
+
+        // A unit's entry selects it; an output's asks the data sheet for its cell; a terminal on
+        // an input leads nowhere.
+        ClickEntry(list, EntryNamed(list, "UNIT 3 H2"));
+        QCOMPARE(window.selectedUnit(), 3);
+        QSignalSpy cells(&window, &TFormDesignSheet::cellRequested);
+        ClickEntry(list, EntryNamed(list, "AO1"));
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(cells.first(), QVariantList({18, 1, 1}));
+        ClickEntry(list, EntryNamed(list, "H2")); // PPA03
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells.last(), QVariantList({8, 1, 3}));
+        ClickEntry(list, EntryNamed(list, "H1")); // AI1
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(window.selectedUnit(), 3);
+        QVERIFY(!usage->editButton()->isEnabled());
+
+        // The list follows the configuration: AO1 taken off unit 1.
+        QVERIFY(core.setFromText(18, 1, 1, "0"));
+        QVERIFY(!EntryNamed(list, "AO1"));
+        QVERIFY(EntryNamed(list, "UNIT 3 H2"));
+
+        // References > Used by... lists the selected unit; Unused... the units nothing reads.
+        window.selectUnit(3);
+        window.usedByAction()->trigger();
+        QCOMPARE(list->topLevelItem(0)->text(0), QString("What 3:UNIT3 ( 1:ADD) reads"));
+        QCOMPARE(list->topLevelItem(1)->child(0)->text(0),
+                 QString("Nothing reads 3:UNIT3 ( 1:ADD)."));
+        window.unusedAction()->trigger();
+        QCOMPARE(usage->windowTitle(), QString("Unused"));
+        QCOMPARE(list->topLevelItem(0)->childCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->child(0)->text(0), QString("UNIT 3"));
+        QVERIFY(usage->hint()->text().contains("configuration check"));
+        // Enter on the current entry goes to it and leaves the list open.
+        window.selectUnit(0);
+        list->setCurrentItem(EntryNamed(list, "UNIT 3"));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(window.selectedUnit(), 3);
+        QVERIFY(usage->isVisible());
+
+        // Edit unit... opens the unit editor at the unit's position.
+        QSignalSpy editor(&window, &TFormDesignSheet::unitEditorRequested);
+        QVERIFY(usage->editButton()->isEnabled());
+        QTimer::singleShot(0, &window, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        usage->editButton()->click();
+        QCOMPARE(editor.size(), 1);
+        QCOMPARE(editor.first().first().toInt(), 12);
+    }
+
     void menusActionsAndLegendFollowTheLanguage()
     {
         struct Case {
@@ -594,7 +833,7 @@ private slots:
         const Case cases[] = {
             {Language::English,
              "TWP-VK6 Design sheet",
-             {"&File", "&Edit", "&Display", "Data &sheet"},
+             {"&File", "&Edit", "&Display", "&References", "Data &sheet"},
              {"&5 lines", "&4 lines", "&3 lines", "&2 lines", "&1 line", "&0 lines"},
              "&Reduct",
              "&Open...",
@@ -604,7 +843,7 @@ private slots:
              "DISPLAY = "},
             {Language::Japanese,
              "TWP-VK6 デザインシート",
-             {"ファイル(&F)", "編集(&E)", "表示(&D)", "データシート切り替え(&S)"},
+             {"ファイル(&F)", "編集(&E)", "表示(&D)", "参照(&R)", "データシート切り替え(&S)"},
              {"&5本", "&4本", "&3本", "&2本", "&1本", "&0本"},
              "縮小・ズーム表示(&R)",
              "開く(&O)...",

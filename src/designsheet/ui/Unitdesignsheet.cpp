@@ -7,6 +7,7 @@
 #include "designsheet/Routing.h"
 #include "document/UCore.h"
 #include "document/ui/DocumentCommands.h"
+#include "document/ui/UsageDialog.h"
 #include "model/DateText.h"
 #include "model/DisplayLanguage.h"
 #include "model/FilledText.h"
@@ -26,7 +27,6 @@
 #include "units/SignalCatalogue.h"
 #include "units/UnitRecord.h"
 #include "units/ui/Unitregistration.h"
-#include "document/ui/UsageDialog.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -592,11 +592,11 @@ void TFormDesignSheet::Private::showSelectionKey()
     const auto swatch = [](const QColor& colour) {
         return QStringLiteral("<span style=\"color:%1\">&#9632;</span>").arg(colour.name());
     };
-    selectionKey->setText(QString::fromStdString(FilledText(
-        kSelectionKey, DisplayLanguage(),
-        {swatch(kSelectedFrame).toStdString(), std::to_string(selected),
-         swatch(kSourceFrame).toStdString(), std::to_string(sources.size()),
-         swatch(kReaderFrame).toStdString(), std::to_string(readers.size())})));
+    selectionKey->setText(QString::fromStdString(
+        FilledText(kSelectionKey, DisplayLanguage(),
+                   {swatch(kSelectedFrame).toStdString(), std::to_string(selected),
+                    swatch(kSourceFrame).toStdString(), std::to_string(sources.size()),
+                    swatch(kReaderFrame).toStdString(), std::to_string(readers.size())})));
     selectionKey->setToolTip(sources.join(QStringLiteral(", ")) + QStringLiteral("\n→ UNIT ") +
                              QString::number(selected) + QStringLiteral(" →\n") +
                              readers.join(QStringLiteral(", ")));
@@ -827,8 +827,9 @@ TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
     d->selectionKey->setTextFormat(Qt::RichText);
     d->selectionKey->setAttribute(Qt::WA_TransparentForMouseEvents);
     d->selectionKey->setAutoFillBackground(true);
-    d->selectionKey->setStyleSheet(QStringLiteral(
-        "QLabel { background: #f4ffffff; color: black; border: 1px solid #808080; padding: 2px 6px; }"));
+    d->selectionKey->setStyleSheet(
+        QStringLiteral("QLabel { background: #f4ffffff; color: black; border: 1px solid #808080; "
+                       "padding: 2px 6px; }"));
     d->selectionKey->hide();
 
     d->picture->onPress = [this](QMouseEvent* event) {

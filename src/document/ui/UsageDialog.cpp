@@ -23,10 +23,12 @@ constexpr BiText kUnusedTitle{"未使用", "Unused"};
 constexpr BiText kPlaceColumn{"場所", "Place"};
 constexpr BiText kWhatColumn{"内容", "What"};
 constexpr BiText kEditUnit{"ユニット修正(&E)...", "&Edit unit..."};
-constexpr BiText kClickHint{"項目をクリックするとその場所へ移ります。ユニットはダブルクリックで修正できます。",
-                            "Click an entry to go to it; double-click a unit to edit it."};
-constexpr BiText kUnusedHint{"参考情報です。構成チェックのエラーにはなりません。",
-                             "A hint only: the configuration check does not count these as errors."};
+constexpr BiText kClickHint{
+    "項目をクリックするとその場所へ移ります。ユニットはダブルクリックで修正できます。",
+    "Click an entry to go to it; double-click a unit to edit it."};
+constexpr BiText kUnusedHint{
+    "参考情報です。構成チェックのエラーにはなりません。",
+    "A hint only: the configuration check does not count these as errors."};
 
 // Where an entry leads, kept on its item.
 constexpr int kTargetRole = Qt::UserRole;
@@ -131,8 +133,9 @@ void TFormUsage::Private::go(const QTreeWidgetItem* entry)
 void TFormUsage::Private::present()
 {
     dialog->setWindowTitle(Tr(subject == Subject::Unused ? kUnusedTitle : kUsedByTitle));
-    hint->setText(Tr(kClickHint) +
-                  (subject == Subject::Unused ? QStringLiteral("\n") + Tr(kUnusedHint) : QString()));
+    hint->setText(Tr(kClickHint) + (subject == Subject::Unused
+                                        ? QStringLiteral("\n") + Tr(kUnusedHint)
+                                        : QString()));
     list->setCurrentItem(nullptr);
     fill();
     dialog->show();
