@@ -605,10 +605,29 @@ void TFormDesignSheet::Private::showSelectionKey()
 
 void TFormDesignSheet::Private::placeSelectionKey()
 {
-    // In the bottom left corner of the visible sheet, whatever is scrolled.
+    // In a corner of the visible sheet, whatever is scrolled: the bottom left one unless it would
+    // hide the selected unit's box, then the first other corner that does not.
     selectionKey->adjustSize();
     const QWidget* viewport = scroll->viewport();
-    selectionKey->move(6, std::max(0, viewport->height() - selectionKey->height() - 6));
+    const QSize key = selectionKey->size();
+    const int right = std::max(0, viewport->width() - key.width() - 6);
+    const int bottom = std::max(0, viewport->height() - key.height() - 6);
+    const PixelBox box = BoxPixels(UnitView(core.image(), selected).position());
+    const double sx = picture->width() / double(kPictureWidth);
+    const double sy = picture->height() / double(kPictureHeight);
+    const int margin = 16; // its frame and terminal labels
+    const QRect framed(picture->mapTo(viewport, QPoint(static_cast<int>((box.x - margin) * sx),
+                                                       static_cast<int>((box.y - margin) * sy))),
+                       QSize(static_cast<int>((box.width + 2 * margin) * sx),
+                             static_cast<int>((box.height + 2 * margin) * sy)));
+    QPoint at(6, bottom);
+    for (const QPoint corner :
+         {QPoint(6, bottom), QPoint(right, bottom), QPoint(6, 6), QPoint(right, 6)})
+        if (!QRect(corner, key).intersects(framed)) {
+            at = corner;
+            break;
+        }
+    selectionKey->move(at);
     selectionKey->raise();
 }
 
@@ -831,6 +850,11 @@ TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
         QStringLiteral("QLabel { background: #f4ffffff; color: black; border: 1px solid #808080; "
                        "padding: 2px 6px; }"));
     d->selectionKey->hide();
+    for (QScrollBar* bar : {d->scroll->horizontalScrollBar(), d->scroll->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (d->selectionKey->isVisible())
+                d->placeSelectionKey();
+        });
 
     d->picture->onPress = [this](QMouseEvent* event) {
         if (event->button() == Qt::RightButton) {
@@ -949,11 +973,10 @@ void TFormDesignSheet::selectUnit(int unit, bool scrollTo)
     const PixelBox box = BoxPixels(UnitView(d->core.image(), unit).position());
     const double sx = d->picture->width() / double(kPictureWidth);
     const double sy = d->picture->height() / double(kPictureHeight);
-    // The key in the corner stays clear of it.
     d->scroll->ensureVisible(static_cast<int>((box.x + box.width / 2) * sx),
                              static_cast<int>((box.y + box.height / 2) * sy),
-                             static_cast<int>(box.width * sx),
-                             static_cast<int>(box.height * sy) + d->selectionKey->height() + 12);
+                             static_cast<int>(box.width * sx), static_cast<int>(box.height * sy));
+    d->placeSelectionKey();
 }
 
 int TFormDesignSheet::selectedUnit() const

@@ -198,7 +198,7 @@ TFormUsage::TFormUsage(TCore& core, QWidget* parent) : QDialog(parent), d(new Pr
     layout->addWidget(d->hint);
     layout->addWidget(buttons);
     const QFontMetrics metrics(font());
-    resize(metrics.horizontalAdvance(QLatin1Char('M')) * 40, metrics.height() * 22);
+    resize(metrics.horizontalAdvance(QLatin1Char('M')) * 36, metrics.height() * 17);
 
     // The list follows the configuration while it is open.
     connect(&core, &TCore::imageChanged, this, [this] {
