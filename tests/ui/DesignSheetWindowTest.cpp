@@ -729,6 +729,22 @@ private slots:
         QCOMPARE(framed(grab()), 0);
         window.selectUnit(3); // not registered: nothing
         QCOMPARE(window.selectedUnit(), 0);
+
+        // Shrunk to the window, the frames keep their colour.
+        window.selectUnit(2);
+        ActionNamed(&window, "reductAction")->trigger();
+        QApplication::processEvents();
+        const QImage reduced = grab();
+        const double sx = reduced.width() / double(kPictureWidth);
+        const double sy = reduced.height() / double(kPictureHeight);
+        const PixelBox box = BoxPixels(7);
+        int blue = 0;
+        for (int y = int((box.y - 8) * sy); y <= int((box.y + box.height + 8) * sy); ++y)
+            for (int x = int((box.x - 8) * sx); x <= int((box.x + box.width + 8) * sx); ++x) {
+                const QColor c = reduced.pixelColor(x, y);
+                blue += c.blue() > c.red() + 60;
+            }
+        QVERIFY(blue > 10);
     }
 
     // Used by... from the popup or the References menu lists the unit's sources and readers; a

@@ -180,22 +180,24 @@ protected:
     }
 
     // The picture at another size. Shrunken, lines one pixel thin would fade to a faint grey or
-    // vanish: the ink is averaged over the area each pixel covers and then darkened.
+    // vanish: the ink is averaged over the area each pixel covers and then darkened, channel by
+    // channel, so that the tint of a comparison and the frames of a selection keep their colour.
     static QPixmap Reduced(const QImage& picture, const QSize& size)
     {
-        QImage grey = picture.convertToFormat(QImage::Format_Grayscale8)
-                          .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage shrunk = picture.convertToFormat(QImage::Format_RGB32)
+                            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const double shrink = std::max(double(picture.width()) / std::max(1, size.width()),
                                        double(picture.height()) / std::max(1, size.height()));
         const double gain = std::max(1.0, shrink * 1.5);
-        for (int y = 0; y < grey.height(); ++y) {
-            uchar* row = grey.scanLine(y);
-            for (int x = 0; x < grey.width(); ++x) {
-                const double ink = std::min(255.0, (255 - row[x]) * gain);
-                row[x] = static_cast<uchar>(255 - ink);
-            }
+        const auto darken = [gain](int c) {
+            return 255 - static_cast<int>(std::min(255.0, (255 - c) * gain));
+        };
+        for (int y = 0; y < shrunk.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(shrunk.scanLine(y));
+            for (int x = 0; x < shrunk.width(); ++x)
+                row[x] = qRgb(darken(qRed(row[x])), darken(qGreen(row[x])), darken(qBlue(row[x])));
         }
-        return QPixmap::fromImage(grey);
+        return QPixmap::fromImage(shrunk);
     }
 
     void mousePressEvent(QMouseEvent* event) override
