@@ -215,6 +215,17 @@ int CommandXref(const std::vector<std::string>& args, TCore& core, std::ostream&
 {
     if (args.empty() || args.size() > 3)
         return Usage(err, "xref takes FILE and optionally CODE or UNIT n", "xref");
+    // The units nothing reads, as References > Unused... lists them.
+    if (args.size() == 2 && args[1] == "--unused") {
+        if (!LoadInto(core, args[0], err))
+            return CliCannotRun;
+        const CrossReference xref = BuildCrossReference(core.image());
+        for (const UsageGroup& group :
+             UnusedUnits(core.image(), xref, core.definitions(), DisplayLanguage()))
+            for (const UsageRow& row : group.rows)
+                out << row.place << "\t" << row.detail << "\n";
+        return CliDone;
+    }
     // UNIT n, also as one word (UNIT3).
     std::optional<int> unit;
     std::string asked = args.size() > 1 ? args[1] : std::string();

@@ -508,6 +508,14 @@ TEST_F(CliTest, XrefListsWhereSignalsAreRead)
     EXPECT_EQ(Vk6({"--lang", "ja", "xref", file, "AI2"}).err,
               "9112:AI2 を参照しているものはありません。\n");
     EXPECT_EQ(Vk6({"xref", path("missing.VK6")}).status, 2);
+
+    // The units nothing reads: unit 4 (unit 3 is read by unit 4 and the trend).
+    const CliRun unused = Vk6({"xref", file, "--unused"});
+    EXPECT_EQ(unused.status, 0) << unused.err;
+    EXPECT_EQ(unused.out, "UNIT 4\t4:UNIT4 ( 1:ADD)\n");
+    ASSERT_EQ(Vk6({"set", file, "TRD.02", "4"}).status, 0);
+    EXPECT_EQ(Vk6({"xref", file, "--unused"}).out, "");
+    EXPECT_EQ(Vk6({"xref", file, "--unused", "x"}).status, 2);
 }
 
 TEST_F(CliTest, UnitBuildsAProgramByTheEditorsRules)
