@@ -10,6 +10,7 @@
 #include "document/Version.h"
 #include "model/DisplayLanguage.h"
 #include "model/FileStatus.h"
+#include "model/ProjectLock.h"
 
 #include <csignal>
 #include <ostream>
@@ -96,6 +97,7 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
 
     // Like the program, every command starts with the computation definitions.
     TCore core;
+    core.setLockWait(CommandLockWaitMs());
     InstrumentLink link; // the way to the instrument, for the commands that talk to it
     if (const std::vector<FileStatus> failures = core.loadDefinitionFile(); !failures.empty()) {
         err << kDefinitionFileErrorCaption << ": "

@@ -189,7 +189,7 @@ FileStatus TCore::open(const std::string& path)
 FileStatus TCore::openToChange(const std::string& path)
 {
     auto lock = std::make_unique<ProjectLock>(path);
-    if (lock->acquire() == ProjectLock::State::InUse)
+    if (lock->acquire(m_lockWaitMs) == ProjectLock::State::InUse)
         return FileFailure(FileProblem::InUse, path);
     if (FileStatus opened = open(path); !opened)
         return opened; // the lock goes with `lock`
@@ -204,7 +204,7 @@ FileStatus TCore::saveFile(const std::string& path, SaveMode mode)
         lock = std::move(m_lock); // the change that openToChange() began ends with this save
     } else {
         lock = std::make_unique<ProjectLock>(path);
-        if (lock->acquire() == ProjectLock::State::InUse)
+        if (lock->acquire(m_lockWaitMs) == ProjectLock::State::InUse)
             return FileFailure(FileProblem::InUse, path);
     }
     // Under the lock, no program of ours can change the file between this look and the write.

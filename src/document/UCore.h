@@ -6,6 +6,7 @@
 #include "model/ImageDelta.h"
 #include "model/ParameterValues.h"
 #include "model/ProjectFile.h"
+#include "model/ProjectLock.h"
 #include "model/TypeSetting.h"
 #include "model/ValueMenu.h"
 #include "units/ComputationDefinition.h"
@@ -32,7 +33,6 @@
 namespace vk6 {
 
 class EditorPrompts;
-class ProjectLock;
 class UnitEditorModel;
 
 // The cell a step of the history changed, for the windows to show after an undo or redo.
@@ -96,6 +96,9 @@ public:
     // in between. Where no lock file can be made, the file is opened all the same (a save there
     // fails anyway). A failure changes nothing.
     FileStatus openToChange(const std::string& path);
+    // How long openToChange() and saveFile() wait for another program's lock (ms); a window's few
+    // seconds unless told.
+    void setLockWait(int ms) { m_lockWaitMs = ms; }
     // Save under the file's lock (the one openToChange() took, or taken now with the same wait):
     // on success the file name follows the path and the modified flag clears; otherwise nothing
     // changes and the file is as it was.
@@ -284,7 +287,8 @@ private:
 
     QUndoStack m_history;
     std::unique_ptr<Comparison> m_comparison;
-    std::unique_ptr<ProjectLock> m_lock;   // held from openToChange() to the save that ends it
+    std::unique_ptr<ProjectLock> m_lock; // held from openToChange() to the save that ends it
+    int m_lockWaitMs = kProjectLockWaitMs;
     std::optional<ProjectDigest> m_onDisk; // what the current file held when read or written here
     std::optional<ConfigImage> m_instrument;
     ConfigurationHistory* m_versions = nullptr;

@@ -101,6 +101,13 @@ bool ProjectLock::held() const
     return m_lock->isLocked();
 }
 
+int CommandLockWaitMs()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("TWPVK6_LOCK_WAIT", &ok);
+    return ok && seconds >= 0 && seconds <= 3600 ? seconds * 1000 : kCommandLockWaitMs;
+}
+
 std::string FileInUseText(const std::string& path, Language lang)
 {
     return QString::fromUtf8(kFileInUseText.in(lang))

@@ -11,8 +11,15 @@ class QLockFile;
 
 namespace vk6 {
 
-// How long a writer waits for another program to let go of a file before it gives up (ms).
+// How long a writer waits for another program to let go of a file before it gives up (ms): a
+// window a few seconds, so that it never hangs long; a vk6 command half a minute, so that the
+// writers of a script (or several scripts) on one busy machine queue up rather than fail.
 inline constexpr int kProjectLockWaitMs = 5000;
+inline constexpr int kCommandLockWaitMs = 30000;
+
+// The wait of a vk6 command: TWPVK6_LOCK_WAIT in whole seconds (0..3600) when it holds one,
+// else kCommandLockWaitMs.
+int CommandLockWaitMs();
 
 // The lock file of a project file: beside it, the whole file name with ".lock" added
 // ("PLANT.VK6" -> "PLANT.VK6.lock"). A link is followed first, so that every name of one file

@@ -164,6 +164,8 @@ TEST_F(CliFileLockTest, ASecondWriterGivesUpAfterTheWaitAndReadersGoOn)
     const QByteArray before = Contents(file);
     QLockFile held(lockPath()); // another program changing the file
     ASSERT_TRUE(held.tryLock(0));
+    // The writers wait two seconds here, not the half minute a command waits unless told.
+    qputenv("TWPVK6_LOCK_WAIT", "2");
 
     struct Case {
         QStringList args;
@@ -197,6 +199,7 @@ TEST_F(CliFileLockTest, ASecondWriterGivesUpAfterTheWaitAndReadersGoOn)
                 << r.err;
         }
     }
+    qunsetenv("TWPVK6_LOCK_WAIT");
     EXPECT_EQ(Contents(file), before);
     EXPECT_TRUE(held.isLocked());
 

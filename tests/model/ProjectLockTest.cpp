@@ -125,6 +125,25 @@ TEST_F(ProjectLockTest, AnEmptyLockFileLeftByAKilledProgramIsTakenOver)
     EXPECT_EQ(lock.acquire(3000), ProjectLock::State::Held);
 }
 
+// A vk6 command waits half a minute for another writer unless TWPVK6_LOCK_WAIT says how many
+// seconds; a value that is no whole number of seconds up to an hour is not taken.
+TEST(CommandLockWait, FollowsTheEnvironment)
+{
+    const struct {
+        const char* value; // nullptr: unset
+        int ms;
+    } cases[] = {{nullptr, 30000}, {"2", 2000},    {"0", 0},        {"3600", 3600000},
+                 {"-1", 30000},    {"abc", 30000}, {"3601", 30000}, {"", 30000}};
+    for (const auto& c : cases) {
+        if (c.value)
+            qputenv("TWPVK6_LOCK_WAIT", c.value);
+        else
+            qunsetenv("TWPVK6_LOCK_WAIT");
+        EXPECT_EQ(CommandLockWaitMs(), c.ms) << (c.value ? c.value : "(unset)");
+    }
+    qunsetenv("TWPVK6_LOCK_WAIT");
+}
+
 TEST_F(ProjectLockTest, NoLockWhereNoFileCanBeMade)
 {
     ProjectLock missingFolder(path("no/such/folder/x.VK6"));
