@@ -655,7 +655,7 @@ void TFormDataSheet::Private::showContextMenu(const QPoint& pos)
     if (valueMenu && CellHasUsage(menuCategory, menuItem)) {
         if (!valueMenu->isEmpty())
             valueMenu->addSeparator();
-        QAction* usedBy = valueMenu->addAction(Tr({"使用箇所(&U)...", "&Used by..."}));
+        QAction* usedBy = valueMenu->addAction(Tr(kUsedByCommand));
         usedBy->setObjectName(QStringLiteral("usedByAction"));
         const int category = menuCategory;
         const int item = menuItem;

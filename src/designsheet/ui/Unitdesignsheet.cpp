@@ -80,7 +80,7 @@ constexpr BiText kOutputs{"アナログ出力・デジタル出力設定", "Anal
 constexpr BiText kPosition{"表示位置 = ", "DISPLAY = "};
 constexpr BiText kReferencesMenu{"参照(&R)", "&References"};
 constexpr BiText kSelectUnit{"ユニットを選択(&S)...", "&Select unit..."};
-constexpr BiText kUsedBy{"使用箇所(&U)...", "&Used by..."};
+constexpr BiText kSelectUnitTitle{"ユニットを選択", "Select unit"};
 constexpr BiText kUnused{"未使用(&N)...", "U&nused..."};
 constexpr BiText kClearSelection{"選択を解除(&C)", "&Clear selection"};
 constexpr BiText kChooseUnit{"ユニット:", "Unit:"};
@@ -276,8 +276,8 @@ struct TFormDesignSheet::Private {
     // The unit whose box holds a point of the picture widget; 0 none.
     int unitAt(const QPointF& at) const;
     // The selected unit's frames and those of its sources and readers, on `picture`.
-    void drawSelection(QImage& picture) const;
-    void showSelectionKey();
+    void drawSelection(QImage& picture, const CrossReference& xref) const;
+    void showSelectionKey(const CrossReference& xref);
     void placeSelectionKey();
     // Asks which registered unit to select; 0 when cancelled or there is none.
     int askUnit(const QString& title);
@@ -348,7 +348,7 @@ void TFormDesignSheet::Private::buildActions()
 
     // Cross-references: the popup's entry is for the unit right-clicked, the menu's for the
     // selected one (asked for when none is).
-    popupUsedBy = new QAction(Tr(kUsedBy), window);
+    popupUsedBy = new QAction(Tr(kUsedByCommand), window);
     popupUsedBy->setObjectName(QStringLiteral("popupUsedByAction"));
     QObject::connect(popupUsedBy, &QAction::triggered, window, [this] {
         if (const int unit = UnitAtPosition(core.image(), lastHit))
@@ -357,15 +357,15 @@ void TFormDesignSheet::Private::buildActions()
     selectUnitAction = new QAction(Tr(kSelectUnit), window);
     selectUnitAction->setObjectName(QStringLiteral("selectUnitAction"));
     QObject::connect(selectUnitAction, &QAction::triggered, window, [this] {
-        if (const int unit = askUnit(Tr(kSelectUnit).remove('&').remove(QStringLiteral("..."))))
+        if (const int unit = askUnit(Tr(kSelectUnitTitle)))
             window->selectUnit(unit);
     });
-    usedBy = new QAction(Tr(kUsedBy), window);
+    usedBy = new QAction(Tr(kUsedByCommand), window);
     usedBy->setObjectName(QStringLiteral("usedByAction"));
     usedBy->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
     QObject::connect(usedBy, &QAction::triggered, window, [this] {
         int unit = selected;
-        if (!unit && (unit = askUnit(Tr(kUsedBy).remove('&').remove(QStringLiteral("...")))))
+        if (!unit && (unit = askUnit(Tr(kUsedByTitle))))
             window->selectUnit(unit);
         if (unit)
             usageList()->showUnit(unit);
@@ -517,12 +517,12 @@ int TFormDesignSheet::Private::unitAt(const QPointF& at) const
     return UnitAtPosition(core.image(), HitPosition(at.x(), at.y(), sx, sy));
 }
 
-void TFormDesignSheet::Private::drawSelection(QImage& shownPicture) const
+void TFormDesignSheet::Private::drawSelection(QImage& shownPicture,
+                                              const CrossReference& xref) const
 {
     if (!selected)
         return;
     const ConfigImage& image = core.image();
-    const CrossReference xref = BuildCrossReference(image);
     // The frames are drawn on a layer of their own and laid on the paper only: the sheet's ink
     // (wires, labels) stays on top, as the comparison's tint leaves it.
     QImage layer(shownPicture.size(), QImage::Format_ARGB32_Premultiplied);
@@ -576,13 +576,12 @@ void TFormDesignSheet::Private::drawSelection(QImage& shownPicture) const
     }
 }
 
-void TFormDesignSheet::Private::showSelectionKey()
+void TFormDesignSheet::Private::showSelectionKey(const CrossReference& xref)
 {
     selectionKey->setVisible(selected != 0);
     if (!selected)
         return;
     const ConfigImage& image = core.image();
-    const CrossReference xref = BuildCrossReference(image);
     const UnitFormulas formulas = UnitFormulasOf(image);
     QStringList sources;
     for (const int16_t source : xref.sources[static_cast<std::size_t>(selected - 1)])
@@ -955,9 +954,11 @@ void TFormDesignSheet::refreshDesignSheet()
     // The selection goes with its unit.
     if (d->selected && !UnitView(d->core.image(), d->selected).registered())
         d->selected = 0;
-    d->drawSelection(picture);
+    const CrossReference xref =
+        d->selected ? BuildCrossReference(d->core.image()) : CrossReference{};
+    d->drawSelection(picture, xref);
     d->picture->setPicture(picture);
-    d->showSelectionKey();
+    d->showSelectionKey(xref);
     showRemainingTime();
 }
 

@@ -11,14 +11,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace vk6 {
 namespace {
 
-constexpr BiText kUsedByTitle{"使用箇所", "Used by"};
 constexpr BiText kUnusedTitle{"未使用", "Unused"};
 constexpr BiText kPlaceColumn{"場所", "Place"};
 constexpr BiText kWhatColumn{"内容", "What"};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Language.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -9,6 +11,11 @@ class QTreeWidget;
 namespace vk6 {
 
 class TCore;
+
+// The command that opens the list for a unit or a cell, in every window that offers it, and the
+// list's title.
+inline constexpr BiText kUsedByCommand{"使用箇所(&U)...", "&Used by..."};
+inline constexpr BiText kUsedByTitle{"使用箇所", "Used by"};
 
 // Where a signal is used, as a list beside the window that asked: what a unit reads and what
 // reads it, where a data sheet cell's signal is used, or the units nothing reads. It follows the
