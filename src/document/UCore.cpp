@@ -23,24 +23,23 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <set>
 #include <utility>
 
 namespace vk6 {
 
-// One step of the history: what an operation did to the image and to its file's name.
+// One step of the history: what an operation did to the image. The file the document saves to is
+// no part of a step: undo and redo change the configuration only, and the next Save writes the
+// file last opened or saved whatever was undone since.
 class ImageStep : public QUndoCommand {
 public:
-    ImageStep(TCore& core, const std::string& text, ImageDelta delta, TCore::Naming before,
-              TCore::Naming after, TCore::ImageChange what, int category, StepCell cell)
+    ImageStep(TCore& core, const std::string& text, ImageDelta delta, TCore::ImageChange what,
+              int category, StepCell cell)
         : QUndoCommand(QString::fromStdString(text)), m_core(core), m_delta(std::move(delta)),
-          m_before(std::move(before)), m_after(std::move(after)), m_what(what),
-          m_category(category), m_cell(cell)
+          m_what(what), m_category(category), m_cell(cell)
     {
     }
-    void undo() override
-    {
-        m_core.restoreStep(m_delta, m_before, m_what, m_category, m_cell, false);
-    }
+    void undo() override { m_core.restoreStep(m_delta, m_what, m_category, m_cell, false); }
     void redo() override
     {
         // Pushed when the operation has been done already.
@@ -48,14 +47,12 @@ public:
             m_done = false;
             return;
         }
-        m_core.restoreStep(m_delta, m_after, m_what, m_category, m_cell, true);
+        m_core.restoreStep(m_delta, m_what, m_category, m_cell, true);
     }
 
 private:
     TCore& m_core;
     ImageDelta m_delta;
-    TCore::Naming m_before;
-    TCore::Naming m_after;
     TCore::ImageChange m_what;
     int m_category;
     StepCell m_cell;
@@ -74,6 +71,31 @@ constexpr BiText kStepRestore{"バックアップから復元", "Restore backup"
 constexpr BiText kStepReplace{"構成の置き換え", "Replace the configuration"};
 // Steps kept; older ones are dropped.
 constexpr int kHistoryLimit = 2000;
+
+// The name of a unit editor step: which units it changed ("Unit editor: Unit 3", "Unit editor:
+// Units 3, 5, 7", "Unit editor: 12 units").
+std::string UnitEditorStepText(const ConfigImage& before, const ConfigImage& after,
+                               const ComputationDefinitionTable& definitions)
+{
+    const Language lang = DisplayLanguage();
+    std::set<int> units;
+    for (const UnitDifference& d : CompareUnits(after, before, definitions, lang))
+        units.insert(d.unit);
+    std::string text = kStepUnitEditor.in(lang);
+    if (units.empty())
+        return text;
+    constexpr std::size_t kListed = 4;
+    const bool ja = lang == Language::Japanese;
+    if (units.size() > kListed)
+        return text + ": " + std::to_string(units.size()) + (ja ? " ユニット" : " units");
+    text += units.size() == 1 ? (ja ? ": ユニット " : ": Unit ") : (ja ? ": ユニット " : ": Units ");
+    bool first = true;
+    for (int unit : units) {
+        text += (first ? "" : ", ") + std::to_string(unit);
+        first = false;
+    }
+    return text;
+}
 
 // The last part of a path, as titles show it.
 std::string FileNameOf(const std::string& path)
@@ -282,7 +304,7 @@ bool TCore::isCurrentFile(const std::string& path) const
 
 void TCore::newConfiguration(NewChoice choice)
 {
-    const Snapshot before = snapshot();
+    const ConfigImage before = m_image;
     switch (choice) {
     case NewChoice::DataSheet: InitializeDataSheet(m_image); break;
     case NewChoice::DesignSheet:
@@ -297,13 +319,12 @@ void TCore::newConfiguration(NewChoice choice)
         break;
     }
     endComparison();
-    becomeUntitled();
-    record(before, kStepNew.in(DisplayLanguage()), ImageChange::Everything, 0);
+    becomeUntitled(before, kStepNew.in(DisplayLanguage()));
 }
 
 bool TCore::setFromText(int category, int instance, int item, std::string_view text)
 {
-    const Snapshot before = snapshot();
+    const ConfigImage before = m_image;
     const EditResult result = SetFromText(m_image, category, instance, item, text);
     if (result == EditResult::Rejected)
         return false;
@@ -312,7 +333,7 @@ bool TCore::setFromText(int category, int instance, int item, std::string_view t
     return true;
 }
 
-void TCore::recordValue(const Snapshot& before, EditResult result, int category, int instance,
+void TCore::recordValue(const ConfigImage& before, EditResult result, int category, int instance,
                         int item)
 {
     const bool wired = result == EditResult::StoredSource;
@@ -333,27 +354,22 @@ std::string TCore::CellStepText(int category, int instance, int item)
     return text + (mark.empty() ? "" : " " + mark) + " " + def->name(DisplayLanguage());
 }
 
-void TCore::record(const Snapshot& before, const std::string& text, ImageChange what, int category,
-                   StepCell cell)
+void TCore::record(const ConfigImage& before, const std::string& text, ImageChange what,
+                   int category, StepCell cell)
 {
-    const Naming after{m_fileName, m_filePath, m_onDisk};
-    ImageDelta delta = ImageDelta::Between(before.image, m_image);
-    if (delta.empty() && before.naming == after)
+    ImageDelta delta = ImageDelta::Between(before, m_image);
+    if (delta.empty())
         return;
-    m_history.push(
-        new ImageStep(*this, text, std::move(delta), before.naming, after, what, category, cell));
+    m_history.push(new ImageStep(*this, text, std::move(delta), what, category, cell));
 }
 
-void TCore::restoreStep(const ImageDelta& delta, const Naming& naming, ImageChange what,
-                        int category, StepCell cell, bool forward)
+void TCore::restoreStep(const ImageDelta& delta, ImageChange what, int category, StepCell cell,
+                        bool forward)
 {
     if (forward)
         delta.reapply(m_image);
     else
         delta.revert(m_image);
-    m_filePath = naming.filePath;
-    m_onDisk = naming.onDisk;
-    setFileName(naming.fileName);
     emit imageChanged(what, category);
     emit stepRestored(cell);
 }
@@ -383,7 +399,7 @@ bool TCore::chooseMenuValue(int category, int instance, int item, int value)
 
 bool TCore::setValueAsUser(int category, int instance, int item, std::string_view text)
 {
-    const Snapshot before = snapshot();
+    const ConfigImage before = m_image;
     const EditResult result =
         StoreValueAsUser(m_image, m_definitions, category, instance, item, text, false);
     if (result == EditResult::Rejected)
@@ -395,19 +411,19 @@ bool TCore::setValueAsUser(int category, int instance, int item, std::string_vie
 
 bool TCore::applyUnitEditor(UnitEditorModel& editor, EditorPrompts& prompts)
 {
-    const Snapshot before = snapshot();
+    const ConfigImage before = m_image;
     if (!editor.apply(m_image, m_definitions, prompts))
         return false;
     DeriveAndWire(m_image, m_definitions, true);
     setModified(true);
     emit imageChanged(ImageChange::UnitProgram, 0);
-    record(before, kStepUnitEditor.in(DisplayLanguage()), ImageChange::UnitProgram, 0);
+    record(before, UnitEditorStepText(before, m_image, m_definitions), ImageChange::UnitProgram, 0);
     return true;
 }
 
 void TCore::setModelCode(const TypeSelection& selection)
 {
-    const Snapshot before = snapshot();
+    const ConfigImage before = m_image;
     StoreTypeSetting(m_image, selection);
     setModified(true);
     emit imageChanged(ImageChange::ModelCode, 0);
@@ -416,7 +432,7 @@ void TCore::setModelCode(const TypeSelection& selection)
 
 void TCore::rewireForBypass(int count)
 {
-    const Snapshot before = snapshot();
+    const ConfigImage before = m_image;
     RewireForBypass(m_image, count);
     setModified(true);
     emit imageChanged(ImageChange::Layout, 0);
@@ -426,7 +442,7 @@ void TCore::rewireForBypass(int count)
 
 void TCore::replaceImage(const ConfigImage& image)
 {
-    const Snapshot before = snapshot();
+    const ConfigImage before = m_image;
     m_image = image;
     setModified(true);
     emit imageChanged(ImageChange::Everything, 0);
@@ -435,21 +451,33 @@ void TCore::replaceImage(const ConfigImage& image)
 
 void TCore::takeReadConfiguration(ConfigImage asRead)
 {
-    const Snapshot before = snapshot();
+    const ConfigImage before = m_image;
     m_instrument = takenIn(std::move(asRead));
     m_image = *m_instrument;
-    becomeUntitled();
-    record(before, kStepRead.in(DisplayLanguage()), ImageChange::Everything, 0);
+    becomeUntitled(before, kStepRead.in(DisplayLanguage()));
 }
 
-void TCore::becomeUntitled()
+void TCore::becomeUntitled(const ConfigImage& before, const std::string& stepText)
 {
+    const bool unsavedBefore = m_modified;
+    const bool leavesFile = !m_filePath.empty();
     m_filePath.clear();
     m_onDisk.reset();
     m_lock.reset();
     setFileName(kUntitledText.in(DisplayLanguage()));
-    setModified(true);
     emit imageChanged(ImageChange::Everything, 0);
+    record(before, stepText, ImageChange::Everything, 0);
+    // In no file, the image is measured against the start-up configuration. Leaving a file, the
+    // clean point moves here if the image holds that configuration and nothing was unsaved, and
+    // is lost otherwise: a step where the file left was saved is no longer what a Save writes.
+    // From no file to no file, the clean point stays where it was.
+    if (leavesFile) {
+        if (!unsavedBefore && changesSinceSaved() == 0)
+            m_history.setClean();
+        else
+            m_history.resetClean();
+    }
+    setModified(!m_history.isClean());
 }
 
 void TCore::compareWith(const ConfigImage& other, std::string label)
@@ -471,16 +499,15 @@ FileStatus TCore::restoreBackup(const std::string& path)
 
 void TCore::openAsUntitled(const ConfigImage& configuration, const std::string& stepName)
 {
-    const Snapshot before = snapshot();
+    const ConfigImage before = m_image;
     m_image = configuration;
     endComparison();
-    becomeUntitled();
-    record(before, stepName, ImageChange::Everything, 0);
+    becomeUntitled(before, stepName);
 }
 
 void TCore::restoreVersion(const ConfigImage& version, const std::string& stepName)
 {
-    const Snapshot before = snapshot();
+    const ConfigImage before = m_image;
     m_image = version;
     setModified(true);
     emit imageChanged(ImageChange::Everything, 0);
@@ -543,7 +570,7 @@ bool TCore::takeOtherValue(int category, int instance, int item)
         return false;
     if (!FindDifference(m_comparison->diff.parameters, category, instance, item))
         return false;
-    const Snapshot before = snapshot();
+    const ConfigImage before = m_image;
     const EditResult result = TakeStoredValue(m_image, m_comparison->other, *def);
     afterValueStored(result, category);
     recordValue(before, result, category, instance, item);

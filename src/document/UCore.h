@@ -107,7 +107,8 @@ public:
     // The current file on disk against what this core last read from it or wrote to it; Missing
     // also when the image is in no file.
     DiskState currentFileOnDisk() const;
-    // The New command. The file name becomes "Untitled"/"無題"; the modified flag is set.
+    // The New command. The file name becomes "Untitled"/"無題"; the modified flag stays set when it
+    // was set, and shows whether the result differs from where the history is clean (history()).
     void newConfiguration(NewChoice choice);
 
     // A committed grid edit: SetFromText on the image; an accepted edit sets the modified flag and
@@ -188,9 +189,13 @@ public:
 
     // Every operation above that changed the image is one step of the history, named in the
     // display language ("P01 PROPORTIONAL BAND", "New", ...). Undoing or redoing a step restores
-    // the image byte for byte as it was before or after it (follow-ups included) and the file
-    // name it had, and announces the change as the step did. Open starts a new history; a Save
-    // marks the step it saved as the clean one: back there, the modified flag clears.
+    // the image byte for byte as it was before or after it (follow-ups included) and announces the
+    // change as the step did; the file a Save writes is no part of it (Save, Save as, Open and the
+    // operations that leave the image in no file change it; undo and redo never do). Open starts
+    // a new history; a Save marks the step it saved as the clean one: back there, the modified
+    // flag clears. Leaving the file for none ("Untitled") moves the clean point to the start-up
+    // configuration, if the image holds it and nothing was unsaved, or else nowhere; from no file
+    // to no file it stays.
     // Windows make their undo/redo actions and history lists from it.
     QUndoStack& history() { return m_history; }
 
@@ -255,35 +260,24 @@ private:
     bool isCurrentFile(const std::string& path) const;
 
     void recompare();
-    // A new image in no file yet: named "Untitled", modified, announced as a whole.
-    void becomeUntitled();
+    // A new image in no file yet: named "Untitled", announced as a whole and kept as one step
+    // named `stepText`; the clean point follows as history() says.
+    void becomeUntitled(const ConfigImage& before, const std::string& stepText);
     // The follow-ups of a stored value: the unit program wired again for an AO/DO source, the
     // modified flag, the change announced.
     void afterValueStored(EditResult result, int category);
 
-    // What a step restores besides the image: the file it belongs to.
-    struct Naming {
-        std::string fileName;
-        std::string filePath;
-        std::optional<ProjectDigest> onDisk;
-        bool operator==(const Naming&) const = default;
-    };
-    struct Snapshot {
-        ConfigImage image;
-        Naming naming;
-    };
-    Snapshot snapshot() const { return {m_image, {m_fileName, m_filePath, m_onDisk}}; }
     // Keeps what an operation did since `before` as one step of the history (nothing when the
     // image and its file stayed as they were).
-    void record(const Snapshot& before, const std::string& text, ImageChange what, int category,
+    void record(const ConfigImage& before, const std::string& text, ImageChange what, int category,
                 StepCell cell = {});
     // The text of a step that changed one cell: its code, column and name.
     static std::string CellStepText(int category, int instance, int item);
-    void recordValue(const Snapshot& before, EditResult result, int category, int instance,
+    void recordValue(const ConfigImage& before, EditResult result, int category, int instance,
                      int item);
     friend class ImageStep;
-    void restoreStep(const ImageDelta& delta, const Naming& naming, ImageChange what, int category,
-                     StepCell cell, bool forward);
+    void restoreStep(const ImageDelta& delta, ImageChange what, int category, StepCell cell,
+                     bool forward);
 
     QUndoStack m_history;
     std::unique_ptr<Comparison> m_comparison;

@@ -8,6 +8,7 @@
 #include "units/ComputationDefinition.h"
 #include "units/UnitEditor.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -166,7 +167,7 @@ TEST(History, EveryStepUndoesAndRedoesByteForByte)
 }
 
 // The modified flag follows the step last saved; Open starts a new history; undoing a read from
-// the instrument brings back the file it replaced.
+// the instrument brings back the configuration it replaced, not its file: the next Save asks.
 TEST(History, TheModifiedFlagFollowsTheSavedStep)
 {
     SetDisplayLanguage(Language::English);
@@ -183,23 +184,152 @@ TEST(History, TheModifiedFlagFollowsTheSavedStep)
     core.takeReadConfiguration(DenseProgram());
     EXPECT_EQ(core.currentFileName(), "Untitled");
 
-    core.history().undo(); // the read: the file is back
-    EXPECT_EQ(core.currentFileName(), "plant.VK6");
-    EXPECT_EQ(core.currentFilePath(), file);
+    core.history().undo(); // the read: the configuration is back, in no file
+    EXPECT_EQ(core.currentFileName(), "Untitled");
+    EXPECT_EQ(core.currentFilePath(), "");
     EXPECT_TRUE(core.modified());
-    core.history().undo(); // the last edit: as saved
+    core.history().undo(); // the last edit: as saved, but plant.VK6 is no longer the file
     EXPECT_TRUE(core.image() == saved);
-    EXPECT_FALSE(core.modified());
-    core.history().undo(); // before the save
     EXPECT_TRUE(core.modified());
+    EXPECT_EQ(core.changesSinceSaved(), 1); // against the start-up configuration
     core.history().redo();
-    EXPECT_FALSE(core.modified());
     core.history().redo();
     EXPECT_TRUE(core.modified());
 
     ASSERT_TRUE(core.open(file));
     EXPECT_EQ(core.history().count(), 0);
     EXPECT_FALSE(core.modified());
+    ASSERT_TRUE(core.setFromText(1, 1, 1, "14"));
+    core.history().undo();
+    EXPECT_FALSE(core.modified());
+    core.history().redo();
+    EXPECT_TRUE(core.modified());
+}
+
+// Save and Save as move the file and the clean point; undo and redo change the configuration only.
+// After each step of each sequence: the file the next Save writes, the modified flag and the count
+// against that file as it is on disk.
+TEST(History, UndoAndRedoNeverChangeTheFileASaveWrites)
+{
+    SetDisplayLanguage(Language::English);
+    QTemporaryDir dir;
+    const auto path = [&](const std::string& name) {
+        return name.empty() ? std::string()
+                            : dir.filePath(QString::fromStdString(name)).toStdString();
+    };
+    struct Step {
+        // e: an edit (C01 and C07 in turn), s: Save, a: Save as `file`, u: Undo, r: Redo,
+        // o: Open `file`, R: a read from the instrument, n: New
+        char op;
+        const char* file;
+        const char* target; // the file the next Save writes ("" when it asks)
+        bool modified;
+        int changes; // -1: many
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"edits, save as, undo, redo",
+         {{'o', "s.VK6", "s.VK6", false, 0},
+          {'e', "", "s.VK6", true, 1},
+          {'e', "", "s.VK6", true, 2},
+          {'a', "u.VK6", "u.VK6", false, 0},
+          {'u', "", "u.VK6", true, 1},
+          {'u', "", "u.VK6", true, 2},
+          {'r', "", "u.VK6", true, 1},
+          {'r', "", "u.VK6", false, 0}}},
+        {"untitled, save as, undo",
+         {{'e', "", "", true, 1},
+          {'a', "u.VK6", "u.VK6", false, 0},
+          {'u', "", "u.VK6", true, 1},
+          {'r', "", "u.VK6", false, 0}}},
+        {"save, edit, save as, undo past both saves",
+         {{'o', "s.VK6", "s.VK6", false, 0},
+          {'e', "", "s.VK6", true, 1},
+          {'s', "", "s.VK6", false, 0},
+          {'e', "", "s.VK6", true, 1},
+          {'a', "u.VK6", "u.VK6", false, 0},
+          {'u', "", "u.VK6", true, 1},
+          {'u', "", "u.VK6", true, 2},
+          {'s', "", "u.VK6", false, 0},
+          {'r', "", "u.VK6", true, 1}}},
+        {"save as, edit, save, undo",
+         {{'o', "s.VK6", "s.VK6", false, 0},
+          {'e', "", "s.VK6", true, 1},
+          {'a', "u.VK6", "u.VK6", false, 0},
+          {'e', "", "u.VK6", true, 1},
+          {'s', "", "u.VK6", false, 0},
+          {'u', "", "u.VK6", true, 1},
+          {'u', "", "u.VK6", true, 2}}},
+        {"read, undo, redo",
+         {{'o', "s.VK6", "s.VK6", false, 0},
+          {'e', "", "s.VK6", true, 1},
+          {'R', "", "", true, -1},
+          {'u', "", "", true, 1},
+          {'r', "", "", true, -1},
+          {'a', "u.VK6", "u.VK6", false, 0},
+          {'u', "", "u.VK6", true, -1}}},
+        {"open again after save as",
+         {{'o', "s.VK6", "s.VK6", false, 0},
+          {'e', "", "s.VK6", true, 1},
+          {'a', "u.VK6", "u.VK6", false, 0},
+          {'o', "s.VK6", "s.VK6", false, 0},
+          {'e', "", "s.VK6", true, 1},
+          {'u', "", "s.VK6", false, 0}}},
+        {"New from a saved file, undo",
+         {{'o', "s.VK6", "s.VK6", false, 0},
+          {'e', "", "s.VK6", true, 1},
+          {'s', "", "s.VK6", false, 0},
+          {'n', "", "", false, 0},
+          {'u', "", "", true, 1},
+          {'r', "", "", false, 0}}},
+        {"New after unsaved edits stays unsaved",
+         {{'o', "s.VK6", "s.VK6", false, 0},
+          {'e', "", "s.VK6", true, 1},
+          {'n', "", "", true, 0},
+          {'u', "", "", true, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TCore().save(path("s.VK6")));
+        QFile::remove(QString::fromStdString(path("u.VK6")));
+        TCore core;
+        int edits = 0;
+        for (std::size_t k = 0; k < c.steps.size(); ++k) {
+            const Step& step = c.steps[k];
+            SCOPED_TRACE("step " + std::to_string(k) + " " + step.op);
+            switch (step.op) {
+            case 'e':
+                ++edits;
+                ASSERT_TRUE(edits % 2 ? core.setFromText(1, 1, 1, std::to_string(100 + edits))
+                                      : core.setFromText(1, 1, 7, std::to_string(edits) + ".0"));
+                break;
+            case 's': ASSERT_TRUE(core.save(core.currentFilePath())); break;
+            case 'a': ASSERT_TRUE(core.save(path(step.file))); break;
+            case 'u': core.history().undo(); break;
+            case 'r': core.history().redo(); break;
+            case 'o': ASSERT_TRUE(core.open(path(step.file))); break;
+            case 'R': core.takeReadConfiguration(DenseProgram()); break;
+            case 'n': core.newConfiguration(TCore::NewChoice::Both); break;
+            }
+            EXPECT_EQ(core.currentFilePath(), path(step.target));
+            EXPECT_EQ(core.currentFileName(), *step.target ? step.target : "Untitled");
+            EXPECT_EQ(core.modified(), step.modified);
+            ConfigImage reference;
+            if (*step.target)
+                ASSERT_TRUE(LoadProject(reference, path(step.target)));
+            else
+                MakeStartupImage(reference);
+            const ConfigurationDiff diff = CompareConfigurations(
+                core.image(), reference, core.definitions(), Language::English);
+            EXPECT_EQ(core.changesSinceSaved(),
+                      static_cast<int>(diff.parameters.size() + diff.units.size()));
+            if (step.changes >= 0)
+                EXPECT_EQ(core.changesSinceSaved(), step.changes);
+        }
+    }
 }
 
 // The changes are counted against the file as saved, or the start-up configuration while
@@ -227,10 +357,8 @@ TEST(History, ChangesAreCountedAgainstTheSavedFile)
     core.takeReadConfiguration(DenseProgram()); // untitled: against the start-up configuration
     const int dense = core.changesSinceSaved();
     EXPECT_GT(dense, 50);  // fifty units and their fields at least
-    core.history().undo(); // back in plant.VK6
-    EXPECT_EQ(core.changesSinceSaved(), 1);
-    core.history().undo();
-    EXPECT_EQ(core.changesSinceSaved(), 0);
+    core.history().undo(); // plant.VK6's configuration, now in no file: against the start-up one
+    EXPECT_EQ(core.changesSinceSaved(), 2);
 }
 
 // A backup opened to be written back replaces the image as one step, in no file yet; a file that

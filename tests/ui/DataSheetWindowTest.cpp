@@ -1034,7 +1034,7 @@ private slots:
         QVERIFY(editor.applyFormula(4, FormulaLabel(s.core.definitions(), 1), prompts));
         editor.choosePosition(4, 4);
         QVERIFY(s.core.applyUnitEditor(editor, prompts));
-        QCOMPARE(undo->text(), QString("&Undo Unit editor"));
+        QCOMPARE(undo->text(), QString("&Undo Unit editor: Unit 4"));
         s.window.selectCategory(4); // elsewhere
 
         QTest::keySequence(&s.window, QKeySequence("Ctrl+Z")); // the unit
@@ -1055,7 +1055,7 @@ private slots:
         QTest::keySequence(&s.window, QKeySequence("Ctrl+Shift+Z"));
         QVERIFY(s.core.modified());
         QCOMPARE(redo->isEnabled(), false);
-        QCOMPARE(undo->text(), QString("&Undo Unit editor"));
+        QCOMPARE(undo->text(), QString("&Undo Unit editor: Unit 4"));
 
         // The history list: a click goes back to any step.
         s.window.findChild<QAction*>("historyAction")->trigger();

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -296,6 +297,102 @@ private slots:
                  qPrintable(text));
         QCOMPARE(ChangedBehind::onDisk(s.file), 22);
         QVERIFY(s.core.modified());
+    }
+
+    // Save as, then Undo and Redo by their keys: the title keeps naming the file saved last, the
+    // count is against it as saved, and Ctrl+S writes it (never the file saved away from, and
+    // without asking for a name), in both languages.
+    void undoAfterSaveAsKeepsTheFileItSavedTo()
+    {
+        for (const Language lang : {Language::English, Language::Japanese}) {
+            SetDisplayLanguage(lang);
+            const bool ja = lang == Language::Japanese;
+            QTemporaryDir dir;
+            const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+            const QString from = QDir(folder).filePath("s.VK6");
+            const QString to = QDir(folder).filePath("u.VK6");
+            const QString fresh = QDir(folder).filePath("n.VK6");
+            QVERIFY(TCore().save(ChangedBehind::native(from)));
+            const auto bytes = [](const QString& path) {
+                QFile file(path);
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            };
+            const QByteArray original = bytes(from);
+
+            TCore core;
+            TFormDataSheet window{core};
+            auto* commands = window.findChild<TDocumentCommands*>();
+            auto* changes = window.findChild<QLabel*>("changesPanel");
+            QVERIFY(commands && changes);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const auto key = [&](const char* keys) {
+                QTest::keySequence(&window, QKeySequence(keys));
+            };
+            const auto saveAs = [&](const QString& path) {
+                const bool asked = WithModal([&] { key("Ctrl+Shift+S"); },
+                                             [&](QWidget* modal) {
+                                                 auto* dialog = qobject_cast<QFileDialog*>(modal);
+                                                 QVERIFY(dialog);
+                                                 dialog->selectFile(path);
+                                                 static_cast<QDialog*>(dialog)->accept();
+                                             });
+                window.activateWindow(); // back from the dialog, as a window manager does
+                return asked && QTest::qWaitForWindowActive(&window);
+            };
+            // The title, its mark of unsaved changes and the count, after step `step`.
+            const auto check = [&](const char* step, const QString& name, bool modified,
+                                   int count) {
+                const QString where = QString(step) + ": " + window.windowTitle() + " " +
+                                      changes->text() + (ja ? " ja" : " en");
+                QVERIFY2(window.windowTitle().startsWith("(" + name + "[*])"), qPrintable(where));
+                QVERIFY2(window.isWindowModified() == modified, qPrintable(where));
+                QVERIFY2(changes->text() == (ja ? QString("変更: %1件").arg(count)
+                                                : QString("Changes: %1").arg(count)),
+                         qPrintable(where));
+            };
+            // Ctrl+S writes the image into `path` without a question.
+            const auto saveInto = [&](const QString& path) {
+                QVERIFY(!WithModal([&] { key("Ctrl+S"); }, [](QWidget* modal) { modal->close(); }));
+                ConfigImage onDisk;
+                QVERIFY(LoadProject(onDisk, ChangedBehind::native(path)));
+                QVERIFY(onDisk == core.image());
+            };
+
+            QVERIFY(commands->openFile(from));
+            QVERIFY(core.setFromText(1, 1, 1, "11"));
+            QVERIFY(core.setFromText(1, 1, 7, "50.0"));
+            check("1", "s.VK6", true, 2);
+            QVERIFY(saveAs(to));
+            check("2", "u.VK6", false, 0);
+            key("Ctrl+Z");
+            check("3", "u.VK6", true, 1);
+            key("Ctrl+Z");
+            check("4", "u.VK6", true, 2);
+            key("Ctrl+Y");
+            check("5", "u.VK6", true, 1);
+            saveInto(to);
+            check("6", "u.VK6", false, 0);
+            QCOMPARE(bytes(from), original); // the file saved away from is untouched
+            key("Ctrl+Y");
+            check("7", "u.VK6", true, 1);
+            key("Ctrl+Z");
+            check("8", "u.VK6", false, 0);
+
+            // An untitled configuration saved under a name keeps it through Undo.
+            key("Ctrl+Z");
+            QVERIFY(core.setFromText(1, 1, 1, "33"));
+            core.newConfiguration(TCore::NewChoice::Both);
+            const QString untitled = ja ? "無題" : "Untitled";
+            QVERIFY(core.setFromText(1, 1, 1, "44"));
+            check("9", untitled, true, 1);
+            QVERIFY(saveAs(fresh));
+            check("10", "n.VK6", false, 0);
+            key("Ctrl+Z");
+            check("11", "n.VK6", true, 1);
+            saveInto(fresh);
+            QCOMPARE(bytes(from), original);
+        }
     }
 
     void aSaveThatFailsSaysWhyUnderFileError()

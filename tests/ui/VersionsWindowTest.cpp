@@ -342,15 +342,17 @@ private slots:
             QCOMPARE(s.core.currentFileName(), std::string("Untitled"));
             QVERIFY(s.core.currentFilePath().empty());
             QCOMPARE(s.core.history().undoText(), QString::fromStdString("Open version " + id));
-            // The configuration is in no file now: the list says there is nothing to list, and is
-            // back when Undo takes the file's configuration back.
+            // The configuration is in no file now: the list says there is nothing to list. Undo
+            // takes the configuration back but not its file (the next Save asks where to go),
+            // so the list still has nothing to show.
             QCoreApplication::processEvents();
             QVERIFY(dialog->message()->isVisible());
             QVERIFY(dialog->message()->text().contains("in no file"));
             s.core.history().undo();
             QCoreApplication::processEvents();
-            QCOMPARE(dialog->table()->rowCount(), 3);
-            QVERIFY(dialog->table()->isVisible());
+            QCOMPARE(Raw(s.core.image(), 1, 1, 1), 99);
+            QVERIFY(s.core.currentFilePath().empty());
+            QVERIFY(dialog->message()->isVisible());
         }
     }
 
