@@ -88,7 +88,8 @@ std::string UnitEditorStepText(const ConfigImage& before, const ConfigImage& aft
     const bool ja = lang == Language::Japanese;
     if (units.size() > kListed)
         return text + ": " + std::to_string(units.size()) + (ja ? " ユニット" : " units");
-    text += units.size() == 1 ? (ja ? ": ユニット " : ": Unit ") : (ja ? ": ユニット " : ": Units ");
+    text +=
+        units.size() == 1 ? (ja ? ": ユニット " : ": Unit ") : (ja ? ": ユニット " : ": Units ");
     bool first = true;
     for (int unit : units) {
         text += (first ? "" : ", ") + std::to_string(unit);
