@@ -118,7 +118,6 @@ TEST(Core, EveryChangeTheUserAskedForSetsTheModifiedFlag)
              c.setModelCode(TypeSelection{1, -1});
          }},
         {"bypass count", [](TCore& c) { c.rewireForBypass(2); }},
-        {"New", [](TCore& c) { c.newConfiguration(TCore::NewChoice::DesignSheet); }},
         {"a configuration read from the instrument",
          [](TCore& c) {
              ConfigImage read = c.image();
@@ -136,6 +135,18 @@ TEST(Core, EveryChangeTheUserAskedForSetsTheModifiedFlag)
     TCore core;
     core.setModelCode(TypeSelection{1, -1});
     EXPECT_EQ(core.image().parameters.i16(Find(15, 1, 1)->storage), 2056);
+    // New of the start-up configuration changes nothing: nothing is unsaved, as the count says; a
+    // New after a change leaves it unsaved.
+    for (const auto choice :
+         {TCore::NewChoice::DataSheet, TCore::NewChoice::DesignSheet, TCore::NewChoice::Both}) {
+        TCore fresh;
+        fresh.newConfiguration(choice);
+        EXPECT_FALSE(fresh.modified());
+        EXPECT_EQ(fresh.changesSinceSaved(), 0);
+        ASSERT_TRUE(fresh.setFromText(1, 1, 1, "5"));
+        fresh.newConfiguration(choice);
+        EXPECT_TRUE(fresh.modified());
+    }
 }
 
 // A configuration comes in from the instrument as it was read; the document derives its unit
