@@ -369,13 +369,15 @@ void TFormTrend::Private::fillCursorPanel()
         fillRow(n, chart->trace(n)->name(), colour, now, shown);
         // The reference at the same places of the axis, and this run minus the reference.
         const bool reference = chart->hasReference() && shown;
-        const CursorStatistics then =
-            reference ? CursorStatisticsOf(chart->reference()[static_cast<std::size_t>(n)],
-                                           from - offset, to - offset)
-                      : CursorStatistics{};
-        fillRow(3 + n, chart->referenceTrace(n)->name(), colour, then, reference);
+        const TrendSeries& past = chart->reference()[static_cast<std::size_t>(n)];
+        fillRow(3 + n, chart->referenceTrace(n)->name(), colour,
+                reference ? ReferenceStatisticsOf(past, offset, from, to) : CursorStatistics{},
+                reference);
         fillRow(6 + n, Tr(kDifferenceRow).arg(chart->trace(n)->name()), colour,
-                StatisticsDifference(now, then), reference);
+                reference
+                    ? ReferenceDifferenceStatisticsOf(chart->series(n), past, offset, from, to)
+                    : CursorStatistics{},
+                reference);
     }
     cursorTable->updateGeometry();
 }
@@ -1127,6 +1129,8 @@ bool TFormTrend::openLog(const QString& path)
         statusBar()->showMessage(Tr(kLogCutShort), 15000);
     else
         statusBar()->clearMessage();
+    // The log is looked at on the chart: the Cursors menu's keys act on it at once.
+    d->chart->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
