@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -931,6 +932,39 @@ private slots:
         QVERIFY(a);
         QTest::keyClick(focus, Qt::Key_Right);
         QCOMPARE(*w.chart()->cursorTime(TrendChart::kCursorA), std::floor(*a) + 1);
+    }
+
+    void onASmallScreenThePanelShowsEveryTraceAndWholeHeadings()
+    {
+        // 1366 x 768 at twice the scale leaves 683 x 384 to lay out.
+        const QDateTime start(QDate::currentDate(), QTime(18, 0));
+        const std::string path = StepLog(start, Language::English, 300, 80);
+        QVERIFY(!path.empty());
+        const double t0 = start.toSecsSinceEpoch();
+        InstrumentLink link;
+        TFormTrend w(link);
+        w.show();
+        w.resize(683, 384);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openLog(QString::fromStdString(path)));
+        w.chart()->placeCursor(TrendChart::kCursorA, t0 + 100);
+        w.chart()->placeCursor(TrendChart::kCursorB, t0 + 400);
+        QTRY_VERIFY(w.cursorPanel()->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(w.height(), 384);
+        QTableWidget* table = w.cursorTable();
+        for (int n = 0; n < 3; ++n) {
+            const QRect row = table->visualRect(table->model()->index(n, TFormTrend::TraceColumn));
+            QVERIFY2(row.bottom() < table->viewport()->height(),
+                     qPrintable(QString("trace %1 ends at %2 of %3")
+                                    .arg(n + 1)
+                                    .arg(row.bottom())
+                                    .arg(table->viewport()->height())));
+        }
+        QHeaderView* header = table->horizontalHeader();
+        for (int c = 0; c < TFormTrend::CursorColumns; ++c)
+            QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                     qPrintable(table->horizontalHeaderItem(c)->text()));
     }
 
     void aNotesLabelIsAHandleLikeItsLine()
