@@ -19,8 +19,17 @@ FileStatus ExportTrendLogRange(const std::string& path, const TrendLogContents& 
     const qint64 to = std::max(fromMsecs, toMsecs);
     std::string rows;
     int count = 0;
-    for (const TrendLogPoint& p : log.points) {
-        if (p.msecsSinceEpoch < from || p.msecsSinceEpoch > to)
+    // The first point at or after the start and, unless it lies at the start, the one before it,
+    // whose value is held there.
+    const auto& points = log.points;
+    std::size_t first = 0;
+    while (first < points.size() && points[first].msecsSinceEpoch < from)
+        ++first;
+    if (first > 0 && (first == points.size() || points[first].msecsSinceEpoch != from))
+        --first;
+    for (std::size_t k = first; k < points.size(); ++k) {
+        const TrendLogPoint& p = points[k];
+        if (p.msecsSinceEpoch > to || (k != first && p.msecsSinceEpoch < from))
             continue;
         if (!log.realtime)
             rows += std::to_string(count) + ",\t";

@@ -42,23 +42,42 @@ ReferenceDifferences(const std::array<TrendSeries, 3>& current,
     return d;
 }
 
-CursorStatistics StatisticsDifference(const CursorStatistics& current,
-                                      const CursorStatistics& reference)
+CursorStatistics ReferenceStatisticsOf(const TrendSeries& reference, double offset, double tA,
+                                       double tB)
 {
-    const auto minus = [](const std::optional<double>& a, const std::optional<double>& b) {
-        return a && b ? std::optional<double>(*a - *b) : std::nullopt;
-    };
-    CursorStatistics d;
-    d.valueA = minus(current.valueA, reference.valueA);
-    d.valueB = minus(current.valueB, reference.valueB);
-    d.deltaT = current.deltaT;
-    d.deltaY = minus(current.deltaY, reference.deltaY);
-    d.min = minus(current.min, reference.min);
-    d.max = minus(current.max, reference.max);
-    d.peakToPeak = minus(current.peakToPeak, reference.peakToPeak);
-    d.mean = minus(current.mean, reference.mean);
-    d.ratePerMinute = minus(current.ratePerMinute, reference.ratePerMinute);
-    return d;
+    CursorStatistics s =
+        CursorStatisticsOf(reference, tA - offset, tB - offset, TraceEnd::AtLastSample);
+    s.deltaT = tB - tA; // on the current axis, not moved and then moved back
+    return s;
+}
+
+TrendSeries ReferenceDifferenceSeries(const TrendSeries& current, const TrendSeries& reference,
+                                      double offset, double from, double to)
+{
+    TrendSeries difference;
+    if (reference.empty())
+        return difference;
+    const double referenceFirst = reference[0].t;
+    const double referenceLast = reference[reference.size() - 1].t;
+    const SampleSpan span = SamplesOfStretch(current, from, to);
+    // One sample past the stretch, so that the difference is held up to its end.
+    const std::size_t last = std::min(span.last + 1, current.size());
+    for (std::size_t k = span.first; k < last; ++k) {
+        const double t = current[k].t - offset;
+        if (t < referenceFirst || t > referenceLast)
+            continue;
+        difference.append(current[k].t, current[k].v - *reference.valueAt(t));
+    }
+    return difference;
+}
+
+CursorStatistics ReferenceDifferenceStatisticsOf(const TrendSeries& current,
+                                                 const TrendSeries& reference, double offset,
+                                                 double tA, double tB)
+{
+    return CursorStatisticsOf(
+        ReferenceDifferenceSeries(current, reference, offset, std::min(tA, tB), std::max(tA, tB)),
+        tA, tB, TraceEnd::AtLastSample);
 }
 
 } // namespace vk6

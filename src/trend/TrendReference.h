@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trend/TrendCursors.h"
 #include "trend/TrendSeries.h"
 
 #include <array>
@@ -46,11 +47,27 @@ std::array<std::optional<double>, 3>
 ReferenceDifferences(const std::array<TrendSeries, 3>& current,
                      const std::array<TrendSeries, 3>& reference, double offset, double t);
 
-struct CursorStatistics;
+// What the cursor panel shows of a reference trace between the cursor times `tA` and `tB` on the
+// current axis: its statistics between the cursors moved back by the offset. A reference is a
+// run that has ended: after its last sample it has no value (TraceEnd::AtLastSample), so a cursor
+// beyond its end shows none and its min, max and mean cover only the part it has samples for.
+CursorStatistics ReferenceStatisticsOf(const TrendSeries& reference, double offset, double tA,
+                                       double tB);
 
-// The current run's figures minus the reference's, figure by figure (the reference's taken between
-// the cursors moved by the offset); none where either has none. deltaT is the current one's.
-CursorStatistics StatisticsDifference(const CursorStatistics& current,
-                                      const CursorStatistics& reference);
+// The difference "current run minus reference" as a trace of its own, over the current run's
+// samples from the one at or before `from` up to the first after `to` (from <= to): at each, the
+// current value minus the reference's value held at that time moved back by the offset. A sample
+// where the reference has no value (before its first sample or after its last) is left out.
+TrendSeries ReferenceDifferenceSeries(const TrendSeries& current, const TrendSeries& reference,
+                                      double offset, double from, double to);
+
+// The statistics of that difference between the cursor times `tA` and `tB`: the difference is
+// sampled at the current run's samples and held between them, and it ends at the last of them
+// where the reference has a value (TraceEnd::AtLastSample). Being the figures of one trace, its
+// min is never above its max and its peak to peak never negative, and the values at the cursors
+// lie between them.
+CursorStatistics ReferenceDifferenceStatisticsOf(const TrendSeries& current,
+                                                 const TrendSeries& reference, double offset,
+                                                 double tA, double tB);
 
 } // namespace vk6

@@ -1,4 +1,5 @@
 #include "trend/TrendCursors.h"
+#include "CursorStatisticsByHand.h"
 #include "trend/TrendLogReader.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <functional>
 
 using namespace vk6;
+using namespace vk6::testing_by_hand;
 
 namespace {
 
@@ -30,92 +32,27 @@ TrendLogContents ShapesLog(int seconds)
     return log;
 }
 
-// The statistics worked out sample by sample: the held value over each stretch of time.
-CursorStatistics ByHand(const TrendSeries& s, double tA, double tB)
-{
-    CursorStatistics r;
-    r.deltaT = tB - tA;
-    const auto held = [&](double t) -> std::optional<double> {
-        std::optional<double> v;
-        for (const TrendSample& p : s.samples())
-            if (p.t <= t)
-                v = p.v;
-        return v;
-    };
-    r.valueA = held(tA);
-    r.valueB = held(tB);
-    if (r.valueA && r.valueB) {
-        r.deltaY = *r.valueB - *r.valueA;
-        if (tA != tB)
-            r.ratePerMinute = *r.deltaY * 60 / (tB - tA);
-    }
-    const double from = std::min(tA, tB);
-    const double to = std::max(tA, tB);
-    std::vector<double> seen;
-    if (const auto v = held(from))
-        seen.push_back(*v);
-    double area = 0;
-    double covered = 0;
-    const auto& p = s.samples();
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        if (p[i].t > from && p[i].t <= to)
-            seen.push_back(p[i].v);
-        const double end = i + 1 < p.size() ? p[i + 1].t : INFINITY;
-        const double a = std::max(p[i].t, from);
-        const double b = std::min(end, to);
-        if (b > a) {
-            area += p[i].v * (b - a);
-            covered += b - a;
-        }
-    }
-    if (!seen.empty()) {
-        r.min = *std::min_element(seen.begin(), seen.end());
-        r.max = *std::max_element(seen.begin(), seen.end());
-        r.peakToPeak = *r.max - *r.min;
-    }
-    if (covered > 0)
-        r.mean = area / covered;
-    return r;
-}
-
-void ExpectNear(const std::optional<double>& got, const std::optional<double>& want,
-                const char* what)
-{
-    ASSERT_EQ(got.has_value(), want.has_value()) << what;
-    if (want) {
-        EXPECT_NEAR(*got, *want, 1e-9 * std::max(1.0, std::abs(*want))) << what;
-    }
-}
-
-void ExpectSame(const CursorStatistics& got, const CursorStatistics& want)
-{
-    EXPECT_EQ(got.deltaT, want.deltaT);
-    ExpectNear(got.valueA, want.valueA, "value at A");
-    ExpectNear(got.valueB, want.valueB, "value at B");
-    ExpectNear(got.deltaY, want.deltaY, "deltaY");
-    ExpectNear(got.min, want.min, "min");
-    ExpectNear(got.max, want.max, "max");
-    ExpectNear(got.peakToPeak, want.peakToPeak, "peak-to-peak");
-    ExpectNear(got.mean, want.mean, "mean");
-    ExpectNear(got.ratePerMinute, want.ratePerMinute, "rate");
-}
-
 } // namespace
 
 TEST(TrendCursors, FiguresOfRampStepAndSineMatchTheSampleBySampleWorking)
 {
     const std::array<TrendSeries, 3> traces = TrendSeriesFromLog(ShapesLog(3600));
-    // Cursors at samples, between samples, reversed, outside the run on either side.
+    // Cursors at samples, between samples, reversed, outside the run on either side; the run
+    // held on after its last sample, or ended there.
     const struct {
         double a, b;
-    } cursors[] = {{10, 70},  {10.5, 70.25}, {70.25, 10.5}, {95, 105},        {99.9, 100},
-                   {0, 3599}, {-30, 20},     {3500, 5000},  {1234.5, 1234.75}};
-    for (std::size_t k = 0; k < traces.size(); ++k)
-        for (const auto& c : cursors) {
-            SCOPED_TRACE(testing::Message() << "trace " << k << " A " << c.a << " B " << c.b);
-            ExpectSame(CursorStatisticsOf(traces[k], kStart + c.a, kStart + c.b),
-                       ByHand(traces[k], kStart + c.a, kStart + c.b));
-        }
+    } cursors[] = {{10, 70},          {10.5, 70.25}, {70.25, 10.5},  {95, 105},
+                   {99.9, 100},       {0, 3599},     {-30, 20},      {3500, 5000},
+                   {1234.5, 1234.75}, {3599, 3599},  {5000, 3598.5}, {3700, 3800}};
+    for (TraceEnd end : {TraceEnd::Held, TraceEnd::AtLastSample})
+        for (std::size_t k = 0; k < traces.size(); ++k)
+            for (const auto& c : cursors) {
+                SCOPED_TRACE(testing::Message() << "trace " << k << " A " << c.a << " B " << c.b
+                                                << (end == TraceEnd::Held ? " held" : " ended"));
+                ExpectSame(
+                    CursorStatisticsOf(traces[k], kStart + c.a, kStart + c.b, end),
+                    ByHand(traces[k], kStart + c.a, kStart + c.b, end == TraceEnd::AtLastSample));
+            }
 }
 
 TEST(TrendCursors, KnownFiguresOfTheRampAndTheStep)

@@ -80,6 +80,37 @@ TEST(TrendExport, ARangeReadsBackAsTheSamePoints)
         }
 }
 
+TEST(TrendExport, ARangeStartsWithThePointThatGivesItsStartItsValue)
+{
+    QTemporaryDir dir;
+    const TrendLogContents log = MadeLog(dir.path().toStdString(), Language::English, true);
+    ASSERT_EQ(log.points.size(), 12u);
+    const auto at = [&](std::size_t k, qint64 plus = 0) {
+        return log.points[k].msecsSinceEpoch + plus;
+    };
+    const struct {
+        qint64 from, to;
+        std::size_t first, count;
+    } cases[] = {
+        {at(3, 500), at(8), 3, 6},           // between samples: the one before, held there, first
+        {at(8), at(3, 1500), 3, 6},          // the same from its end
+        {at(3), at(8, 1999), 3, 6},          // at a sample: that one
+        {at(11, 5000), at(11, 9000), 11, 1}, // after the last point: its value held
+        {at(0, 1), at(0, 2), 0, 1},
+        {0, 1000, 0, 0}, // wholly before the first point: nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from - at(0) << " .. " << c.to - at(0));
+        const std::string path = dir.filePath("part.csv").toStdString();
+        ASSERT_TRUE(ExportTrendLogRange(path, log, c.from, c.to).ok());
+        const TrendLogResult back = ReadTrendLog(path, Language::English);
+        ASSERT_TRUE(back.contents) << back.error;
+        ASSERT_EQ(back.contents->points.size(), c.count);
+        for (std::size_t k = 0; k < c.count; ++k)
+            EXPECT_EQ(back.contents->points[k].msecsSinceEpoch, at(c.first + k));
+    }
+}
+
 TEST(TrendExport, TheWholeRealtimeLogIsWrittenAsTrendLogWroteIt)
 {
     for (Language lang : {Language::English, Language::Japanese}) {

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -128,9 +129,10 @@ class TrendWindowTest : public QObject {
 
     QStringList Logs() const { return QDir(m_logs.path()).entryList({"log*.csv"}, QDir::Files); }
 
-    // A realtime log of 601 one-second samples from `start` in `lang`: trace 1 steps from 20 % to
-    // `high` at `stepAt` seconds, trace 2 is a ramp, trace 3 is flat at 50 %.
-    std::string StepLog(const QDateTime& start, Language lang, int stepAt, int high)
+    // A realtime log of `seconds` + 1 one-second samples from `start` in `lang`: trace 1 steps
+    // from 20 % to `high` at `stepAt` seconds, trace 2 is a ramp, trace 3 is flat at 50 %.
+    std::string StepLog(const QDateTime& start, Language lang, int stepAt, int high,
+                        int seconds = 600)
     {
         TrendLog log;
         TrendChannels channels;
@@ -139,7 +141,7 @@ class TrendWindowTest : public QObject {
         channels[3].code = 1;
         if (!log.startRealtime(m_logs.path().toStdString(), start, lang, channels))
             return {};
-        for (int s = 0; s <= 600; ++s)
+        for (int s = 0; s <= seconds; ++s)
             if (!log.writeSample(start.addSecs(s),
                                  {int16_t(s < stepAt ? 200 : high * 10), int16_t(s), int16_t(500)}))
                 return {};
@@ -909,6 +911,111 @@ private slots:
                 !chart->cursorTime(TrendChart::kCursorB));
     }
 
+    void afterALogIsOpenedTheCursorKeysActOnTheChart()
+    {
+        const QDateTime start(QDate::currentDate(), QTime(16, 0));
+        const std::string path = StepLog(start, Language::English, 300, 80);
+        QVERIFY(!path.empty());
+        InstrumentLink link;
+        TFormTrend w(link);
+        w.resize(1000, 700);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.spanList()->setFocus(); // where the user last was
+        QVERIFY(w.openLog(QString::fromStdString(path)));
+        QWidget* focus = QApplication::focusWidget();
+        QCOMPARE(focus, static_cast<QWidget*>(w.chart()));
+        // The keys go where the focus is: A places cursor A, the arrow moves it a sample on.
+        QTest::keyClick(focus, Qt::Key_A);
+        const std::optional<double> a = w.chart()->cursorTime(TrendChart::kCursorA);
+        QVERIFY(a);
+        QTest::keyClick(focus, Qt::Key_Right);
+        QCOMPARE(*w.chart()->cursorTime(TrendChart::kCursorA), std::floor(*a) + 1);
+    }
+
+    void onASmallScreenThePanelShowsEveryTraceAndWholeHeadings()
+    {
+        // 1366 x 768 at twice the scale leaves 683 x 384 to lay out.
+        const QDateTime start(QDate::currentDate(), QTime(18, 0));
+        const std::string path = StepLog(start, Language::English, 300, 80);
+        QVERIFY(!path.empty());
+        const double t0 = start.toSecsSinceEpoch();
+        InstrumentLink link;
+        TFormTrend w(link);
+        w.show();
+        w.resize(683, 384);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openLog(QString::fromStdString(path)));
+        w.chart()->placeCursor(TrendChart::kCursorA, t0 + 100);
+        w.chart()->placeCursor(TrendChart::kCursorB, t0 + 400);
+        QTRY_VERIFY(w.cursorPanel()->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(w.height(), 384);
+        QTableWidget* table = w.cursorTable();
+        for (int n = 0; n < 3; ++n) {
+            const QRect row = table->visualRect(table->model()->index(n, TFormTrend::TraceColumn));
+            QVERIFY2(row.bottom() < table->viewport()->height(),
+                     qPrintable(QString("trace %1 ends at %2 of %3")
+                                    .arg(n + 1)
+                                    .arg(row.bottom())
+                                    .arg(table->viewport()->height())));
+        }
+        QHeaderView* header = table->horizontalHeader();
+        for (int c = 0; c < TFormTrend::CursorColumns; ++c)
+            QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                     qPrintable(table->horizontalHeaderItem(c)->text()));
+    }
+
+    void aNotesLabelIsAHandleLikeItsLine()
+    {
+        const QDateTime start(QDate::currentDate(), QTime(17, 0));
+        const std::string path = StepLog(start, Language::English, 300, 80);
+        QVERIFY(!path.empty());
+        const double t0 = start.toSecsSinceEpoch();
+        InstrumentLink link;
+        TFormTrend w(link);
+        w.resize(1000, 700);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.openLog(QString::fromStdString(path)));
+        TrendChart* chart = w.chart();
+        const QString label("Setpoint raised to 80 %");
+        chart->addNote(t0 + 200, label);
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        // The middle of the note's label, well away from its line.
+        QPoint onLabel;
+        for (int k = 0; k < chart->itemCount(); ++k)
+            if (auto* text = qobject_cast<QCPItemText*>(chart->item(k));
+                text && text->text() == label)
+                onLabel =
+                    ((text->topLeft->pixelPosition() + text->bottomRight->pixelPosition()) / 2)
+                        .toPoint();
+        const int lineX = int(std::round(chart->xAxis->coordToPixel(t0 + 200)));
+        QVERIFY2(onLabel.x() > lineX + 20, qPrintable(QString::number(onLabel.x() - lineX)));
+        QCOMPARE(chart->noteAt(onLabel), std::optional<int>(0));
+
+        // A drag on the label moves the note; the time axis stays.
+        const QCPRange before = chart->xAxis->range();
+        QTest::mousePress(chart, Qt::LeftButton, {}, onLabel);
+        QTest::mouseMove(chart, onLabel + QPoint(60, 0));
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, onLabel + QPoint(60, 0));
+        QCOMPARE(chart->xAxis->range(), before);
+        QCOMPARE(chart->notes()[0].msecsSinceEpoch,
+                 std::llround(chart->xAxis->pixelToCoord(lineX + 60) * 1000));
+        QVERIFY(!chart->cursorTime(TrendChart::kCursorA));
+
+        // A double-click on the label edits the note and places no cursor.
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        const QPoint moved = onLabel + QPoint(60, 0);
+        QVERIFY(WithModal([&] { QTest::mouseDClick(chart, Qt::LeftButton, {}, moved); },
+                          NoteText("edited")));
+        QCOMPARE(chart->notes()[0].text, std::string("edited"));
+        QVERIFY(!chart->cursorTime(TrendChart::kCursorA));
+        QCOMPARE(chart->xAxis->range(), before);
+    }
+
     void notesAreKeptBesideTheLogAndComeBackWithIt_data()
     {
         QTest::addColumn<Language>("lang");
@@ -1030,6 +1137,16 @@ private slots:
         QVERIFY(chart->hasReference());
         QVERIFY(tools->action(TrendRunTools::CloseReference)->isEnabled());
         QCOMPARE(chart->referenceOffset(), 3600.0); // the starts aligned
+        // The menu marks the reference's position, one of three.
+        const auto marked = [&] {
+            QList<TrendRunTools::Command> on;
+            for (auto c : {TrendRunTools::AlignStarts, TrendRunTools::AlignCursors,
+                           TrendRunTools::ShiftReference})
+                if (tools->action(c)->isChecked())
+                    on << c;
+            return on;
+        };
+        QCOMPARE(marked(), QList{TrendRunTools::AlignStarts});
         QCOMPARE(chart->referenceTrace(0)->name(), QString("T1 ref"));
         QVERIFY(chart->legend->visible());
         chart->replot(QCustomPlot::rpImmediateRefresh);
@@ -1043,10 +1160,10 @@ private slots:
             const double b = *chart->cursorTime(TrendChart::kCursorB);
             const double offset = chart->referenceOffset();
             for (int n = 0; n < 3; ++n) {
-                const CursorStatistics now = CursorStatisticsOf(chart->series(n), a, b);
                 const CursorStatistics then =
-                    CursorStatisticsOf(ref[std::size_t(n)], a - offset, b - offset);
-                const CursorStatistics diff = StatisticsDifference(now, then);
+                    ReferenceStatisticsOf(ref[std::size_t(n)], offset, a, b);
+                const CursorStatistics diff = ReferenceDifferenceStatisticsOf(
+                    chart->series(n), ref[std::size_t(n)], offset, a, b);
                 for (const auto& [row, s] : {std::pair{3 + n, then}, std::pair{6 + n, diff}}) {
                     QVERIFY(!w.cursorTable()->isRowHidden(row));
                     QCOMPARE(w.cursorTable()->item(row, TFormTrend::AColumn)->text(),
@@ -1078,6 +1195,7 @@ private slots:
         QCOMPARE(*chart->cursorTime(TrendChart::kCursorA), t0 + 300); // A stays
         tools->action(TrendRunTools::AlignCursors)->trigger();
         QCOMPARE(chart->referenceOffset(), t0 + 300 - refA);
+        QCOMPARE(marked(), QList{TrendRunTools::AlignCursors});
         checkPanel();
 
         // Shifted by typed seconds: the reference starts 30 s after this run.
@@ -1089,6 +1207,7 @@ private slots:
                               dialog->accept();
                           }));
         QCOMPARE(chart->referenceOffset(), 3600.0 + 30);
+        QCOMPARE(marked(), QList{TrendRunTools::ShiftReference});
         checkPanel();
 
         // The picture holds the reference; closed, it is gone from the chart and the panel.
@@ -1101,9 +1220,126 @@ private slots:
         QVERIFY(chart->image() != with);
         // Without cursor A placed on both, aligning at the cursors says what to do.
         QVERIFY(tools->openReference(QString::fromStdString(refPath)));
-        const QString said = MessageOf([&] { tools->alignReference(ReferenceAlignment::CursorA); });
+        const QString said =
+            MessageOf([&] { tools->action(TrendRunTools::AlignCursors)->trigger(); });
         QVERIFY2(said.contains("Ctrl+click"), qPrintable(said));
         QCOMPARE(chart->referenceOffset(), 3600.0);
+        QCOMPARE(marked(), QList{TrendRunTools::AlignStarts});
+    }
+
+    void theReferencePanelEndsWithTheReferenceAndGivesTheDifferencesOwnFigures()
+    {
+        // The run of ten minutes steps to 80 % at 300 s; the reference, an hour earlier, lasts
+        // 200 s and steps to 70 % at 150 s.
+        const QDateTime start(QDate::currentDate(), QTime(15, 0));
+        const std::string path = StepLog(start, Language::English, 300, 80);
+        const std::string refPath = StepLog(start.addSecs(-3600), Language::English, 150, 70, 200);
+        QVERIFY(!path.empty() && !refPath.empty());
+        const double t0 = start.toSecsSinceEpoch();
+
+        InstrumentLink link;
+        TFormTrend w(link);
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openLog(QString::fromStdString(path)));
+        QVERIFY(w.runTools()->openReference(QString::fromStdString(refPath)));
+        TrendChart* chart = w.chart();
+        QCOMPARE(chart->referenceOffset(), 3600.0);
+        // B beyond the reference's end.
+        chart->placeCursor(TrendChart::kCursorA, t0 + 100);
+        chart->placeCursor(TrendChart::kCursorB, t0 + 400);
+        const auto text = [&](int row, int column) {
+            return w.cursorTable()->item(row, column)->text();
+        };
+        // The reference has no value at B, and its figures cover the 100 s it has samples for:
+        // 20 % for 50 s, 70 % for 50 s.
+        QCOMPARE(text(3, TFormTrend::AColumn), QString("20.0%"));
+        QCOMPARE(text(3, TFormTrend::BColumn), QString("---"));
+        QCOMPARE(text(3, TFormTrend::DeltaColumn), QString("---"));
+        QCOMPARE(text(3, TFormTrend::RateColumn), QString("---"));
+        QCOMPARE(text(3, TFormTrend::MaxColumn), QString("70.0%"));
+        QCOMPARE(text(3, TFormTrend::MeanColumn), QString("45.0%"));
+        QCOMPARE(text(4, TFormTrend::MaxColumn), QString("20.0%")); // its ramp's end
+        // The run minus the reference: 0 up to the reference's step, then -50 % up to its end.
+        QCOMPARE(text(6, TFormTrend::AColumn), QString("0.0%"));
+        QCOMPARE(text(6, TFormTrend::BColumn), QString("---"));
+        QCOMPARE(text(6, TFormTrend::MinColumn), QString("-50.0%"));
+        QCOMPARE(text(6, TFormTrend::MaxColumn), QString("0.0%"));
+        QCOMPARE(text(6, TFormTrend::PeakToPeakColumn), QString("50.0%"));
+        QCOMPARE(text(6, TFormTrend::MeanColumn), QString("-25.0%"));
+        QCOMPARE(text(7, TFormTrend::MaxColumn), QString("0.0%")); // the same ramp in both
+        // Wherever the cursors are, a difference row's min is not above its max.
+        for (double b : {t0 + 50, t0 + 180.5, t0 + 320, t0 + 700}) {
+            chart->placeCursor(TrendChart::kCursorB, b);
+            for (int row = 6; row < 9; ++row) {
+                const QString min = text(row, TFormTrend::MinColumn);
+                if (min == "---")
+                    continue;
+                QVERIFY2(min.chopped(1).toDouble() <=
+                             text(row, TFormTrend::MaxColumn).chopped(1).toDouble(),
+                         qPrintable(QString("row %1, B at %2 s").arg(row).arg(b - t0)));
+                QVERIFY(text(row, TFormTrend::PeakToPeakColumn).chopped(1).toDouble() >= 0);
+            }
+        }
+    }
+
+    void anExportedRangeHasThePanelsFiguresAndTheNotesOnIt()
+    {
+        const QDateTime start(QDate::currentDate(), QTime(14, 0));
+        const std::string path = StepLog(start, Language::English, 300, 80);
+        QVERIFY(!path.empty());
+        const double t0 = start.toSecsSinceEpoch();
+
+        InstrumentLink link;
+        TFormTrend w(link);
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openLog(QString::fromStdString(path)));
+        TrendChart* chart = w.chart();
+        const auto ms = [&](double seconds) { return qint64(std::llround((t0 + seconds) * 1000)); };
+        chart->addNote(t0 + 240, "before");
+        chart->addNote(t0 + 300, "step");
+        chart->addNote(t0 + 500, "after");
+        // The cursors between samples: what the panel shows at each is the sample before it.
+        chart->placeCursor(TrendChart::kCursorA, t0 + 420.5);
+        chart->placeCursor(TrendChart::kCursorB, t0 + 250.5);
+        QTemporaryDir dir;
+        const QString range = dir.filePath("range.csv");
+        QVERIFY(w.runTools()->exportRange(range));
+        const TrendLogResult back = ReadTrendLog(range.toStdString(), Language::English);
+        QVERIFY(back.contents);
+        const std::vector<TrendLogPoint>& points = back.contents->points;
+        QCOMPARE(points.size(), std::size_t(171)); // 250 .. 420 s
+        QCOMPARE(points.front().msecsSinceEpoch, ms(250));
+        // The file's figures are the panel's.
+        const auto shown = [&](int n, int column) {
+            return w.cursorTable()->item(n, column)->text();
+        };
+        for (int n = 0; n < 3; ++n) {
+            double min = points.front().values[n];
+            double max = min;
+            for (const TrendLogPoint& p : points) {
+                min = std::min(min, p.values[n]);
+                max = std::max(max, p.values[n]);
+            }
+            const auto text = [](double v) {
+                return QString::fromStdString(FormatTrendValue(v, 1)) + "%";
+            };
+            QCOMPARE(text(min), shown(n, TFormTrend::MinColumn));
+            QCOMPARE(text(max), shown(n, TFormTrend::MaxColumn));
+            QCOMPARE(text(points.front().values[n]), shown(n, TFormTrend::BColumn));
+            QCOMPARE(text(points.back().values[n]), shown(n, TFormTrend::AColumn));
+        }
+        QCOMPARE(shown(1, TFormTrend::MinColumn), QString("25.0%")); // the ramp at 250 s
+        // The note on the stretch goes beside the exported log.
+        const std::vector<TrendNote> inside = {{ms(300), "step"}};
+        QCOMPARE(LoadNotes(NotesPathForLog(range.toStdString())).notes, inside);
+        // Exported again where there are no notes: the notes file beside it is emptied.
+        chart->placeCursor(TrendChart::kCursorA, t0 + 260);
+        QVERIFY(w.runTools()->exportRange(range));
+        QVERIFY(LoadNotes(NotesPathForLog(range.toStdString())).notes.empty());
     }
 
     void anExportedRangeOpensToTheSamePoints()

@@ -266,10 +266,14 @@ std::optional<int> TrendChart::noteAt(const QPoint& pos) const
 {
     if (!axisRect()->rect().contains(pos))
         return std::nullopt;
-    // The label drawn last (on top) first.
+    // The label drawn last (on top) first: anywhere on its box, or a few pixels off it.
     for (std::size_t k = m_notes.size(); k-- > 0;) {
-        const double onLabel = m_noteItems[k].label->selectTest(pos, false);
-        if (onLabel >= 0 && onLabel <= kGrab)
+        const QCPItemText* label = m_noteItems[k].label;
+        const QRectF box =
+            QRectF(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition())
+                .normalized()
+                .adjusted(-kGrab, -kGrab, kGrab, kGrab);
+        if (label->visible() && box.contains(pos))
             return static_cast<int>(k);
     }
     for (std::size_t k = m_notes.size(); k-- > 0;)
@@ -669,6 +673,12 @@ void TrendChart::mousePressEvent(QMouseEvent* event)
         m_draggingNote = noteAt(event->pos());
         m_noteMoved = false;
         if (m_draggingNote) {
+            // Held by its line, the line follows the mouse; held by its label, the label keeps
+            // its place under the mouse.
+            const double fromLine =
+                event->pos().x() - xAxis->coordToPixel(NoteSeconds(
+                                       m_notes[static_cast<std::size_t>(*m_draggingNote)]));
+            m_noteGrab = std::abs(fromLine) <= kGrab ? 0 : fromLine;
             event->accept();
             return;
         }
@@ -686,7 +696,8 @@ void TrendChart::mouseMoveEvent(QMouseEvent* event)
     } else if (m_draggingNote) {
         // Dragged along without sorting; put in its place when the drag ends.
         const QCPRange range = xAxis->range();
-        const double t = std::clamp(xAxis->pixelToCoord(at.x()), range.lower, range.upper);
+        const double t =
+            std::clamp(xAxis->pixelToCoord(at.x() - m_noteGrab), range.lower, range.upper);
         const auto k = static_cast<std::size_t>(*m_draggingNote);
         m_notes[k].msecsSinceEpoch = NoteMsecs(t);
         m_noteItems[k].line->point1->setCoords(t, 0);

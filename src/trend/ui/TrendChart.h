@@ -33,9 +33,11 @@ class QCPItemText;
 // A sample appended after the visible range's end changes nothing drawn, so following the newest
 // sample costs an envelope per redraw whatever the length of the run.
 //
-// Notes are dotted lines with their text at the top, at times of their own: a press on one drags
-// it, a double-click asks for its text to be edited (noteEditWanted), and a right-click asks for
-// the chart's menu at that time (menuWanted); the window words the menu and keeps the file.
+// Notes are dotted lines with their text at the top, at times of their own. The line and the label
+// are both handles: a press on either drags the note (the chart does not pan), a double-click on
+// either asks for its text to be edited (noteEditWanted; no cursor is placed), and a right-click
+// asks for the chart's menu at that time (menuWanted); the window words the menu and keeps the
+// file.
 //
 // A reference run is a second set of three traces drawn dashed in the traces' colours, its times
 // moved by an offset onto this run's axis, named "<name> ref" in the legend shown while it is
@@ -218,6 +220,7 @@ private:
     std::vector<NoteItems> m_noteItems;
     std::optional<int> m_draggingNote;
     bool m_noteMoved = false;
+    double m_noteGrab = 0; // pixels from the dragged note's line to where it was grabbed
     // Sorts the notes by time and draws one item pair per note; returns where `index` went.
     int showNotes(int index = -1);
 

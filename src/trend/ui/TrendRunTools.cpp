@@ -2,6 +2,7 @@
 
 #include "model/DateText.h"
 #include "model/DisplayLanguage.h"
+#include "trend/TrendCursors.h"
 #include "trend/TrendExport.h"
 #include "trend/TrendLog.h"
 #include "trend/TrendNotes.h"
@@ -14,6 +15,7 @@
 #include "uikit/UiText.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -131,6 +133,13 @@ TrendRunTools::TrendRunTools(TrendChart& chart, QWidget& window)
         if (!path.isEmpty())
             openReference(path);
     });
+    // The reference's position: one of three, the current one marked.
+    auto* positions = new QActionGroup(this);
+    positions->setExclusive(true);
+    for (Command c : {AlignStarts, AlignCursors, ShiftReference}) {
+        m_actions[c]->setCheckable(true);
+        positions->addAction(m_actions[c]);
+    }
     connect(m_actions[AlignStarts], &QAction::triggered, this,
             [this] { alignReference(ReferenceAlignment::Starts); });
     connect(m_actions[AlignCursors], &QAction::triggered, this,
@@ -141,6 +150,8 @@ TrendRunTools::TrendRunTools(TrendChart& chart, QWidget& window)
                                                      m_typed, -1e8, 1e8, 1, &ok);
         if (ok)
             alignReference(ReferenceAlignment::Typed, typed);
+        else
+            markAlignment(); // the position stays as it was
     });
     connect(m_actions[CloseReference], &QAction::triggered, this, &TrendRunTools::closeReference);
     connect(m_actions[ExportRange], &QAction::triggered, this, [this] {
@@ -158,6 +169,7 @@ TrendRunTools::TrendRunTools(TrendChart& chart, QWidget& window)
             path += ".csv";
         exportRange(path);
     });
+    markAlignment();
     connect(&chart, &TrendChart::notesChanged, this, &TrendRunTools::saveNotes);
     connect(&chart, &TrendChart::noteEditWanted, this, &TrendRunTools::editNote);
     connect(&chart, &TrendChart::menuWanted, this,
@@ -336,7 +348,16 @@ void TrendRunTools::closeReference()
     m_chart.setReferenceOffset(0);
     m_alignment = ReferenceAlignment::Starts;
     m_typed = 0;
+    markAlignment();
     updateActions();
+}
+
+void TrendRunTools::markAlignment()
+{
+    const Command marked = m_alignment == ReferenceAlignment::CursorA ? AlignCursors
+                           : m_alignment == ReferenceAlignment::Typed ? ShiftReference
+                                                                      : AlignStarts;
+    m_actions[marked]->setChecked(true);
 }
 
 bool TrendRunTools::alignReference(ReferenceAlignment alignment, double typed)
@@ -355,6 +376,7 @@ bool TrendRunTools::alignReference(ReferenceAlignment alignment, double typed)
         const std::optional<double> a = m_chart.cursorTime(TrendChart::kCursorA);
         const std::optional<double> referenceA = m_chart.referenceCursorA();
         if (!a || !referenceA) {
+            markAlignment(); // the position stays as it was
             ShowPlainMessage(&m_window, Tr(kPlaceCursorsFirst));
             return false;
         }
@@ -363,6 +385,7 @@ bool TrendRunTools::alignReference(ReferenceAlignment alignment, double typed)
     }
     m_alignment = alignment;
     m_typed = alignment == ReferenceAlignment::Typed ? typed : 0;
+    markAlignment();
     m_chart.setReferenceOffset(ReferenceOffset(input));
     return true;
 }
@@ -383,26 +406,45 @@ bool TrendRunTools::exportRange(const QString& path)
         from = std::min(*a, *b);
         to = std::max(*a, *b);
     }
+    // From the sample that gives the earlier cursor its value, as the cursor panel's figures.
+    const TrendSeries& times = m_chart.series(0);
+    const SampleSpan span = SamplesOfStretch(times, from, to);
+    const double start = span.first < times.size() ? std::min(from, times[span.first].t) : from;
     // A stretch of which the chart holds only the extremes is refused: the log has it whole.
     for (int n = 0; n < TrendChart::kTraces; ++n)
         if (const std::optional<double> whole = m_chart.series(n).fullResolutionFrom();
-            whole && from < *whole) {
+            whole && start < *whole) {
             ShowPlainMessage(&m_window, Tr(kThinned).arg(TimeText(*whole)));
             return false;
         }
     TrendLogContents contents = m_info;
-    const TrendSeries& times = m_chart.series(0);
     const std::size_t last =
-        std::min({times.upperIndex(to), m_chart.series(1).size(), m_chart.series(2).size()});
-    for (std::size_t k = times.lowerIndex(from); k < last; ++k)
+        std::min({span.last, m_chart.series(1).size(), m_chart.series(2).size()});
+    for (std::size_t k = span.first; k < last; ++k)
         contents.points.push_back({static_cast<qint64>(std::llround(times[k].t * 1000)),
                                    {times[k].v, m_chart.series(1)[k].v, m_chart.series(2)[k].v}});
-    const FileStatus written = ExportTrendLogRange(QFile::encodeName(path).toStdString(), contents,
-                                                   static_cast<qint64>(std::floor(from * 1000)),
-                                                   static_cast<qint64>(std::ceil(to * 1000)));
+    const qint64 fromMsecs = contents.points.empty() ? static_cast<qint64>(std::floor(from * 1000))
+                                                     : contents.points.front().msecsSinceEpoch;
+    const qint64 toMsecs = static_cast<qint64>(std::ceil(to * 1000));
+    const std::string file = QFile::encodeName(path).toStdString();
+    const FileStatus written = ExportTrendLogRange(file, contents, fromMsecs, toMsecs);
     if (!written) {
         ShowFileError(&m_window, written);
         return false;
+    }
+    // The notes on the stretch written go beside it; an older notes file there is emptied, so
+    // that it does not speak of another log.
+    std::vector<TrendNote> notes;
+    for (const TrendNote& note : m_chart.notes())
+        if (note.msecsSinceEpoch >= fromMsecs && note.msecsSinceEpoch <= toMsecs)
+            notes.push_back(note);
+    const std::string notesFile = NotesPathForLog(file);
+    if (!notes.empty() || QFile::exists(QFile::decodeName(notesFile.c_str()))) {
+        const FileStatus saved = SaveNotes(notesFile, notes, Lang());
+        if (!saved) {
+            ShowFileError(&m_window, saved);
+            return false;
+        }
     }
     if (QStatusBar* status = StatusBarOf(m_window))
         status->showMessage(

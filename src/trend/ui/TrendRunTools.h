@@ -72,7 +72,9 @@ public:
     void realign();
 
     // The samples between cursors A and B, or the visible range when they are not both placed,
-    // written to `path` as a log of the run's own kind; false (and why shown) when not written.
+    // written to `path` as a log of the run's own kind, from the sample that gives the earlier
+    // cursor its value (so that the file's figures are the cursor panel's); the notes on that
+    // stretch go into the notes file beside it. False (and why shown) when not written.
     bool exportRange(const QString& path);
 
     // Where the notes of the run's newest log are kept (empty: nowhere).
@@ -80,6 +82,8 @@ public:
 
 private:
     void saveNotes();
+    // Marks the reference's position in the menu as it is.
+    void markAlignment();
     std::optional<QString> askNoteText(const QString& title, const QString& label,
                                        const QString& text);
 

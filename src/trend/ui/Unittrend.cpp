@@ -59,9 +59,10 @@ constexpr BiText kCycle{"周期:", "Cycle:"};
 constexpr BiText kLogCutShort{"ログは途中で切れています。最後の完全な行まで読み込みました。",
                               "The log is cut short: it was loaded up to its last whole row."};
 
-constexpr BiText kCursors{"カーソル", "Cursors"};
-constexpr BiText kBetweenSamples{"サンプル間の値は直前のサンプルの値です。",
-                                 "Values between samples are those of the sample before."};
+// The cursor panel's title says how to read its figures, where that takes no room from the table.
+constexpr BiText kCursorPanelTitle{
+    "カーソル(サンプル間の値は直前のサンプルの値)",
+    "Cursors (values between samples are those of the sample before)"};
 constexpr BiText kCursorHeads[TFormTrend::CursorColumns] = {
     {"トレース", "Trace"}, {"A", "A"},      {"B", "B"},       {"ΔY", "ΔY"},
     {"最小", "Min"},       {"最大", "Max"}, {"平均", "Mean"}, {"ピーク間", "Peak to peak"},
@@ -143,7 +144,9 @@ QIcon SwatchIcon(const QColor& colour)
 }
 
 // The cursor table asks for the height of its header and at most five rows: with a reference
-// run's nine it scrolls rather than take the chart's room (the dock's edge gives it more).
+// run's nine it scrolls rather than take the chart's room (the dock's edge gives it more). Its
+// columns are as wide as their widest text, heading included, and share what room is left, so
+// that nothing is cut while there is room for all (on a narrow window it scrolls sideways).
 class CursorTable : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
@@ -152,6 +155,34 @@ public:
         const QSize all = QTableWidget::sizeHint();
         const int most = horizontalHeader()->height() + 5 * rowHeight(0) + 2 * frameWidth();
         return {all.width(), std::min(all.height(), most)};
+    }
+    void fitColumns()
+    {
+        QHeaderView* header = horizontalHeader();
+        const int columns = columnCount();
+        std::vector<int> widths(static_cast<std::size_t>(columns));
+        int total = 0;
+        for (int c = 0; c < columns; ++c) {
+            widths[static_cast<std::size_t>(c)] =
+                std::max(header->sectionSizeHint(c), sizeHintForColumn(c));
+            total += widths[static_cast<std::size_t>(c)];
+        }
+        // The room left goes to the figures' columns, the trace names' keeping their width.
+        const int shared = columns - 1;
+        const int extra = std::max(0, viewport()->width() - total);
+        for (int c = 0; c < columns; ++c) {
+            int width = widths[static_cast<std::size_t>(c)];
+            if (c > 0)
+                width += extra / shared + (c - 1 < extra % shared ? 1 : 0);
+            header->resizeSection(c, width);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableWidget::resizeEvent(event);
+        fitColumns();
     }
 };
 
@@ -369,14 +400,17 @@ void TFormTrend::Private::fillCursorPanel()
         fillRow(n, chart->trace(n)->name(), colour, now, shown);
         // The reference at the same places of the axis, and this run minus the reference.
         const bool reference = chart->hasReference() && shown;
-        const CursorStatistics then =
-            reference ? CursorStatisticsOf(chart->reference()[static_cast<std::size_t>(n)],
-                                           from - offset, to - offset)
-                      : CursorStatistics{};
-        fillRow(3 + n, chart->referenceTrace(n)->name(), colour, then, reference);
+        const TrendSeries& past = chart->reference()[static_cast<std::size_t>(n)];
+        fillRow(3 + n, chart->referenceTrace(n)->name(), colour,
+                reference ? ReferenceStatisticsOf(past, offset, from, to) : CursorStatistics{},
+                reference);
         fillRow(6 + n, Tr(kDifferenceRow).arg(chart->trace(n)->name()), colour,
-                StatisticsDifference(now, then), reference);
+                reference
+                    ? ReferenceDifferenceStatisticsOf(chart->series(n), past, offset, from, to)
+                    : CursorStatistics{},
+                reference);
     }
+    static_cast<CursorTable*>(cursorTable)->fitColumns();
     cursorTable->updateGeometry();
 }
 
@@ -776,14 +810,14 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     d->chart->addActions(d->cursorActions);
 
     // The cursor panel: a dock under the chart, shown when a cursor is first placed.
-    d->cursorPanel = new QDockWidget(Tr(kCursors), this);
+    d->cursorPanel = new QDockWidget(Tr(kCursorPanelTitle), this);
     d->cursorPanel->setObjectName("cursorPanel");
     d->cursorPanel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                                 QDockWidget::DockWidgetFloatable);
     d->cursorPanel->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
     auto* readout = new QWidget(d->cursorPanel);
     auto* readoutLayout = new QVBoxLayout(readout);
-    readoutLayout->setContentsMargins(6, 2, 6, 4);
+    readoutLayout->setContentsMargins(6, 0, 6, 2);
     readoutLayout->setSpacing(2);
     d->cursorTimes = new QLabel(readout);
     d->cursorTimes->setObjectName("cursorTimes");
@@ -798,9 +832,7 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     d->cursorTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // As tall as its shown rows, and scrolling when the window has no room for them.
     d->cursorTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    d->cursorTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    for (int c : {int(TraceColumn), int(RateColumn)})
-        d->cursorTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    d->cursorTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (int c = 0; c < CursorColumns; ++c) {
         d->cursorTable->setHorizontalHeaderItem(c, new QTableWidgetItem(Tr(kCursorHeads[c])));
         for (int n = 0; n < kCursorRows; ++n) {
@@ -818,12 +850,8 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
                                      2 * d->cursorTable->frameWidth());
     for (int r = 3; r < kCursorRows; ++r)
         d->cursorTable->setRowHidden(r, true);
-    auto* note = new QLabel(Tr(kBetweenSamples), readout);
-    note->setObjectName("cursorNote");
-    note->setWordWrap(true);
     readoutLayout->addWidget(d->cursorTimes);
     readoutLayout->addWidget(d->cursorTable);
-    readoutLayout->addWidget(note);
     d->cursorPanel->setWidget(readout);
     addDockWidget(Qt::BottomDockWidgetArea, d->cursorPanel);
     d->cursorPanel->hide();
@@ -1127,6 +1155,8 @@ bool TFormTrend::openLog(const QString& path)
         statusBar()->showMessage(Tr(kLogCutShort), 15000);
     else
         statusBar()->clearMessage();
+    // The log is looked at on the chart: the Cursors menu's keys act on it at once.
+    d->chart->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

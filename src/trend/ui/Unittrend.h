@@ -48,7 +48,7 @@ public:
     QString cursorText() const;
     // The cursor panel: the cursors' times and Δt above a table with a row per shown trace and
     // the columns of CursorColumn; with a reference run, rows 3..5 are the reference's traces and
-    // rows 6..8 this run's figures minus the reference's.
+    // rows 6..8 the figures of the difference "this run minus the reference" (TrendReference.h).
     enum CursorColumn {
         TraceColumn,
         AColumn,
