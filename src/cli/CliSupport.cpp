@@ -12,6 +12,21 @@
 #include <ostream>
 
 namespace vk6::cli {
+namespace {
+
+bool g_progressShown = true;
+
+} // namespace
+
+void SetProgressShown(bool shown)
+{
+    g_progressShown = shown;
+}
+
+bool ProgressShown()
+{
+    return g_progressShown;
+}
 
 int FileError(std::ostream& err, const FileStatus& status)
 {
