@@ -208,6 +208,7 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLi
                      "write");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
+    WarnIfUnrecognized(core, err);
     const Language lang = DisplayLanguage();
     // The check is informative: its lines are shown, the write goes on.
     for (const std::string& line :

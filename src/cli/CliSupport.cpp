@@ -5,6 +5,7 @@
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"
 #include "model/FileStatus.h"
+#include "model/ProjectFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,6 +56,13 @@ bool LoadToChange(TCore& core, const std::string& path, std::ostream& err)
     if (!opened)
         FileError(err, opened);
     return opened.ok();
+}
+
+void WarnIfUnrecognized(const TCore& core, std::ostream& err)
+{
+    if (const std::string warning = UnrecognizedFileWarning(core.image(), DisplayLanguage());
+        !warning.empty())
+        err << "vk6: " << warning << "\n";
 }
 
 int SaveTo(TCore& core, const std::string& path, std::ostream& err)

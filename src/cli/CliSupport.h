@@ -34,6 +34,10 @@ bool LoadInto(TCore& core, const std::string& path, std::ostream& err);
 // Prints why it cannot (the file error, or another program changing the file).
 bool LoadToChange(TCore& core, const std::string& path, std::ostream& err);
 
+// For a command that shows or sends the file it loaded: a warning when it may be no VK62
+// configuration (UnrecognizedFileWarning).
+void WarnIfUnrecognized(const TCore& core, std::ostream& err);
+
 // Saves the image to FILE; the exit status, with the reason printed when it could not.
 int SaveTo(TCore& core, const std::string& path, std::ostream& err);
 
