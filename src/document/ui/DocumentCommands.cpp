@@ -328,7 +328,7 @@ void TDocumentCommands::showHistory()
 bool TDocumentCommands::applyPatchFile(const QString& path)
 {
     std::string text;
-    if (const FileStatus read = ReadPatchFile(path, text); !read) {
+    if (const FileStatus read = ReadPatchFile(NativeOf(path), text); !read) {
         ShowFileError(m_window, read);
         return false;
     }
