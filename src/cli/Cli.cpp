@@ -66,9 +66,11 @@ bool CliNeedsGui(const std::vector<std::string>& args)
            IsPdfCommand(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
 }
 
-int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err)
+int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err,
+           CliProgress progress)
 {
     DecideDisplayLanguage();
+    cli::SetProgressShown(progress == CliProgress::Shown);
 
     // The global option may stand anywhere on the line.
     std::vector<std::string> args;

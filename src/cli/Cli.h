@@ -16,7 +16,12 @@ enum CliStatus { CliDone = 0, CliNo = 1, CliCannotRun = 2 };
 // QCoreApplication.
 bool CliNeedsGui(const std::vector<std::string>& args);
 
+// Whether a transfer shows its progress on the error stream, a line rewritten in place: for a
+// terminal (as main() finds standard error); a pipe or a file gets the outcome alone.
+enum class CliProgress { Shown, Hidden };
+
 // Runs one command line (without the program name) and returns its exit status.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           CliProgress progress = CliProgress::Shown);
 
 } // namespace vk6

@@ -101,6 +101,7 @@ int CommandSheet(const std::vector<std::string>& args, TCore& core, std::ostream
 
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
+    WarnIfUnrecognized(core, err);
 
     const Language lang = DisplayLanguage();
     const bool ja = lang == Language::Japanese;
@@ -136,6 +137,7 @@ int CommandCell(const std::vector<std::string>& args, bool hint, TCore& core, st
         return Usage(err, problem, name);
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
+    WarnIfUnrecognized(core, err);
     const Language lang = DisplayLanguage();
     if (hint)
         out << HintText(core.image(), def->category, def->instance, def->item, lang) << "\n";
@@ -176,6 +178,7 @@ int CommandExport(const std::vector<std::string>& args, TCore& core, std::ostrea
         return Usage(err, "export takes csv or html, FILE and OUT", "export");
     if (!LoadInto(core, args[1], err))
         return CliCannotRun;
+    WarnIfUnrecognized(core, err);
     const FileStatus written =
         args[0] == "csv" ? core.exportCsv(args[2]) : core.exportHtml(args[2]);
     return written ? CliDone : FileError(err, written);
@@ -192,7 +195,7 @@ int CommandCheck(const std::vector<std::string>& args, TCore& core, std::ostream
         RunConfigurationCheck(core.image(), core.definitions(), DisplayLanguage());
     for (const std::string& line : result.lines)
         out << WithoutTags(line) << "\n";
-    return result.errors.empty() ? CliDone : CliNo;
+    return result.hasErrors() ? CliNo : CliDone;
 }
 
 // diff FILE OTHER | diff FILE --defaults | diff FILE --instrument [--port N | --device PATH].
@@ -326,6 +329,7 @@ int CommandPdf(const std::string& command, const std::vector<std::string>& args,
     }
     if (!LoadInto(core, args[first], err))
         return CliCannotRun;
+    WarnIfUnrecognized(core, err);
     const std::string& outPath = args[first + 1];
     FileStatus written;
     if (dataSheet) {

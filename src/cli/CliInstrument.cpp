@@ -29,8 +29,9 @@ void OnInterrupt(int)
     g_interrupted = true;
 }
 
-// Progress on the error stream, out of `total` steps (a write with verify reads each block back
-// after the write); Ctrl-C, SIGTERM and SIGHUP ask for a cancel between blocks.
+// Progress on the error stream when it is a terminal, out of `total` steps (a write with verify
+// reads each block back after the write); Ctrl-C, SIGTERM and SIGHUP ask for a cancel between
+// blocks.
 class CliTransferObserver : public TransferObserver {
 public:
     CliTransferObserver(std::ostream& err, Language lang, int total = kTransferStepCount)
@@ -40,18 +41,25 @@ public:
     }
     void step(int stepNumber, const std::string& caption) override
     {
+        if (!m_shown)
+            return;
         const BiText& text =
             stepNumber < kTransferStepCount ? commtext::kProgress : commtext::kVerifyProgress;
         m_err << "\r[" << (stepNumber + 1) << "/" << m_total << "] " << text.in(m_lang) << caption
               << std::flush;
     }
     bool cancelled() override { return g_interrupted.load(); }
-    void finish() { m_err << "\n"; }
+    void finish()
+    {
+        if (m_shown)
+            m_err << "\n";
+    }
 
 private:
     std::ostream& m_err;
     Language m_lang;
     int m_total;
+    bool m_shown = ProgressShown();
     InterruptSignals m_signals{OnInterrupt};
 };
 
@@ -200,6 +208,7 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLi
                      "write");
     if (!LoadInto(core, args[0], err))
         return CliCannotRun;
+    WarnIfUnrecognized(core, err);
     const Language lang = DisplayLanguage();
     // The check is informative: its lines are shown, the write goes on.
     for (const std::string& line :

@@ -8,12 +8,7 @@
 #include "model/DisplayLanguage.h"
 #include "model/FileStatus.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <cerrno>
-#include <iostream>
-#include <iterator>
 #include <ostream>
 
 // Changes as text applied to a project file.
@@ -27,24 +22,6 @@ constexpr BiText kNothingSaved{
     "Nothing was saved because lines were rejected (--partial saves the "
     "accepted ones)"};
 constexpr BiText kStep{"変更をファイルから適用", "Apply changes from file"};
-
-// The patch's text: a file, or the standard input for "-". False with the file error printed.
-bool ReadPatch(const std::string& path, std::string& text, std::ostream& err)
-{
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
-    QFile file(QString::fromStdString(path));
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        FileError(err, FileFailureFromError(errno, path, FileAccess::Read,
-                                            file.errorString().toStdString()));
-        return false;
-    }
-    text = file.readAll().toStdString();
-    return true;
-}
 
 } // namespace
 
@@ -70,8 +47,8 @@ int CommandApply(const std::vector<std::string>& args, TCore& core, std::ostream
                      "apply");
     const Language lang = DisplayLanguage();
     std::string text;
-    if (!ReadPatch(args[1], text, err))
-        return CliCannotRun;
+    if (const FileStatus read = ReadPatchFile(args[1], text); !read)
+        return FileError(err, read);
     // Saved over FILE: held under its lock from the load to the save.
     const bool overFile = !dryRun && output.empty();
     if (!(overFile ? LoadToChange(core, args[0], err) : LoadInto(core, args[0], err)))

@@ -5,6 +5,7 @@
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"
 #include "model/FileStatus.h"
+#include "model/ProjectFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +13,21 @@
 #include <ostream>
 
 namespace vk6::cli {
+namespace {
+
+bool g_progressShown = true;
+
+} // namespace
+
+void SetProgressShown(bool shown)
+{
+    g_progressShown = shown;
+}
+
+bool ProgressShown()
+{
+    return g_progressShown;
+}
 
 int FileError(std::ostream& err, const FileStatus& status)
 {
@@ -40,6 +56,13 @@ bool LoadToChange(TCore& core, const std::string& path, std::ostream& err)
     if (!opened)
         FileError(err, opened);
     return opened.ok();
+}
+
+void WarnIfUnrecognized(const TCore& core, std::ostream& err)
+{
+    if (const std::string warning = UnrecognizedFileWarning(core.image(), DisplayLanguage());
+        !warning.empty())
+        err << "vk6: " << warning << "\n";
 }
 
 int SaveTo(TCore& core, const std::string& path, std::ostream& err)

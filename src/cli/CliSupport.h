@@ -34,8 +34,16 @@ bool LoadInto(TCore& core, const std::string& path, std::ostream& err);
 // Prints why it cannot (the file error, or another program changing the file).
 bool LoadToChange(TCore& core, const std::string& path, std::ostream& err);
 
+// For a command that shows or sends the file it loaded: a warning when it may be no VK62
+// configuration (UnrecognizedFileWarning).
+void WarnIfUnrecognized(const TCore& core, std::ostream& err);
+
 // Saves the image to FILE; the exit status, with the reason printed when it could not.
 int SaveTo(TCore& core, const std::string& path, std::ostream& err);
+
+// Whether a transfer shows its progress on the error stream in this run (RunCli sets it).
+void SetProgressShown(bool shown);
+bool ProgressShown();
 
 // Whether `s` ends with the lower-case `suffix`, in any case.
 bool EndsWith(std::string s, const char* suffix);

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <memory>
 
+#include <unistd.h>
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,5 +22,7 @@ int main(int argc, char** argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    return vk6::RunCli(args, std::cout, std::cerr);
+    return vk6::RunCli(args, std::cout, std::cerr,
+                       ::isatty(STDERR_FILENO) ? vk6::CliProgress::Shown
+                                               : vk6::CliProgress::Hidden);
 }

@@ -35,7 +35,10 @@ struct DefinitionFileRead {
 
 // Reads the file into `table`: each complete 64-byte record replaces its table record; records the
 // file does not hold completely (a short file) keep what the table had. A file that cannot be
-// opened (or is a folder) changes nothing.
+// opened (or is a folder or a device) changes nothing, nor does one that cannot be a definition
+// file, said with the reason: longer than kDefinitionFileSize, a record whose name is not a formula
+// name or whose terminal formats, output class or default values no formula has, or records none
+// of which names a formula.
 DefinitionFileRead LoadDefinitionFile(const std::string& path, ComputationDefinitionTable& table);
 
 // Where the program looks for the file, in order: the folder of the executable, then the share

@@ -1,6 +1,7 @@
 #include "document/ConfigurationPatch.h"
 
 #include "document/UCore.h"
+#include "model/DisplayLanguage.h"
 #include "model/FilledText.h"
 #include "model/NumberText.h"
 #include "model/ParameterCatalogue.h"
@@ -13,10 +14,16 @@
 #include "units/UnitTexts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vk6 {
 namespace {
@@ -31,15 +38,29 @@ constexpr BiText kAmbiguousCode{
 constexpr BiText kNearest{"; 近いコード: ", "; nearest: "};
 constexpr BiText kNoUnit{"ユニット番号は 1～50 です", "a unit number is 1..50"};
 constexpr BiText kNoField{"ユニットにこの項目はありません", "a unit has no such field"};
-constexpr BiText kRefused{"設定できません: ", "refused: "};
+// Why a value was refused, in the terms of the data sheet: the parameter's code and name, the
+// value, and its valid settings or what keeps it from taking a value.
+constexpr BiText kRefused{"設定できません: %1 %2 に %3 は入りません (設定範囲: %4)",
+                          "refused: %1 %2 does not take %3 (valid settings: %4)"};
+constexpr BiText kNotInMenu{"設定できません: %3 は %1 %2 のメニューにない値です",
+                            "refused: %3 is not among the values the menu of %1 %2 offers"};
+constexpr BiText kReadOnly{"設定できません: %1 %2 はこの構成では変更できません",
+                           "refused: %1 %2 is read-only in this configuration"};
 constexpr BiText kNotApplicable{"この構成では設定できない値です (-----)",
                                 "not applicable in this configuration (-----)"};
-constexpr BiText kNotApplicableHere{"この構成では設定できません: ",
-                                    "not applicable in this configuration: "};
+constexpr BiText kNotApplicableHere{"この構成では設定できません: %1 %2 は ----- です",
+                                    "not applicable in this configuration: %1 %2 shows -----"};
 constexpr BiText kDoesNotHold{"他の行と両立しません (結果: %1)",
                               "does not hold with the other lines (it became %1)"};
 constexpr BiText kUnitsRefused{"ユニットエディタが受け付けません: ",
                                "the unit editor refuses the unit program: "};
+
+constexpr BiText kTooLarge{"パッチファイルとしては大きすぎます (1 MB まで)",
+                           "Too large for a patch file (at most 1 MB)"};
+constexpr BiText kStandardInput{"標準入力", "standard input"};
+constexpr BiText kDirection{"%1 から %2 への変更: %1 に適用すると %2 の値になります",
+                            "Changes from %1 to %2: applied to %1, these lines give it the values "
+                            "of %2"};
 
 std::string Trimmed(std::string_view text)
 {
@@ -162,6 +183,22 @@ bool HoldsInEditor(UnitEditorModel& editor, const PatchLine& line)
     return false;
 }
 
+// Why the data sheet's rules refused `value` for `def`.
+std::string RefusalText(const ConfigImage& image, const ParameterDef& def, const std::string& value,
+                        Language lang)
+{
+    const std::string code = CodeText(def);
+    const std::string name = def.name(lang);
+    const BiText* text = &kRefused;
+    if (const int state = Applicability(image, def); state == NotApplicable)
+        text = &kNotApplicableHere;
+    else if (state == ReadOnly)
+        text = &kReadOnly;
+    else if (IsMenuOnly(def))
+        text = &kNotInMenu;
+    return FilledText(*text, lang, {code, name, value, ValidSettingsText(image, def, lang)});
+}
+
 class CollectedPrompts : public EditorPrompts {
 public:
     void warn(const std::string& text) override
@@ -190,6 +227,67 @@ const std::unordered_map<std::string, std::vector<const ParameterDef*>>& CodeInd
 }
 
 } // namespace
+
+std::string PatchDirectionText(const std::string& from, const std::string& to, Language lang)
+{
+    // On one line whatever the names hold.
+    const auto oneLine = [](std::string name) {
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        return name;
+    };
+    return FilledText(kDirection, lang, {oneLine(from), oneLine(to)});
+}
+
+std::string PatchDirectionComment(const std::string& from, const std::string& to, Language lang)
+{
+    return "# " + PatchDirectionText(from, to, lang) + "\n";
+}
+
+FileStatus ReadPatchFile(const std::string& path, std::string& text)
+{
+    const bool input = path == kPatchFromStandardInput;
+    const std::string named = input ? kStandardInput.in(DisplayLanguage()) : path;
+    const int fd = input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FileFailureFromError(errno, named, FileAccess::Read);
+    const auto close = [&] {
+        if (!input)
+            ::close(fd);
+    };
+    // A folder or a device (/dev/zero) named as the patch; the standard input may be a terminal.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && !input &&
+        (S_ISDIR(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
+        close();
+        return FileFailure(FileProblem::NotAFile, named);
+    }
+    // A file, a pipe or the standard input: read to its end, but never past the limit.
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            close();
+            return FileFailureFromError(error, named, FileAccess::Read, std::strerror(error));
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::int64_t>(bytes.size()) > kMaxPatchFileBytes) {
+            close();
+            FileStatus tooLarge = FileFailure(FileProblem::Other, named);
+            tooLarge.detail = kTooLarge.in(DisplayLanguage());
+            return tooLarge;
+        }
+    }
+    close();
+    text = std::move(bytes);
+    return {};
+}
 
 ParsedPatch ParsePatch(std::string_view text, Language lang)
 {
@@ -421,10 +519,7 @@ PatchResult ApplyPatch(const ConfigImage& start, const std::vector<PatchLine>& l
             const EditResult r = StoreValueAsUser(image, definitions, def.category, def.instance,
                                                   def.item, Typed(def, line.value), false);
             if (r == EditResult::Rejected) {
-                const auto cell = CellTexts(image, def.category, def.instance, def.item, lang);
-                const bool hidden = cell && Trimmed(cell->value) == kEmptyUnitField;
-                reasons[k] = (hidden ? kNotApplicableHere : kRefused).in(lang) +
-                             Trimmed(HintText(image, def.category, def.instance, def.item, lang));
+                reasons[k] = RefusalText(image, def, Trimmed(line.value), lang);
                 continue;
             }
             wired = wired || r == EditResult::StoredSource;

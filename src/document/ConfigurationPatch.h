@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/ConfigImage.h"
+#include "model/FileStatus.h"
 #include "model/Language.h"
 #include "model/ParameterDef.h"
 #include "units/ComputationDefinition.h"
 #include "units/UnitDiff.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,27 @@
 // unit editor's for a unit field (its checks, and its OK over the whole program).
 
 namespace vk6 {
+
+// The largest patch read: many times the differences of two whole configurations, small enough
+// that a file chosen by mistake, or an input that never ends, is refused at once.
+inline constexpr std::int64_t kMaxPatchFileBytes = 1024 * 1024;
+
+// The name that stands for the standard input where a patch is named (`vk6 apply FILE -`).
+inline constexpr const char* kPatchFromStandardInput = "-";
+
+// The text of the patch at `path` (UTF-8, as it is), or of the standard input for
+// kPatchFromStandardInput: the windows and `vk6 apply` read patches here and nowhere else. Refused
+// with the reason: what the file system says, a folder or a device where a file should be, more
+// than kMaxPatchFileBytes (an input that does not end is read no further).
+FileStatus ReadPatchFile(const std::string& path, std::string& text);
+
+// Which way a patch of differences goes, for the comment line at the top of its file and for the
+// dialog that saves it: its lines turn the values of `from` into those of `to` ("Changes from
+// A.VK6 to B.VK6: ...").
+std::string PatchDirectionText(const std::string& from, const std::string& to, Language lang);
+
+// The comment line a patch file starts with: "# " and PatchDirectionText, with its line end.
+std::string PatchDirectionComment(const std::string& from, const std::string& to, Language lang);
 
 struct PatchLine {
     int number = 0;   // in the patch, from 1

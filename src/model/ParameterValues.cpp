@@ -6,6 +6,7 @@
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -345,6 +346,37 @@ EditResult SetFromText(ConfigImage& image, int category, int instance, int item,
     return AfterStore(image, def);
 }
 
+bool OutsideRange(const ConfigImage& image, const ParameterDef& def)
+{
+    ValueRange bounds{def.min, def.max};
+    double s = RawValue(image, def);
+    if (def.storageType == StorageFloat) {
+        // Back in stored units as SetFromText stored it, rounded as a typed value is.
+        const double f = StoredFloat(image, def);
+        if (def.decimalSource == 2 || def.decimalSource == 3) {
+            const auto eu = EngineeringRangeOf(image, NamedInput(image, def.decimalSource));
+            if (!eu)
+                return false; // no range to be outside of
+            bounds = *eu;
+            s = eu->low + (static_cast<double>(eu->high) - eu->low) * f;
+        } else {
+            s = f * 1000.0;
+        }
+        s = std::floor(s + 0.5);
+    }
+    const double low = std::min(bounds.low, bounds.high), high = std::max(bounds.low, bounds.high);
+    return !(s >= low && s <= high); // a float that is no number is outside
+}
+
+std::vector<const ParameterDef*> ValuesOutsideRanges(const ConfigImage& image)
+{
+    std::vector<const ParameterDef*> outside;
+    for (const ParameterDef& def : Catalogue())
+        if (OutsideRange(image, def))
+            outside.push_back(&def);
+    return outside;
+}
+
 EditResult TakeStoredValue(ConfigImage& image, const ConfigImage& from, const ParameterDef& def)
 {
     if (def.storageType == StorageFloat)
@@ -352,6 +384,14 @@ EditResult TakeStoredValue(ConfigImage& image, const ConfigImage& from, const Pa
     else
         StoreRaw(image, def, RawValue(from, def));
     return AfterStore(image, def);
+}
+
+std::string ValidSettingsText(const ConfigImage& image, const ParameterDef& def, Language lang)
+{
+    const int d = Decimals(image, def);
+    if (d < 0 || d > 4)
+        return kErrorText;
+    return RangeText(Range(image, def), d, lang) + UnitText(def.unit);
 }
 
 std::string HintText(const ConfigImage& image, int category, int instance, int item, Language lang)
@@ -369,13 +409,13 @@ std::string HintText(const ConfigImage& image, int category, int instance, int i
     std::string hint = cell + (ja ? "     設定範囲: " : "     Valid settings: ");
     if (Applicability(image, *def) != Editable) {
         hint += ja ? "設定不可" : "Not Applicable";
+        hint += UnitText(def->unit);
     } else {
-        const int d = Decimals(image, *def);
-        if (d < 0 || d > 4)
+        const std::string settings = ValidSettingsText(image, *def, lang);
+        if (settings == kErrorText)
             return kErrorText;
-        hint += RangeText(Range(image, *def), d, lang);
+        hint += settings;
     }
-    hint += UnitText(def->unit);
     if (category == kTrend)
         return hint;
     hint += ja ? "     RAMアドレス: " : "     RAM address: ";

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The single gate between a parameter's stored word(s) and the text the user sees or types:
 // decimals, value text, applicability, range, parsing and storing, and the status-bar hint. Every
@@ -44,6 +45,17 @@ struct ValueRange {
 // The valid range in stored units.
 ValueRange Range(const ConfigImage& image, const ParameterDef& def);
 
+// Whether the value `def` holds in `image` lies outside the bounds the parameter table gives it,
+// whatever the other values: its lowest and highest setting, or for a value scaled to an
+// engineering range, that range (a float that is no number is outside). A value that is only
+// outside a range another value narrows (C06 under C03, C21 under C22) is not: the check's own
+// rules speak of those.
+bool OutsideRange(const ConfigImage& image, const ParameterDef& def);
+
+// Every parameter whose value lies outside its bounds (OutsideRange), in catalogue order, shown
+// or not (a write sends them all): what a damaged file, or one that is no configuration, holds.
+std::vector<const ParameterDef*> ValuesOutsideRanges(const ConfigImage& image);
+
 // The engineering range (IN03, IN04 in stored units) of input group n (1..6); none for another n.
 std::optional<ValueRange> EngineeringRangeOf(const ConfigImage& image, int input);
 
@@ -63,6 +75,11 @@ EditResult TakeStoredValue(ConfigImage& image, const ConfigImage& from, const Pa
 // whatever the locale. Does not look at applicability: callers decide who may edit what.
 EditResult SetFromText(ConfigImage& image, int category, int instance, int item,
                        std::string_view text);
+
+// The valid settings of a cell as its hint shows them, without the hint's cell numbers and
+// addresses: the range with the cell's decimals and its unit ("0 to 30000", "-5.0 to +105.0(%)");
+// kErrorText where damaged data leaves the decimals outside 0..4.
+std::string ValidSettingsText(const ConfigImage& image, const ParameterDef& def, Language lang);
 
 // The status-bar hint of a data-sheet cell; empty for a cell without a parameter.
 std::string HintText(const ConfigImage& image, int category, int instance, int item, Language lang);

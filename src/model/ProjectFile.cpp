@@ -1,7 +1,10 @@
 #include "model/ProjectFile.h"
 
 #include "model/AtomicFile.h"
+#include "model/FilledText.h"
 #include "model/NativePath.h"
+#include "model/ParameterSearch.h"
+#include "model/ParameterValues.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -96,6 +99,35 @@ Block<kHeaderSize> ProjectHeader()
     h.setI16(16, 0);
     h.setI16(18, 200);
     return h;
+}
+
+bool HasProjectHeader(const ConfigImage& image)
+{
+    return image.header.bytes == ProjectHeader().bytes;
+}
+
+std::string UnrecognizedFileWarning(const ConfigImage& image, Language lang)
+{
+    static constexpr BiText kWarning{
+        "このファイルは VK62 の構成データではないかもしれません。このプログラムが保存したファイル"
+        "ではなく、%1 個の値が設定範囲の外にあります (%2)。書き込むと、この値がそのまま機器に送ら"
+        "れます。",
+        "This file may not be a VK62 configuration: it was not saved by this program, and %1 "
+        "values are outside their valid settings (%2). A write would send them to the instrument "
+        "as they are."};
+    constexpr std::size_t kNamed = 5;
+    if (HasProjectHeader(image))
+        return {};
+    const std::vector<const ParameterDef*> outside = ValuesOutsideRanges(image);
+    if (outside.empty())
+        return {};
+    std::string named;
+    for (std::size_t k = 0; k < outside.size() && k < kNamed; ++k)
+        named +=
+            (k ? ", " : "") + CodeText(*outside[k]) + " = " + ValueText(image, *outside[k], lang);
+    if (outside.size() > kNamed)
+        named += ", ...";
+    return FilledText(kWarning, lang, {std::to_string(outside.size()), named});
 }
 
 ProjectBytes ToProjectBytes(const ConfigImage& image)

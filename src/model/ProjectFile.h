@@ -2,6 +2,7 @@
 
 #include "model/ConfigImage.h"
 #include "model/FileStatus.h"
+#include "model/Language.h"
 
 #include <array>
 #include <cstdint>
@@ -34,6 +35,16 @@ using ProjectBytes = std::array<uint8_t, kProjectFileSize>;
 
 // The header every saved file carries: "VK6200000000", its terminating zero, format word 200.
 Block<kHeaderSize> ProjectHeader();
+
+// Whether the image carries the header this program writes: a file saved elsewhere, or bytes that
+// merely have the size of a project file, may carry another.
+bool HasProjectHeader(const ConfigImage& image);
+
+// What to say on opening a file whose header is not this program's and whose values lie outside
+// their valid settings (ValuesOutsideRanges): it may be no VK62 configuration at all, though it
+// opens as one, and a write would send those values. Names the first few with their values.
+// Empty for any other file.
+std::string UnrecognizedFileWarning(const ConfigImage& image, Language lang);
 
 // The file contents of an image, with the image's own header as it stands.
 ProjectBytes ToProjectBytes(const ConfigImage& image);

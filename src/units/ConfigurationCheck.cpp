@@ -1,7 +1,10 @@
 #include "units/ConfigurationCheck.h"
 
+#include "model/FilledText.h"
 #include "model/ParameterCatalogue.h"
+#include "model/ParameterSearch.h"
 #include "model/ParameterStorage.h"
+#include "model/ParameterValues.h"
 #include "units/ComputationBudget.h"
 #include "units/UnitRecord.h"
 
@@ -97,6 +100,8 @@ constexpr MessageRow kWarningRows[] = {
 };
 
 constexpr CheckMessage kEmptyMessage{0, "", ""};
+
+constexpr BiText kOutOfRange{"%1 = %2: 設定範囲 %3 の外です", "%1 = %2: outside %3"};
 
 // The full table of N rows: the listed rows in place, every other row empty.
 template <std::size_t N, std::size_t M>
@@ -734,6 +739,14 @@ const char* TextOf(const CheckMessage& row, Language lang)
     return lang == Language::Japanese ? row.ja : row.en;
 }
 
+// "ADMINISTRATION NO. = -21808: outside 0 to 30000"
+std::string OutOfRangeText(const ConfigImage& image, const ParameterDef& def, Language lang)
+{
+    return FilledText(
+        kOutOfRange, lang,
+        {def.name(lang), ValueText(image, def, lang), ValidSettingsText(image, def, lang)});
+}
+
 } // namespace
 
 const CheckMessage& ErrorMessage(int code)
@@ -770,6 +783,7 @@ CheckResult RunConfigurationCheck(const ConfigImage& image, const ComputationDef
     for (int n = 0; n < kWarningCheckCount; ++n)
         if (const int code = EvaluateWarningCheck(image, defs, n))
             result.warnings.push_back(code);
+    result.outOfRange = ValuesOutsideRanges(image);
     if (result.clean())
         return result;
 
@@ -779,13 +793,18 @@ CheckResult RunConfigurationCheck(const ConfigImage& image, const ComputationDef
             "<font color=\"#FF0000\">ERROR   %04d</font><font color=\"#000000\">   %s</font>",
             row.number, TextOf(row, lang)));
     }
+    // A value outside its range: the code in the number's place, the value and its range.
+    for (const ParameterDef* def : result.outOfRange)
+        result.lines.push_back(
+            Format("<font color=\"#FF0000\">ERROR   %-6s</font><font color=\"#000000\"> %s</font>",
+                   CodeText(*def).c_str(), OutOfRangeText(image, *def, lang).c_str()));
     for (int code : result.warnings) {
         const CheckMessage& row = WarningMessage(code);
         result.lines.push_back(Format(
             "<font color=\"#FF0000\">WARNING %04d</font><font color=\"#000000\">   %s</font>",
             row.number, TextOf(row, lang)));
     }
-    const int errors = static_cast<int>(result.errors.size());
+    const int errors = static_cast<int>(result.errors.size() + result.outOfRange.size());
     const int warnings = static_cast<int>(result.warnings.size());
     result.lines.push_back(lang == Language::Japanese
                                ? Format("ｴﾗｰ : %01d 個、ﾜｰﾆﾝｸﾞ : %01d 個", errors, warnings)

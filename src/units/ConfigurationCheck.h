@@ -2,13 +2,15 @@
 
 #include "model/ConfigImage.h"
 #include "model/Language.h"
+#include "model/ParameterDef.h"
 #include "units/ComputationDefinition.h"
 
 #include <string>
 #include <vector>
 
 // The check of a whole configuration before it is written to the instrument: 50 error checks
-// (0..49) and 25 warning checks (0..24), with their message tables.
+// (0..49) and 25 warning checks (0..24), with their message tables, and every value outside its
+// valid settings.
 
 namespace vk6 {
 
@@ -33,11 +35,15 @@ int EvaluateWarningCheck(const ConfigImage& image, const ComputationDefinitionTa
 struct CheckResult {
     std::vector<int> errors;   // error codes in check order
     std::vector<int> warnings; // warning codes in check order
-    // The message-list lines (mini-HTML): one per error, one per warning, then the summary.
-    // Empty when nothing was found.
+    // The values outside their valid settings (ValuesOutsideRanges), each an error of its own.
+    std::vector<const ParameterDef*> outOfRange;
+    // The message-list lines (mini-HTML): one per error, one per value outside its range, one
+    // per warning, then the summary (which counts those values among the errors). Empty when
+    // nothing was found.
     std::vector<std::string> lines;
 
-    bool clean() const { return errors.empty() && warnings.empty(); }
+    bool hasErrors() const { return !errors.empty() || !outOfRange.empty(); }
+    bool clean() const { return !hasErrors() && warnings.empty(); }
 };
 
 // Runs every check and composes the lines in the display language.

@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // vk6 apply: the differences of two files, the text form and templates taken into a file.
 
 namespace {
@@ -96,9 +99,12 @@ TEST_F(CliPatchTest, RejectedLinesAreNamedAndNothingIsSaved)
          "行 6: このコードのパラメータはありません\n  ZZZ\t1\n"},
         {13, "line 13: no parameter has this code; nearest: C01\n",
          "行 13: このコードのパラメータはありません; 近いコード: C01\n"},
-        {7, "line 7: refused: 1, 1     Valid settings: 0 to 30000", "行 7: 設定できません: 1, 1"},
-        {8, "line 8: not applicable in this configuration: 3,14",
-         "行 8: この構成では設定できません: 3,14"},
+        {7,
+         "line 7: refused: C01 ADMINISTRATION NO. does not take 99999 (valid settings: 0 to "
+         "30000)\n",
+         "行 7: 設定できません: C01 管理番号 に 99999 は入りません (設定範囲: 0～30000)\n"},
+        {8, "line 8: not applicable in this configuration: IN14-3 DIGITAL FILTER shows -----\n",
+         "行 8: この構成では設定できません: IN14-3 デジタルフィルタ は ----- です\n"},
         {9, "line 9: this code names 5 parameters (tell them apart by the name column",
          "行 9: このコードは 5 個のパラメータにあります"},
         {10, "line 10: the unit is not registered\n  UNIT 4\tH1 source\t9111\n",
@@ -116,6 +122,8 @@ TEST_F(CliPatchTest, RejectedLinesAreNamedAndNothingIsSaved)
                       std::string::npos)
                 << reason.line << "\n"
                 << r.err;
+        // The reasons speak of codes and names, not of cell positions and addresses.
+        EXPECT_EQ(r.err.find("RAM"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("line 2:"), std::string::npos); // the order-dependent lines held
         EXPECT_EQ(r.err.find("行 2:"), std::string::npos);
         EXPECT_TRUE(bytes(a) == original);
@@ -138,4 +146,53 @@ TEST_F(CliPatchTest, RejectedLinesAreNamedAndNothingIsSaved)
     EXPECT_EQ(Vk6({"apply", a}).status, 2);
     EXPECT_EQ(Vk6({"apply", a, patch, "--sideways"}).status, 2);
     EXPECT_EQ(Vk6({"apply", a, path("missing.txt")}).status, 2);
+}
+
+// A patch larger than any real one is refused before it is read whole, from a file, a device or
+// the standard input, and the file is left as it was.
+TEST_F(CliPatchTest, AnUnboundedPatchIsRefused)
+{
+    const std::string a = path("A.VK6");
+    ASSERT_EQ(Vk6({"new", a}).status, 0);
+    const QByteArray original = bytes(a);
+    const std::string large = write("large.txt", std::string(1024 * 1024 + 1, '\n'));
+    struct Case {
+        std::string patch;
+        const char* input; // what the standard input is, or nothing
+        std::string reason;
+    };
+    const Case cases[] = {
+        {large, nullptr, "Too large for a patch file (at most 1 MB)\n" + large + "\n"},
+        {"/dev/zero", nullptr, "Not a file: a folder or a device is in its place\n/dev/zero\n"},
+        {"-", "/dev/zero", "Too large for a patch file (at most 1 MB)\nstandard input\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.patch);
+        int saved = -1;
+        if (c.input) {
+            saved = ::dup(STDIN_FILENO);
+            const int fd = ::open(c.input, O_RDONLY);
+            ASSERT_GE(fd, 0);
+            ::dup2(fd, STDIN_FILENO);
+            ::close(fd);
+        }
+        const CliRun r = Vk6({"--lang", "en", "apply", a, c.patch});
+        if (c.input) {
+            ::dup2(saved, STDIN_FILENO);
+            ::close(saved);
+        }
+        ASSERT_EQ(r.status, 2) << r.err; // and no later row is tried that reads without end
+        EXPECT_EQ(r.err, "FILE ERROR.\n" + c.reason);
+        EXPECT_TRUE(bytes(a) == original);
+    }
+    // A patch on the standard input within the limit is taken.
+    const int saved = ::dup(STDIN_FILENO);
+    const int fd = ::open(write("p.txt", "C01\t77\n").c_str(), O_RDONLY);
+    ::dup2(fd, STDIN_FILENO);
+    ::close(fd);
+    const CliRun piped = Vk6({"apply", a, "-"});
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(Vk6({"get", a, "C01"}).out, "77\n");
 }

@@ -3,6 +3,7 @@
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterSearch.h"
 #include "model/ParameterStorage.h"
+#include "model/ParameterValues.h"
 #include "model/ProjectFile.h"
 #include "support/CliRun.h"
 #include "units/UnitDerivation.h"
@@ -783,4 +784,81 @@ TEST_F(CliTest, TheManualHoldsTheGeneratedSections)
     ASSERT_EQ(roff.status, 0);
     EXPECT_EQ(manual.substr(from + begin.size(), to - from - begin.size()), roff.out)
         << "put the output of `vk6 help --roff` between the BEGIN and END lines of man/vk6.1";
+}
+
+// A file of the right size that is no configuration (random bytes) opens all the same; the
+// commands that show or send it warn when its header is not this program's and values are outside
+// their ranges, and the check lists them. Either alone is no reason to warn.
+TEST_F(CliTest, AFileThatMayBeNoConfigurationIsSaidSo)
+{
+    std::string random(kProjectFileSize, '\0');
+    uint32_t state = 2024;
+    for (char& c : random) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    const std::string noise = path("noise.VK6");
+    {
+        std::ofstream f(noise, std::ios::binary);
+        f.write(random.data(), static_cast<std::streamsize>(random.size()));
+    }
+    ConfigImage image;
+    ASSERT_TRUE(LoadProject(image, noise));
+    const std::vector<const ParameterDef*> outside = ValuesOutsideRanges(image);
+    ASSERT_FALSE(outside.empty());
+    const std::string first =
+        CodeText(*outside.front()) + " = " + ValueText(image, *outside.front(), Language::English);
+
+    // Ours but damaged, and foreign but within range.
+    const std::string damaged = path("damaged.VK6"), foreign = path("foreign.VK6");
+    ASSERT_EQ(Vk6({"new", damaged}).status, 0);
+    ASSERT_EQ(Vk6({"new", foreign}).status, 0);
+    ConfigImage ours;
+    ASSERT_TRUE(LoadProject(ours, damaged));
+    StoreRaw(ours, *Find(1, 1, 1), -21808);
+    ASSERT_TRUE(SaveProject(ours, damaged));
+    std::fstream f(foreign, std::ios::in | std::ios::out | std::ios::binary);
+    f.write("OTHER", 5);
+    f.close();
+
+    const std::string warning =
+        "vk6: This file may not be a VK62 configuration: it was not saved by this program, and " +
+        std::to_string(outside.size()) + " values are outside their valid settings (" + first;
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"get", noise, "C01"},
+                                               {"sheet", noise, "1"},
+                                               {"export", "csv", noise, path("n.csv")}}) {
+        const CliRun r = Vk6(args);
+        EXPECT_EQ(r.status, 0) << args[0] << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind(warning, 0), 0u) << args[0] << "\n" << r.err;
+    }
+    for (const std::string& file : {damaged, foreign}) {
+        const CliRun r = Vk6({"get", file, "C01"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "") << file;
+    }
+    const CliRun check = Vk6({"check", noise});
+    EXPECT_EQ(check.status, 1);
+    for (const ParameterDef* def : outside)
+        EXPECT_NE(check.out.find("ERROR   " + CodeText(*def) + " "), std::string::npos)
+            << CodeText(*def) << "\n"
+            << check.out;
+    EXPECT_NE(Vk6({"check", damaged}).out.find("C01 "), std::string::npos);
+}
+
+TEST_F(CliTest, ADefinitionFileThatIsNoneEndsEveryCommand)
+{
+    const std::string file = path("d.VK6"), zeros = path("enzan.sys");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    {
+        std::ofstream f(zeros, std::ios::binary);
+        f << std::string(99 * 64, '\0');
+    }
+    ::setenv("TWPVK6_ENZAN", zeros.c_str(), 1);
+    const CliRun r = Vk6({"budget", file});
+    ::unsetenv("TWPVK6_ENZAN");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "ERROR: ENZAN.SYS FILE OPEN ERROR\nNot a computation definition file: no "
+                     "record names a formula\n" +
+                         zeros + "\n");
 }

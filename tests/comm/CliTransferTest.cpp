@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -71,6 +72,30 @@ TEST_F(CliTransferTest, WriteThenReadThroughTheCommandLine)
     EXPECT_EQ(UnitView(b, 4).formula(), 1);
     EXPECT_EQ(UnitView(b, 4).source(H1), 9111);
     EXPECT_EQ(UnitView(b, 4).position(), UnitView(a, 4).position());
+}
+
+// The program itself, its error stream a pipe: the outcome alone, no progress rewritten in place.
+TEST_F(CliTransferTest, IntoAPipeOnlyTheOutcome)
+{
+    const std::string file = path("p.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    const QString device = QString::fromStdString(instrument.devicePath());
+    const QString name = QString::fromStdString(file);
+    const QStringList commands[] = {
+        {"write", name, "--device", device},
+        {"read", QString::fromStdString(path("r.VK6")), "--device", device},
+        {"diff", name, "--instrument", "--device", device},
+    };
+    for (const QStringList& command : commands) {
+        QProcess vk6;
+        vk6.start(VK6_PATH, QStringList{"--lang", "en"} + command);
+        ASSERT_TRUE(vk6.waitForFinished(60000)) << command.join(' ').toStdString();
+        EXPECT_EQ(vk6.exitCode(), 0) << command.join(' ').toStdString();
+        const QByteArray all = vk6.readAllStandardOutput() + vk6.readAllStandardError();
+        EXPECT_FALSE(all.contains('\r')) << all.toStdString();
+        EXPECT_FALSE(all.contains("[1/")) << all.toStdString();
+        EXPECT_TRUE(all.contains("Normal termination of communication")) << all.toStdString();
+    }
 }
 
 TEST_F(CliTransferTest, WriteWithVerify)

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 using namespace vk6;
 
@@ -107,4 +109,69 @@ TEST(DefinitionFile, MissingFileAndCandidates)
     ASSERT_TRUE(installed.table) << candidates.front();
     for (int f = 1; f <= 99; ++f)
         EXPECT_EQ((*installed.table)[f].bytes, BuiltInDefinitions()[f].bytes) << f;
+}
+
+// A file that cannot be a definition file is refused with the reason and changes no record: a
+// device, a longer file, records no formula could have, or records that name no formula at all.
+TEST(DefinitionFile, WhatCannotBeADefinitionFileIsRefused)
+{
+    QTemporaryDir dir;
+    const std::string good = DefinitionFileBytes(BuiltInDefinitions());
+    std::string random(good.size(), '\0');
+    uint32_t state = 12345;
+    for (char& c : random) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    const auto changed = [&](std::size_t at, std::string bytes) {
+        std::string file = good;
+        file.replace(at, bytes.size(), bytes);
+        return file;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::string nanBytes(4, '\0');
+    std::memcpy(nanBytes.data(), &nan, 4);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"zeros", std::string(good.size(), '\0'), "no record names a formula"},
+        {"random", random, "record 1 has no readable formula name"},
+        {"longer", good + '\0', "it is larger than 6336 bytes"},
+        {"name",
+         changed(64, std::string("S\x01"
+                                 "B",
+                                 3)),
+         "record 2 has no readable formula name"},
+        {"format", changed(28 + 2, "\x37"),
+         "record 1 (ADD) gives terminal P1 an unknown format 0x37"},
+        {"output", changed(64 * 2 + 48, "\x09"), "record 3 (MUL) has an unknown output class 9"},
+        {"default", changed(64 * 4 + 32, nanBytes),
+         "record 5 (ABS) has a default value of terminal H1 that is no number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.filePath(c.name).toStdString();
+        WriteBytes(path, c.bytes);
+        ComputationDefinitionTable table = BuiltInDefinitions();
+        table.record(1)->bytes[49] = 77; // the table's own, kept
+        const DefinitionFileRead read = LoadDefinitionFile(path, table);
+        EXPECT_EQ(read.status.problem, FileProblem::Other);
+        EXPECT_EQ(read.status.detail,
+                  "Not a computation definition file: " + std::string(c.reason));
+        EXPECT_EQ(table[1].time(), 77);
+        EXPECT_EQ(table[2].bytes, BuiltInDefinitions()[2].bytes);
+    }
+    ComputationDefinitionTable table = BuiltInDefinitions();
+    EXPECT_EQ(LoadDefinitionFile("/dev/zero", table).status.problem, FileProblem::NotAFile);
+    // The installed table: each reason under the file's open error.
+    const std::string zeros = dir.filePath("zeros").toStdString();
+    const InstalledDefinitions refused = LoadInstalledDefinitions({zeros});
+    EXPECT_FALSE(refused.table);
+    EXPECT_EQ(DefinitionFileErrorText(refused.failures, Language::English),
+              "ENZAN.SYS FILE OPEN ERROR\nNot a computation definition file: no record names a "
+              "formula\n" +
+                  zeros);
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace vk6;
 
@@ -470,4 +472,28 @@ TEST(CellTexts, NotApplicableShowsDashes)
     EXPECT_TRUE(EditableInPlace(image, Def(17, 1, 4)));
     EXPECT_FALSE(EditableInPlace(image, Def(18, 1, 1)));
     EXPECT_FALSE(CellTexts(image, 4, 9, 1, Language::English));
+}
+
+// Values outside the bounds of the parameter table: none in the defaults; a word, a word with a
+// computed range and a float that is no number each found. A value only outside the range another
+// value narrows it to is left to the check's rules.
+TEST(ValuesOutsideRanges, FoundBeyondTheBoundsOfTheTable)
+{
+    ConfigImage image = Defaults();
+    EXPECT_TRUE(ValuesOutsideRanges(image).empty());
+    Put(image, 1, 1, 1, -21808);                     // C01: 0..30000
+    Put(image, 1, 1, 22, 20000);                     // C22: C21 + 500 .. 10000, at most 10000
+    Put(image, 1, 1, 6, 2);                          // C06: 0..1 while C03 = 0, at most 2
+    StoreFloat(image, Def(12, 1, 1), std::nanf("")); // scaled to input 1's range
+    EXPECT_EQ(ValuesOutsideRanges(image),
+              (std::vector<const ParameterDef*>{&Def(1, 1, 1), &Def(1, 1, 22), &Def(12, 1, 1)}));
+    EXPECT_FALSE(OutsideRange(image, Def(1, 1, 6)));
+    StoreFloat(image, Def(12, 1, 1), 1.5f); // half the range beyond its top
+    EXPECT_TRUE(OutsideRange(image, Def(12, 1, 1)));
+    StoreFloat(image, Def(12, 1, 1), 1.0f);
+    EXPECT_FALSE(OutsideRange(image, Def(12, 1, 1)));
+    // Typing such a value is refused; at the edge it is inside.
+    EXPECT_EQ(SetFromText(image, 1, 1, 1, "-21808"), EditResult::Rejected);
+    Put(image, 1, 1, 1, 30000);
+    EXPECT_FALSE(OutsideRange(image, Def(1, 1, 1)));
 }

@@ -395,6 +395,45 @@ private slots:
         }
     }
 
+    // A file of the right size holding anything opens, and says after Open that it may be no
+    // configuration; a file saved here, even with values out of range, opens without a word.
+    void aFileThatMayBeNoConfigurationIsSaidSoOnOpening()
+    {
+        QTemporaryDir dir;
+        const QString noise = dir.filePath("noise.VK6"), ours = dir.filePath("ours.VK6");
+        QByteArray random(static_cast<qsizetype>(kProjectFileSize), '\0');
+        uint32_t state = 7;
+        for (char& c : random) {
+            state = state * 1103515245u + 12345u;
+            c = static_cast<char>(state >> 24);
+        }
+        QFile file(noise);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(random) == random.size());
+        file.close();
+        ConfigImage damaged;
+        MakeStartupImage(damaged);
+        Put(damaged, 1, 1, 1, -21808);
+        QVERIFY(SaveProject(damaged, ChangedBehind::native(ours)));
+
+        TCore core;
+        TFormDataSheet window(core);
+        auto* commands = window.findChild<TDocumentCommands*>();
+        QVERIFY(commands);
+        for (Language lang : {Language::English, Language::Japanese}) {
+            SetDisplayLanguage(lang);
+            bool opened = false;
+            const QString message = MessageOf([&] { opened = commands->openFile(noise); });
+            QVERIFY(opened);
+            QCOMPARE(core.currentFilePath(), ChangedBehind::native(noise));
+            QCOMPARE(message, QString::fromStdString(UnrecognizedFileWarning(core.image(), lang)));
+            QVERIFY(!message.isEmpty());
+        }
+        SetDisplayLanguage(Language::English);
+        bool opened = false;
+        QCOMPARE(MessageOf([&] { opened = commands->openFile(ours); }), QString());
+        QVERIFY(opened);
+    }
+
     void aSaveThatFailsSaysWhyUnderFileError()
     {
         // The current file's folder is gone; where a file system of its own can be mounted, the

@@ -408,8 +408,11 @@ private slots:
         const std::vector<std::string> lines = DiffLines(core.comparison()->diff);
         QVERIFY(lines.size() > 6);
 
-        // The dialog offers "<file>-differences.txt" beside the file, as a text file.
+        // The dialog offers "<file>-differences.txt" beside the file, as a text file, and says
+        // which way the lines go, as the file's first line does.
         const QString patch = dir.filePath("saved");
+        const QString direction = "Changes from A.VK6 to B.VK6: applied to A.VK6, these lines give "
+                                  "it the values of B.VK6";
         QVERIFY(WithModal([&] { save->trigger(); },
                           [&](QWidget* modal) {
                               auto* files = qobject_cast<QFileDialog*>(modal);
@@ -418,10 +421,13 @@ private slots:
                               QCOMPARE(files->selectedFiles(),
                                        QStringList{dir.filePath("A-differences.txt")});
                               QCOMPARE(files->nameFilters(), QStringList{"Text files (*.txt)"});
+                              auto* said = files->findChild<QLabel*>("differencesDirection");
+                              QVERIFY(said && said->isVisible());
+                              QCOMPARE(said->text(), direction);
                               files->selectFile(patch);
                               static_cast<QDialog*>(files)->accept();
                           }));
-        std::string expected;
+        std::string expected = "# " + direction.toStdString() + "\n";
         for (const std::string& line : lines)
             expected += line + "\n";
         QCOMPARE(Read(patch + ".txt"), QByteArray::fromStdString(expected));

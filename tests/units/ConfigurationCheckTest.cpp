@@ -1044,3 +1044,27 @@ TEST(CheckMessages, WithoutTagsRemovesEveryTag)
     EXPECT_EQ(WithoutTags("x < y"), "x < y"); // an unclosed '<' is text
     EXPECT_EQ(WithoutTags(""), "");
 }
+
+// Every value outside its valid settings is an error line of its own, after the numbered errors,
+// and counts in the summary; a clean configuration has none.
+TEST(ConfigurationCheck, EveryValueOutsideItsRangeIsListed)
+{
+    ConfigImage image = CleanBase();
+    SetC06(image, 2); // check 2
+    StoreRaw(image, *Find(1, 1, 1), -21808);
+    StoreRaw(image, *Find(1, 1, 7), 1101);
+    const CheckResult en = RunConfigurationCheck(image, Defs(), Language::English);
+    EXPECT_EQ(en.errors, (std::vector<int>{3}));
+    EXPECT_EQ(en.outOfRange, (std::vector<const ParameterDef*>{Find(1, 1, 1), Find(1, 1, 7)}));
+    EXPECT_TRUE(en.hasErrors());
+    ASSERT_EQ(en.lines.size(), 4u);
+    EXPECT_EQ(WithoutTags(en.lines[1]),
+              "ERROR   C01    ADMINISTRATION NO. = -21808: outside 0 to 30000");
+    EXPECT_EQ(WithoutTags(en.lines[2]), "ERROR   C07    PRESET OUTPUT = 110.1: outside -10.0 to "
+                                        "+110.0(%)");
+    EXPECT_EQ(en.lines.back(), "ERROR: 3 ,WARNING: 0");
+    const CheckResult ja = RunConfigurationCheck(image, Defs(), Language::Japanese);
+    EXPECT_EQ(WithoutTags(ja.lines[1]),
+              "ERROR   C01    管理番号 = -21808: 設定範囲 0～30000 の外です");
+    EXPECT_EQ(ja.lines.back(), "ｴﾗｰ : 3 個、ﾜｰﾆﾝｸﾞ : 0 個");
+}

@@ -1,6 +1,7 @@
 #include "datasheet/ui/DataSheetComparison.h"
 
 #include "datasheet/ui/Unitdatasheet.h"
+#include "document/ConfigurationPatch.h"
 #include "document/UCore.h"
 #include "model/AtomicFile.h"
 #include "model/DisplayLanguage.h"
@@ -16,8 +17,11 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
 
 #include <algorithm>
 #include <tuple>
@@ -117,6 +121,16 @@ DataSheetComparison::DataSheetComparison(TCore& core, TFormDataSheet* window)
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilter(Tr(kTextFilter));
         dialog.setDefaultSuffix("txt");
+        // Which way the lines go, under the file name.
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            auto* direction = new QLabel(QString::fromStdString(differencesDirection()), &dialog);
+            direction->setObjectName("differencesDirection");
+            direction->setWordWrap(true);
+            grid->addWidget(direction, grid->rowCount(), 0, 1, grid->columnCount());
+            // Within the screen, so that the line under the buttons is seen.
+            if (const QScreen* screen = m_window->screen())
+                dialog.resize(dialog.sizeHint().boundedTo(screen->availableGeometry().size()));
+        }
         const QFileInfo offered(defaultDifferencesPath());
         dialog.setDirectory(offered.absolutePath());
         dialog.selectFile(offered.fileName());
@@ -158,8 +172,10 @@ bool DataSheetComparison::saveDifferences(const QString& path)
     if (!comparison)
         return false;
     // The comparison is the image (ours) against the other (theirs): each line's last value is
-    // the other's, so the file takes the configuration to the one compared with.
-    std::string text;
+    // the other's, so the file takes the configuration to the one compared with, as its first
+    // line says.
+    std::string text =
+        PatchDirectionComment(m_core.currentFileName(), comparison->label, DisplayLanguage());
     for (const std::string& line : DiffLines(comparison->diff))
         text += line + '\n';
     if (const FileStatus written =
@@ -169,6 +185,13 @@ bool DataSheetComparison::saveDifferences(const QString& path)
         return false;
     }
     return true;
+}
+
+std::string DataSheetComparison::differencesDirection() const
+{
+    const TCore::Comparison* comparison = m_core.comparison();
+    return PatchDirectionText(m_core.currentFileName(), comparison ? comparison->label : "",
+                              DisplayLanguage());
 }
 
 void DataSheetComparison::compareWithDefaults()

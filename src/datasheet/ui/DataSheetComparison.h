@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <string>
+
 class QAction;
 class QDockWidget;
 class QListWidget;
@@ -44,6 +46,9 @@ public:
     // Writes the differences shown to `path` (UTF-8, a line each), replacing the file whole;
     // false (with the file error) when it cannot be written or nothing is compared.
     bool saveDifferences(const QString& path);
+    // Which way the saved differences go, as the save dialog and the file's first line say it:
+    // from the configuration to the one compared with.
+    std::string differencesDirection() const;
     // The name the save dialog offers: "<file>-differences.txt" beside the configuration's file.
     QString defaultDifferencesPath() const;
     // Moves to the next (or previous) differing cell after (before) the current one, wrapping

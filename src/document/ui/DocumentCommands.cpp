@@ -7,6 +7,7 @@
 #include "document/ui/Unitdelete.h"
 #include "document/ui/VersionsDialog.h"
 #include "model/DisplayLanguage.h"
+#include "model/ProjectFile.h"
 #include "model/ProjectLock.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/FileMessages.h"
@@ -327,7 +328,7 @@ void TDocumentCommands::showHistory()
 bool TDocumentCommands::applyPatchFile(const QString& path)
 {
     std::string text;
-    if (const FileStatus read = ReadPatchFile(path, text); !read) {
+    if (const FileStatus read = ReadPatchFile(NativeOf(path), text); !read) {
         ShowFileError(m_window, read);
         return false;
     }
@@ -483,6 +484,15 @@ bool TDocumentCommands::openFile(const QString& path)
         return false;
     }
     remember(path);
+    // Opened all the same: saved files of other programs may have a header of their own.
+    if (const std::string warning = UnrecognizedFileWarning(m_core.image(), DisplayLanguage());
+        !warning.empty()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("TWP-VK6"),
+                        QString::fromStdString(warning), QMessageBox::Ok, m_window);
+        box.setObjectName(QStringLiteral("unrecognizedFile"));
+        FitTitle(box);
+        box.exec();
+    }
     return true;
 }
 

@@ -3,13 +3,10 @@
 #include "document/ConfigurationPatch.h"
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"
-#include "model/NativePath.h"
 #include "uikit/UiText.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <map>
 #include <utility>
@@ -52,8 +48,6 @@ constexpr BiText kSummary{"受け付け %1 行、拒否 %2 行", "%1 accepted, %
 constexpr BiText kSummaryLeftOut{"、適用しない行 %1 行", ", %1 left out"};
 constexpr BiText kApply{"適用(&A)", "&Apply"};
 constexpr BiText kCancel{"キャンセル", "Cancel"};
-constexpr BiText kTooLarge{"パッチファイルとしては大きすぎます (1 MB まで)",
-                           "Too large for a patch file (at most 1 MB)"};
 
 // "1 line" / "2 lines" in English; Japanese counts need no plural.
 QString Lines(qsizetype count)
@@ -200,34 +194,6 @@ public:
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
 };
-
-FileStatus ReadPatchFile(const QString& path, std::string& text)
-{
-    const std::string native = ToNativePath(path);
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return FileFailure(FileProblem::NotAFile, native); // a folder, a device, a pipe
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int error = errno;
-        return FileFailureFromError(error, native, FileAccess::Read,
-                                    file.errorString().toStdString());
-    }
-    const QByteArray bytes = file.read(kMaxPatchFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        const int error = errno;
-        return FileFailureFromError(error, native, FileAccess::Read,
-                                    file.errorString().toStdString());
-    }
-    if (bytes.size() > kMaxPatchFileBytes) {
-        FileStatus tooLarge = FileFailure(FileProblem::Other, native);
-        tooLarge.detail = kTooLarge.in(DisplayLanguage());
-        return tooLarge;
-    }
-    text = bytes.toStdString();
-    return {};
-}
 
 TFormApplyPatch::TFormApplyPatch(TCore& core, const std::string& patch, const QString& fileName,
                                  QWidget* parent)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/ConfigurationPatch.h"
 #include "model/ConfigImage.h"
-#include "model/FileStatus.h"
 
 #include <QDialog>
 #include <QString>
@@ -16,15 +16,6 @@ namespace vk6 {
 
 class PatchLinesModel;
 class TCore;
-
-// The largest patch file read: many times the differences of two whole configurations, small
-// enough that a file chosen by mistake is refused at once instead of being listed line by line.
-inline constexpr qint64 kMaxPatchFileBytes = 1024 * 1024;
-
-// The contents of the patch file at `path` (read as it is, UTF-8), or why it cannot be read: the
-// reasons of the file system, a folder or device where a file should be, a file larger than
-// kMaxPatchFileBytes.
-FileStatus ReadPatchFile(const QString& path, std::string& text);
 
 // Edit > "Apply changes from file...": the lines of a patch (document/ConfigurationPatch.h) against
 // the configuration, one row a line with its number, its text and what becomes of it. The lines
