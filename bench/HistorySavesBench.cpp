@@ -89,7 +89,8 @@ Repository Look(const QString& folder)
 {
     Repository r;
     r.packs = int(QDir(folder + "/objects/pack").entryList({"*.pack"}, QDir::Files).size());
-    for (const QString& sub : QDir(folder + "/objects").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& sub :
+         QDir(folder + "/objects").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (sub.size() == 2)
             r.loose += int(QDir(folder + "/objects/" + sub).entryList(QDir::Files).size());
     qint64 bytes = 0;
@@ -152,7 +153,8 @@ int main(int argc, char** argv)
         }
         children.push_back(child);
     }
-    const std::vector<double> together = Saves(core, file, middle - middle / 4, window + middle / 4);
+    const std::vector<double> together =
+        Saves(core, file, middle - middle / 4, window + middle / 4);
     bool othersDone = true;
     for (pid_t child : children) {
         int status = 0;
@@ -188,9 +190,9 @@ int main(int argc, char** argv)
     std::printf("repository: %d packs, %d loose objects, %.2f MiB; %zu versions of this file\n",
                 repo.packs, repo.loose, repo.mib, versions);
 
-    const bool met = othersDone && recorded && std::size_t(own) == versions &&
-                     fOnStart.mean < 50 && fOnEnd.mean < 50 &&
-                     fOnStart.mean <= 2 * fOffStart.mean && fOnEnd.mean <= 2 * fOffEnd.mean;
+    const bool met = othersDone && recorded && std::size_t(own) == versions && fOnStart.mean < 50 &&
+                     fOnEnd.mean < 50 && fOnStart.mean <= 2 * fOffStart.mean &&
+                     fOnEnd.mean <= 2 * fOffEnd.mean;
     std::printf("aim (mean on < 50 ms and <= 2x off, at the start and at the end; every version "
                 "kept): %s\n",
                 met ? "met" : "NOT met");

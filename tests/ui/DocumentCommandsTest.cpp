@@ -301,15 +301,14 @@ private slots:
     }
 
     // File > Restore backup... asks in a window titled as the command, whose list shows a backup's
-    // whole name... and its whole date, in either language.
+    // whole name and its whole date, in either language.
     void theRestoreBackupDialogHasItsTitleAndWholeDates()
     {
         QTemporaryDir data;
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
         const QString folder = data.filePath("twpvk6/backups");
         QVERIFY(QDir().mkpath(folder));
-        QFile backup(folder + "/20261214-093012-serial-by-id-usb-FTDI_FT232R_USB_UART_A1B2C3-if00-"
-                              "port0-C01_12345.VK6");
+        QFile backup(folder + "/20261214-093012-demo-C01_12345.VK6");
         QVERIFY(backup.open(QIODevice::WriteOnly));
         backup.write(QByteArray(int(kProjectFileSize), '\0'));
         backup.close();
@@ -336,9 +335,14 @@ private slots:
                     const QString shown =
                         view->model()->index(0, date, view->rootIndex()).data().toString();
                     QVERIFY(!shown.isEmpty());
-                    QVERIFY2(header->sectionViewportPosition(date) + header->sectionSize(date) <=
-                                 view->viewport()->width(),
-                             qPrintable(shown));
+                    // The name whole (it says when and from where), the date whole and in view.
+                    QTRY_VERIFY(
+                        header->sectionSize(0) >
+                        view->fontMetrics().horizontalAdvance(QFileInfo(backup).fileName()) + 16);
+                    QTRY_VERIFY2(header->sectionViewportPosition(date) +
+                                         header->sectionSize(date) <=
+                                     view->viewport()->width(),
+                                 qPrintable(shown));
                     QVERIFY(header->sectionSize(date) >
                             view->fontMetrics().horizontalAdvance(shown));
                     dialog->reject();
