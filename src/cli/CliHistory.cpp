@@ -160,10 +160,9 @@ int CommandBackup(const std::vector<std::string>& args, TCore& core, InstrumentL
     const HistoryStatus recorded =
         core.recordInstrument(HistoryEvent::Backup, configuration, device);
     core.setVersionHistory(nullptr);
-    if (!recorded.ok) {
-        err << recorded.reason << "\n";
+    // Why it was not recorded is said once, as for every command (historyNotRecorded).
+    if (!recorded.ok)
         return CliCannotRun;
-    }
     err << commtext::kNormalEnd.in(lang) << "\n";
     out << kRecorded.in(lang) << recorded.commit.substr(0, 10) << '\t'
         << InstrumentHistoryPath(device, configuration) << "\n";

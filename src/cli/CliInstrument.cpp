@@ -234,10 +234,9 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLi
         }
         std::string path;
         const ConfigImage before = core.takenIn(std::move(held));
-        if (const FileStatus saved =
-                SaveBackup(before, backupFolder, port.protocol().lastDevice(), path);
+        if (const FileStatus saved = SaveBackup(before, backupFolder, link.lastDeviceName(), path);
             !saved) {
-            err << FileErrorText(saved, lang) << "\n" << commtext::kBackupFailed.in(lang) << "\n";
+            err << FileErrorText(saved, lang) << "\n" << commtext::kBackupNotSaved.in(lang) << "\n";
             return CliCannotRun;
         }
         out << commtext::kBackupSaved.in(lang) << path << "\n";

@@ -32,6 +32,12 @@ inline constexpr BiText kBackupFailed{
     "）",
     "The backup could not be read, so nothing was written (the instrument's configuration is "
     "unchanged)"};
+// A write with a backup: the backup was read but could not be saved, so the write did not start.
+inline constexpr BiText kBackupNotSaved{
+    "バックアップは読み出しましたが保存できなかったため書込みを行いませんでした（計器の設定は変更"
+    "されていません）",
+    "The backup was read but could not be saved, so nothing was written (the instrument's "
+    "configuration is unchanged)"};
 inline constexpr BiText kBackupSaved{
     "書込み前の計器の設定を保存しました：",
     "The instrument's configuration before the write is saved in "};

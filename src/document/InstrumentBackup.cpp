@@ -1,8 +1,7 @@
 #include "document/InstrumentBackup.h"
 
+#include "history/ConfigurationHistory.h"
 #include "model/NativePath.h"
-#include "model/ParameterCatalogue.h"
-#include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
 
 #include <QDir>
@@ -23,10 +22,10 @@ std::string DefaultBackupFolder()
 std::string BackupFileName(const QDateTime& when, const std::string& device,
                            const ConfigImage& configuration)
 {
-    // The device without the folders every device has: "ttyUSB0", "pts-3", or the by-id link's
-    // name, which says which adapter it is.
-    std::string name = device;
-    for (const char* common : {"/dev/serial/by-id/", "/dev/serial/by-path/", "/dev/"})
+    // The instrument's name in the history, without the folders every device has and in one
+    // part: "pts-3", "demo", "ttyUSB0" or the by-id link's name, which says which adapter it is.
+    std::string name = InstrumentDeviceName(device);
+    for (const char* common : {"dev/serial/by-id/", "dev/serial/by-path/", "dev/"})
         if (name.rfind(common, 0) == 0) {
             name.erase(0, std::string(common).size());
             break;
@@ -36,12 +35,8 @@ std::string BackupFileName(const QDateTime& when, const std::string& device,
             c = '-';
         else if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
             c = '_';
-    if (name.empty())
-        name = "instrument";
-    const ParameterDef* administration = Find(1, 1, 1); // C01
-    const int32_t number = administration ? RawValue(configuration, *administration) : 0;
     return when.toString("yyyyMMdd-HHmmss").toStdString() + "-" + name + "-C01_" +
-           std::to_string(number) + ".VK6";
+           std::to_string(AdministrationNumber(configuration)) + ".VK6";
 }
 
 FileStatus SaveBackup(const ConfigImage& configuration, const std::string& folder,

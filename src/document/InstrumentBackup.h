@@ -17,8 +17,10 @@ namespace vk6 {
 // <the user's data folder>/twpvk6/backups, the same for the program and the command line.
 std::string DefaultBackupFolder();
 
-// The file name of a backup taken at `when` from the instrument on `device` (its last path part,
-// made safe for a file name) holding `configuration`.
+// The file name of a backup taken at `when` from the instrument on `device` holding
+// `configuration`: the instrument named as in the history (InstrumentDeviceName, the device the
+// instrument link names: "demo" for the demo instrument), made one part that is safe for a file
+// name, and its administration number.
 std::string BackupFileName(const QDateTime& when, const std::string& device,
                            const ConfigImage& configuration);
 

@@ -1,6 +1,7 @@
 #include "history/ConfigurationHistory.h"
 
 #include "model/DisplayLanguage.h"
+#include "model/FileStatus.h"
 #include "model/FilledText.h"
 #include "model/NativePath.h"
 #include "model/ParameterCatalogue.h"
@@ -9,10 +10,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimeZone>
@@ -21,9 +24,16 @@
 #include <git2/sys/odb_backend.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 #include <utility>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace vk6 {
 namespace {
@@ -35,13 +45,34 @@ constexpr BiText kNoVersion{"履歴にこの版はありません: %1",
 constexpr BiText kNoHistory{"履歴がありません: %1", "There is no history in %1"};
 constexpr BiText kDetached{"履歴のリポジトリはブランチ上にありません (HEAD が切り離されています)",
                            "The history repository is on no branch (its HEAD is detached)"};
+constexpr BiText kFileInTheWay{"ファイルです（フォルダではありません）",
+                               "it is a file, not a folder"};
+constexpr BiText kWorkTree{
+    "%1 は作業ツリーのある git リポジトリのため、履歴には使いません（履歴は専用のベアリポジトリに"
+    "記録します）。別のフォルダを選んでください",
+    "%1 is a git repository with a work tree, which the history does not record into (it keeps "
+    "its versions in a bare repository of its own); choose another folder"};
 constexpr BiText kBusy{"履歴のリポジトリが他のプログラムによってロックされています",
                        "The history repository stays locked by another program"};
 
 constexpr const char* kEventTrailer = "Vk6-Event: ";
 constexpr const char* kPathTrailer = "Vk6-Path: ";
-// Packing starts once this many loose objects have gathered (about thirty recordings).
-constexpr int kLooseObjectsBeforePacking = 200;
+// Packing starts once this many recordings have gathered loose (about 200 objects).
+constexpr int kLooseCommitsBeforePacking = 25;
+// A loose object that no pack holds is removed once it is this old: nothing reaches it, and no
+// recording can be about to (a recording takes milliseconds between writing it and moving the
+// branch to a commit that reaches it).
+constexpr int kUnreachableKeptSeconds = 3600;
+// About how many objects a packing of kLooseCommitsBeforePacking recordings packs.
+constexpr quint32 kPackingObjects = 175;
+// Packs of one tier (PacksToMerge) merged into one.
+constexpr int kPacksPerTier = 4;
+// A pack of this many objects (about 1200 recordings) is merged no more: a merge takes time in
+// proportion to what it packs (about a second for this many), and packs this large grow in number
+// only by one for every thousand or so recordings.
+constexpr quint32 kSettledPackObjects = 8192;
+// A disk with less room than this for the history is full: a recording writes about this much.
+constexpr qint64 kFullDiskBytes = 64 * 1024;
 // A ref's lock file older than this was left by a program that died while holding it (a
 // recording holds it for well under a millisecond).
 constexpr int kStaleLockSeconds = 2;
@@ -90,6 +121,18 @@ std::string GitErrorText()
 {
     const git_error* e = git_error_last();
     return e && e->message ? e->message : "unknown error";
+}
+
+// Why a recording in `folder` could not be written, `error` the system's error of the failure (0
+// when unknown): a full disk said in words (libgit2 does not always keep the system's error), else
+// libgit2's text.
+std::string WriteErrorText(const std::string& folder, int error, Language lang)
+{
+    const QStorageInfo storage(FromNativePath(folder));
+    if (error == ENOSPC || error == EDQUOT ||
+        (storage.isValid() && storage.bytesAvailable() < kFullDiskBytes))
+        return FileProblemText(FileFailure(FileProblem::NoSpace, folder), lang);
+    return GitErrorText();
 }
 
 // Owners of libgit2's objects, freed however a function leaves.
@@ -180,7 +223,7 @@ std::string MakeMessage(const HistoryEntry& entry, Language lang)
 }
 
 // The author: the repository's git configuration (user.name, user.email), else the login name
-// at this host.
+// at this host (from the environment, else the account's own).
 int MakeSignature(git_signature** out, git_repository* repo)
 {
     if (git_signature_default(out, repo) == 0)
@@ -188,6 +231,9 @@ int MakeSignature(git_signature** out, git_repository* repo)
     QString login = qEnvironmentVariable("USER");
     if (login.isEmpty())
         login = qEnvironmentVariable("LOGNAME");
+    if (login.isEmpty())
+        if (const passwd* account = getpwuid(getuid()); account && account->pw_name)
+            login = QString::fromLocal8Bit(account->pw_name);
     if (login.isEmpty())
         login = QStringLiteral("unknown");
     QString host = QSysInfo::machineHostName();
@@ -255,7 +301,7 @@ std::string StableDevicePath(const std::string& device)
     return device;
 }
 
-std::string InstrumentHistoryPath(const std::string& device, const ConfigImage& configuration)
+std::string InstrumentDeviceName(const std::string& device)
 {
     QString where = QDir::cleanPath(FromNativePath(StableDevicePath(device)));
     while (where.startsWith('/'))
@@ -269,10 +315,19 @@ std::string InstrumentHistoryPath(const std::string& device, const ConfigImage& 
     }
     if (parts.isEmpty())
         parts << QStringLiteral("instrument");
+    return ToNativePath(parts.join('/'));
+}
+
+int32_t AdministrationNumber(const ConfigImage& configuration)
+{
     const ParameterDef* administration = Find(1, 1, 1); // C01
-    const int32_t number = administration ? RawValue(configuration, *administration) : 0;
-    return ToNativePath(QStringLiteral("instruments/") + parts.join('/') +
-                        QStringLiteral("/C01_%1.VK6").arg(number));
+    return administration ? RawValue(configuration, *administration) : 0;
+}
+
+std::string InstrumentHistoryPath(const std::string& device, const ConfigImage& configuration)
+{
+    return "instruments/" + InstrumentDeviceName(device) + "/C01_" +
+           std::to_string(AdministrationNumber(configuration)) + ".VK6";
 }
 
 // ---- The repository -----------------------------------------------------------------------------
@@ -343,6 +398,11 @@ bool ConfigurationHistory::open(bool create, HistoryStatus& status)
         status = {false, FilledText(kNoHistory, lang, {m_folder}), {}};
         return false;
     }
+    // A file in the folder's place: libgit2 would say only that it cannot make the folder.
+    if (const QFileInfo place(FromNativePath(m_folder)); place.exists() && !place.isDir()) {
+        status = {false, FilledText(kNotRecorded, lang, {m_folder, kFileInTheWay.in(lang)}), {}};
+        return false;
+    }
     auto repo = std::make_unique<Repo>();
     int rc = git_repository_open_ext(&repo->repo, m_folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
                                      nullptr);
@@ -370,6 +430,12 @@ bool ConfigurationHistory::open(bool create, HistoryStatus& status)
                       : FilledText(kNotRecorded, lang,
                                    {m_folder, initError.empty() ? GitErrorText() : initError}),
                   {}};
+        return false;
+    }
+    // A repository somebody works in: a commit would move the branch under the files checked out
+    // there, which would then show as changed back. The history keeps a repository of its own.
+    if (!git_repository_is_bare(repo->repo)) {
+        status = {false, FilledText(kWorkTree, lang, {m_folder}), {}};
         return false;
     }
     m_repo = std::move(repo);
@@ -455,83 +521,330 @@ void RemoveStaleLock(git_repository* repo, const std::string& branch)
         QFile::remove(lock);
 }
 
-// Packs the loose objects of the commits made since the last pack (deltas between the versions
-// keep the pack small), then removes the loose files that the new pack holds. Anything that fails
-// leaves the loose objects where they are: the repository stays whole either way.
-void PackLooseObjects(git_repository* repo)
-{
-    const QString objects = QString::fromUtf8(git_repository_path(repo)) + "objects";
-    int loose = 0;
-    QStringList looseFiles;
-    for (QDirIterator it(objects, QDir::Dirs | QDir::NoDotAndDotDot); it.hasNext();) {
-        const QString dir = it.next();
-        const QString name = QFileInfo(dir).fileName();
-        if (name.size() != 2)
-            continue;
-        for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files)) {
-            if (f.fileName().startsWith(QLatin1String("tmp_"))) {
-                // A temporary object of a program killed while writing it.
-                if (f.lastModified().secsTo(QDateTime::currentDateTimeUtc()) > 3600)
-                    QFile::remove(f.absoluteFilePath());
-                continue;
+// A lock taken with flock() on a file of the repository: released when it goes, and by the system
+// when its process dies, so that no lock is ever left behind. Two of them conflict within one
+// process too (each opens the file anew).
+class RepositoryLock {
+public:
+    // Takes the lock on `path`, trying for up to `waitMs`; held() says whether it was taken.
+    RepositoryLock(const QString& path, int waitMs)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= waitMs) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
             }
-            looseFiles << f.absoluteFilePath();
-            ++loose;
+            QThread::usleep(200 + QRandomGenerator::global()->bounded(800));
         }
     }
-    if (loose < kLooseObjectsBeforePacking)
-        return;
-
-    // The commits since the last packing: every commit whose object is packed already is hidden,
-    // and with it everything it reaches (packed with it).
-    Walk walk;
-    if (git_revwalk_new(walk.out(), repo) != 0 ||
-        git_revwalk_push_glob(walk.get(), "refs/heads") != 0)
-        return;
-    std::vector<git_oid> packedBoundary;
+    ~RepositoryLock()
     {
-        Walk scan;
-        if (git_revwalk_new(scan.out(), repo) != 0 ||
-            git_revwalk_push_glob(scan.get(), "refs/heads") != 0)
-            return;
-        git_revwalk_sorting(scan.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
-        git_oid id;
-        while (git_revwalk_next(&id, scan.get()) == 0)
-            if (!QFileInfo::exists(LoosePath(objects, id)))
-                packedBoundary.push_back(id);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    for (const git_oid& id : packedBoundary)
-        git_revwalk_hide(walk.get(), &id);
+    RepositoryLock(const RepositoryLock&) = delete;
+    RepositoryLock& operator=(const RepositoryLock&) = delete;
+    bool held() const { return m_fd >= 0; }
 
-    PackBuilder pack;
-    if (git_packbuilder_new(pack.out(), repo) != 0)
-        return;
-    git_packbuilder_set_threads(pack.get(), 1);
-    if (git_packbuilder_insert_walk(pack.get(), walk.get()) != 0 ||
-        git_packbuilder_object_count(pack.get()) == 0 ||
-        git_packbuilder_write(pack.get(), nullptr, 0, nullptr, nullptr) != 0)
-        return;
+private:
+    int m_fd = -1;
+};
 
-    // Only what a pack holds is removed: a pack-only view of the object store answers.
-    Odb packed;
+// The lock every recording takes around its commit, so that programs recording at once take
+// turns instead of racing for the branch (the loser of a race leaves objects nothing reaches), and
+// the lock of whoever packs the repository: one at a time.
+QString RecordLockPath(git_repository* repo)
+{
+    return QString::fromUtf8(git_repository_path(repo)) + QStringLiteral("vk6-record.lock");
+}
+QString PackingLockPath(git_repository* repo)
+{
+    return QString::fromUtf8(git_repository_path(repo)) + QStringLiteral("vk6-packing.lock");
+}
+
+QString ObjectsFolder(git_repository* repo)
+{
+    return QString::fromUtf8(git_repository_path(repo)) + QStringLiteral("objects");
+}
+
+// How many commits from `tip` back are loose (stops at `limit` and at the first packed one).
+int LooseCommitsFrom(git_repository* repo, const QString& objects, git_oid id, int limit)
+{
+    int count = 0;
+    while (count < limit && QFileInfo::exists(LoosePath(objects, id))) {
+        ++count;
+        Commit commit;
+        if (git_commit_lookup(commit.out(), repo, &id) != 0 ||
+            git_commit_parentcount(commit.get()) == 0)
+            break;
+        id = *git_commit_parent_id(commit.get(), 0);
+    }
+    return count;
+}
+
+// The loose commits the branches reach (`tips`: where the branches are), walked back to the first
+// packed ones (`packed`), which stand with everything they reach in a pack already: a pack is only
+// ever made of whole histories. `onlyBranches` says whether branches are all the repository's
+// references point from (no tags or other references a user may have made, no detached HEAD):
+// only then is a loose object none of these commits reaches known to be reached by nothing.
+bool LooseHistory(git_repository* repo, const QString& objects, std::vector<git_oid>& tips,
+                  std::vector<git_oid>& packed, bool& onlyBranches)
+{
+    git_reference_iterator* refs = nullptr;
+    if (git_reference_iterator_new(&refs, repo) != 0)
+        return false;
+    onlyBranches = git_repository_head_detached(repo) == 0;
+    git_reference* ref = nullptr;
+    while (git_reference_next(&ref, refs) == 0) {
+        const git_oid* target = git_reference_target(ref);
+        if (target && std::strncmp(git_reference_name(ref), "refs/heads/", 11) == 0)
+            tips.push_back(*target);
+        else
+            onlyBranches = false;
+        git_reference_free(ref);
+    }
+    git_reference_iterator_free(refs);
+    std::vector<git_oid> todo = tips;
+    std::set<std::string> seen;
+    while (!todo.empty()) {
+        const git_oid id = todo.back();
+        todo.pop_back();
+        if (!seen.insert(Hex(id)).second)
+            continue;
+        if (!QFileInfo::exists(LoosePath(objects, id))) {
+            packed.push_back(id);
+            continue;
+        }
+        Commit commit;
+        if (git_commit_lookup(commit.out(), repo, &id) != 0)
+            return false;
+        for (unsigned k = 0; k < git_commit_parentcount(commit.get()); ++k)
+            todo.push_back(*git_commit_parent_id(commit.get(), k));
+    }
+    return true;
+}
+
+// The object store as the packs alone hold it.
+bool PackedObjects(Odb& packed, const QString& objects)
+{
     git_odb_backend* backend = nullptr;
     if (git_odb_new(packed.out()) != 0 ||
         git_odb_backend_pack(&backend, objects.toUtf8().constData()) != 0)
-        return;
+        return false;
     if (git_odb_add_backend(packed.get(), backend, 1) != 0) {
         backend->free(backend);
-        return;
+        return false;
     }
-    for (const QString& file : looseFiles) {
-        const QString hex = file.section('/', -2, -2) + file.section('/', -1);
-        git_oid id;
-        if (git_oid_fromstr(&id, hex.toLatin1().constData()) == 0 &&
-            git_odb_exists(packed.get(), &id))
-            QFile::remove(file);
-    }
+    return true;
+}
+
+void RefreshObjects(git_repository* repo)
+{
     Odb own;
     if (git_repository_odb(own.out(), repo) == 0)
         git_odb_refresh(own.get());
+}
+
+// The loose objects of the commits made since the last packing go into a pack of their own
+// (deltas between the versions keep it small); then every loose file a pack holds is removed, and
+// so is every other one older than kUnreachableKeptSeconds: nothing reaches it (a program killed
+// between writing its objects and moving the branch). Anything that fails leaves the loose
+// objects where they are: the repository stays whole either way.
+bool PackLooseObjects(git_repository* repo)
+{
+    const QString objects = ObjectsFolder(repo);
+    std::vector<git_oid> tips, packed;
+    bool onlyBranches = false;
+    if (!LooseHistory(repo, objects, tips, packed, onlyBranches) || tips.empty())
+        return false;
+    Walk walk;
+    if (git_revwalk_new(walk.out(), repo) != 0)
+        return false;
+    for (const git_oid& id : tips)
+        if (git_revwalk_push(walk.get(), &id) != 0)
+            return false;
+    for (const git_oid& id : packed)
+        git_revwalk_hide(walk.get(), &id);
+    PackBuilder pack;
+    if (git_packbuilder_new(pack.out(), repo) != 0)
+        return false;
+    git_packbuilder_set_threads(pack.get(), 1);
+    if (git_packbuilder_insert_walk(pack.get(), walk.get()) != 0)
+        return false;
+    if (git_packbuilder_object_count(pack.get()) > 0 &&
+        git_packbuilder_write(pack.get(), nullptr, 0, nullptr, nullptr) != 0)
+        return false;
+
+    Odb inPacks;
+    if (!PackedObjects(inPacks, objects))
+        return false;
+    // Whatever is not in a pack and old is removed only while no recording is under way, and
+    // looked at again just before: a recording that finds the object it writes loose touches it.
+    const RepositoryLock recording(RecordLockPath(repo), 0);
+    const bool pruning = onlyBranches && recording.held();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (QDirIterator it(objects, QDir::Dirs | QDir::NoDotAndDotDot); it.hasNext();) {
+        const QString dir = it.next();
+        if (QFileInfo(dir).fileName().size() != 2)
+            continue;
+        for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files)) {
+            const QString file = f.absoluteFilePath();
+            if (f.fileName().startsWith(QLatin1String("tmp_"))) {
+                // A temporary object of a program killed while writing it.
+                if (f.lastModified().secsTo(now) > kUnreachableKeptSeconds)
+                    QFile::remove(file);
+                continue;
+            }
+            git_oid id;
+            const QString hex = QFileInfo(dir).fileName() + f.fileName();
+            if (git_oid_fromstr(&id, hex.toLatin1().constData()) != 0)
+                continue;
+            if (git_odb_exists(inPacks.get(), &id) ||
+                (pruning && QFileInfo(file).lastModified().secsTo(now) > kUnreachableKeptSeconds))
+                QFile::remove(file);
+        }
+    }
+    RefreshObjects(repo);
+    return true;
+}
+
+struct PackFile {
+    QString index; // .../pack-<hash>.idx
+    quint32 objects = 0;
+};
+
+// The number of objects a pack holds, as its index says (0 when it cannot be read).
+quint32 PackObjectCount(const QString& index)
+{
+    QFile file(index);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(8 + 256 * 4);
+    // Version 2 starts with "\377tOc" and the version; version 1 with the fan-out table itself.
+    const int fanout = head.startsWith("\377tOc") ? 8 : 0;
+    if (head.size() < fanout + 256 * 4)
+        return 0;
+    const auto* last = reinterpret_cast<const uchar*>(head.constData() + fanout + 255 * 4);
+    return quint32(last[0]) << 24 | quint32(last[1]) << 16 | quint32(last[2]) << 8 | last[3];
+}
+
+// The packs a merge may take: every pack but those marked to keep (.keep) and those that have
+// grown to kSettledPackObjects, smallest first.
+std::vector<PackFile> MergeablePacks(const QString& objects)
+{
+    std::vector<PackFile> packs;
+    const QDir folder(objects + QStringLiteral("/pack"));
+    for (const QFileInfo& idx : folder.entryInfoList({QStringLiteral("pack-*.idx")}, QDir::Files)) {
+        const QString base = idx.absoluteFilePath().chopped(4);
+        if (!QFileInfo::exists(base + QStringLiteral(".pack")) ||
+            QFileInfo::exists(base + QStringLiteral(".keep")))
+            continue;
+        const quint32 count = PackObjectCount(idx.absoluteFilePath());
+        if (count > 0 && count < kSettledPackObjects)
+            packs.push_back({idx.absoluteFilePath(), count});
+    }
+    std::sort(packs.begin(), packs.end(),
+              [](const PackFile& a, const PackFile& b) { return a.objects < b.objects; });
+    return packs;
+}
+
+// A pack's tier: 0 up to four times a packing's usual size, then one more for every fourfold.
+int Tier(quint32 objects)
+{
+    int tier = 0;
+    for (quint32 size = kPackingObjects * 4; objects >= size && tier < 16; size *= 4)
+        ++tier;
+    return tier;
+}
+
+// How many of the smallest packs to merge: once a tier holds kPacksPerTier packs, they are merged
+// with every smaller one into a pack of the next tier. The number of packs then stays within
+// kPacksPerTier - 1 a tier, and each object is packed again once a tier.
+std::size_t PacksToMerge(const std::vector<PackFile>& packs)
+{
+    std::map<int, int> inTier;
+    for (const PackFile& p : packs)
+        ++inTier[Tier(p.objects)];
+    for (const auto& [tier, count] : inTier)
+        if (count >= kPacksPerTier) {
+            std::size_t merged = 0;
+            while (merged < packs.size() && Tier(packs[merged].objects) <= tier)
+                ++merged;
+            return merged;
+        }
+    return 0;
+}
+
+int InsertObject(const git_oid* id, void* pack)
+{
+    return git_packbuilder_insert(static_cast<git_packbuilder*>(pack), id, nullptr);
+}
+
+// Merges the smallest packs into one (PacksToMerge), then removes them: their index first, so that
+// no program finds a pack through it any longer (a program that still looks finds the objects in
+// the new pack, which is whole before anything goes). A merge drops nothing: what a pack holds
+// may be what a recording under way has just found there instead of writing it.
+void MergePacks(git_repository* repo)
+{
+    const QString objects = ObjectsFolder(repo);
+    std::vector<PackFile> packs = MergeablePacks(objects);
+    packs.resize(PacksToMerge(packs));
+    if (packs.empty())
+        return;
+    PackBuilder pack;
+    if (git_packbuilder_new(pack.out(), repo) != 0)
+        return;
+    git_packbuilder_set_threads(pack.get(), 0); // one a processor
+    for (const PackFile& p : packs) {
+        git_odb_backend* backend = nullptr;
+        Odb one;
+        if (git_odb_new(one.out()) != 0 ||
+            git_odb_backend_one_pack(&backend, p.index.toUtf8().constData()) != 0)
+            return;
+        if (git_odb_add_backend(one.get(), backend, 1) != 0) {
+            backend->free(backend);
+            return;
+        }
+        if (git_odb_foreach(one.get(), InsertObject, pack.get()) != 0)
+            return;
+    }
+    if (git_packbuilder_write(pack.get(), nullptr, 0, nullptr, nullptr) != 0)
+        return;
+    const QString made = QStringLiteral("pack-") +
+                         QString::fromLatin1(git_packbuilder_name(pack.get())) +
+                         QStringLiteral(".idx");
+    RefreshObjects(repo);
+    for (const PackFile& p : packs) {
+        if (QFileInfo(p.index).fileName() == made)
+            continue; // the same objects made the same pack
+        const QString base = p.index.chopped(4);
+        QFile::remove(p.index);
+        QFile::remove(base + QStringLiteral(".pack"));
+        QFile::remove(base + QStringLiteral(".rev"));
+    }
+    RefreshObjects(repo);
+}
+
+// What `git gc --auto` would do, after the recording of `made`: once enough commits have gathered
+// loose, they are packed, the loose objects nothing needs go, and the smallest packs are merged,
+// so that the repository stays small and fast to read without anyone tending it. One program
+// does it at a time; another that finds it under way leaves it to that one.
+void Maintain(git_repository* repo, const git_oid& made)
+{
+    if (LooseCommitsFrom(repo, ObjectsFolder(repo), made, kLooseCommitsBeforePacking) <
+        kLooseCommitsBeforePacking)
+        return;
+    const RepositoryLock packing(PackingLockPath(repo), 0);
+    if (!packing.held())
+        return;
+    if (PackLooseObjects(repo))
+        MergePacks(repo);
 }
 
 } // namespace
@@ -545,28 +858,37 @@ HistoryStatus ConfigurationHistory::record(const HistoryEntry& entry)
     git_repository* repo = m_repo->repo;
     const std::string message = MakeMessage(entry, lang);
 
-    // Another program recording at the same time moves the branch under this one, or holds its
-    // lock for a moment: start over on top of it, for up to about ten seconds.
+    // Programs recording at the same time take turns (for up to about ten seconds, then this one
+    // goes on without its turn). Whoever moves the branch under this one all the same, or holds
+    // its lock for a moment, makes this one start over on top of it.
     std::string branch;
     git_oid made;
     int rc = 0;
-    for (int attempt = 0; attempt < 400; ++attempt) {
-        rc = CommitOnce(repo, entry, message, branch, made);
-        if (rc == 0)
-            break;
-        if (rc == GIT_ELOCKED)
-            RemoveStaleLock(repo, branch);
-        if (rc != GIT_EMODIFIED && rc != GIT_EEXISTS && rc != GIT_ELOCKED)
-            break;
-        QThread::msleep(1 + QRandomGenerator::global()->bounded(attempt < 20 ? 5 : 40));
+    int error = 0;
+    {
+        const RepositoryLock turn(RecordLockPath(repo), 10000);
+        for (int attempt = 0; attempt < 400; ++attempt) {
+            errno = 0;
+            rc = CommitOnce(repo, entry, message, branch, made);
+            error = errno;
+            if (rc == 0)
+                break;
+            if (rc == GIT_ELOCKED)
+                RemoveStaleLock(repo, branch);
+            if (rc != GIT_EMODIFIED && rc != GIT_EEXISTS && rc != GIT_ELOCKED)
+                break;
+            QThread::msleep(1 + QRandomGenerator::global()->bounded(attempt < 20 ? 5 : 40));
+        }
     }
     if (rc == GIT_EINVALID && branch.empty())
         return {false, FilledText(kNotRecorded, lang, {m_folder, kDetached.in(lang)}), {}};
     if (rc == GIT_EMODIFIED || rc == GIT_EEXISTS || rc == GIT_ELOCKED)
         return {false, FilledText(kNotRecorded, lang, {m_folder, kBusy.in(lang)}), {}};
     if (rc != 0)
-        return {false, FilledText(kNotRecorded, lang, {m_folder, GitErrorText()}), {}};
-    PackLooseObjects(repo);
+        return {false,
+                FilledText(kNotRecorded, lang, {m_folder, WriteErrorText(m_folder, error, lang)}),
+                {}};
+    Maintain(repo, made);
     return {true, {}, Hex(made)};
 }
 

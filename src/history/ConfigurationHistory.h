@@ -23,10 +23,20 @@
 // and the user's note, if any, is the paragraph before.
 //
 // Nothing here rewrites what is there: a commit is made on the branch HEAD names and the branch is
-// moved to it only if it still points where the commit's parent was (another program recording at
-// the same moment makes this one start over on top of the other's commit). Objects are written
-// whole before the branch moves, so a program killed anywhere leaves a valid repository. Loose
-// objects are packed (with deltas) now and then, which keeps a thousand versions of a file small.
+// moved to it only if it still points where the commit's parent was (programs recording at the
+// same moment take turns on a lock of the repository, and one that moves the branch all the same
+// makes this one start over on top of its commit). Objects are written whole before the branch
+// moves, so a program killed anywhere leaves a valid repository.
+//
+// The repository tends itself as `git gc --auto` would: every few dozen recordings the loose
+// objects are packed (with deltas, which keeps a thousand versions of a file small), loose objects
+// that nothing reaches go once they are an hour old, and packs of about one size are merged four
+// at a time, so that their number stays small (a few of each size, sizes growing fourfold). A
+// recording never waits for another program's packing, and a merge drops nothing, so programs
+// recording meanwhile lose nothing.
+//
+// The history is a bare repository of its own: a repository with a work tree (somebody's clone)
+// is refused, since a commit there would move the branch under the files checked out.
 
 namespace vk6 {
 
@@ -54,6 +64,12 @@ std::string FileHistoryPath(const std::string& path);
 // "instruments/dev/serial/by-id/usb-...-port0/C01_3.VK6". `device` may also be a plain name such as
 // "demo".
 std::string InstrumentHistoryPath(const std::string& device, const ConfigImage& configuration);
+// The name of the instrument in that path, which its backups' file names carry too: the device as
+// StableDevicePath gives it, without its leading "/", folders git cannot hold renamed ("demo",
+// "dev/pts/4", "dev/serial/by-id/usb-...-port0").
+std::string InstrumentDeviceName(const std::string& device);
+// The configuration's administration number, C01, which names it in the history and its backups.
+int32_t AdministrationNumber(const ConfigImage& configuration);
 // The by-id link of a device, or the device itself where it has none.
 std::string StableDevicePath(const std::string& device);
 

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QScreen>
 #include <QTreeView>
 
 #include <algorithm>
@@ -87,6 +88,39 @@ void PrepareFileDialog(QFileDialog& dialog)
     const int narrowest = metrics.horizontalAdvance(QStringLiteral("wwwwwwwwwwww"));
     if (nameWidth > narrowest)
         header->resizeSection(kNameColumn, std::max(narrowest, nameWidth - added));
+
+    // Once a folder is listed, its names are shown whole (a backup's name says when it was taken
+    // and from which instrument) and the dialog widens to keep every column in view, as far as
+    // its screen allows.
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    if (!files)
+        return;
+    QFileDialog* owner = &dialog;
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, owner, [owner, view] {
+        QHeaderView* columns = view->header();
+        const int before = columns->sectionSize(kNameColumn);
+        view->resizeColumnToContents(kNameColumn);
+        const int wanted = std::max(before, columns->sectionSize(kNameColumn));
+        int others = 0;
+        for (int column = 0; column < columns->count(); ++column)
+            if (column != kNameColumn && !columns->isSectionHidden(column))
+                others += columns->sectionSize(column);
+        // The dialog widens by what the list lacks; the name then takes the room the other
+        // columns leave, so that they stay in view on a small screen.
+        int room = view->viewport()->width();
+        const int lacking = wanted + others - room;
+        if (lacking > 0) {
+            int width = owner->width() + lacking;
+            if (const QScreen* screen = owner->screen())
+                width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+            if (width > owner->width()) {
+                room += width - owner->width();
+                owner->resize(width, owner->height());
+            }
+        }
+        columns->resizeSection(kNameColumn, std::max(std::min(before, room - others),
+                                                     std::min(wanted, room - others)));
+    });
 }
 
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& folder,

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <pwd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The history on the command line: every save of `vk6` is a version that `vk6 history` lists,
@@ -145,6 +148,30 @@ TEST_F(CliHistoryTest, AHistoryThatCannotBeWrittenLetsTheSaveSucceed)
               0u)
         << made.err;
     EXPECT_EQ(Bytes(file).size(), 13398);
+}
+
+// Without USER and LOGNAME (a service, cron) and without a git identity, a version's author is
+// the account's own name, not "unknown".
+TEST_F(CliHistoryTest, TheAuthorIsTheAccountWithoutUserOrLogname)
+{
+    const QString home = dir.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("USER");
+    env.remove("LOGNAME");
+    env.insert("HOME", home); // no ~/.gitconfig with a user.name
+    env.insert("XDG_CONFIG_HOME", home);
+    env.insert("TWPVK6_HISTORY", history());
+    QProcess vk6;
+    vk6.setProcessEnvironment(env);
+    vk6.start(QStringLiteral(VK6_PATH), {"new", dir.filePath("a.VK6")});
+    ASSERT_TRUE(vk6.waitForFinished(60000));
+    ASSERT_EQ(vk6.exitCode(), 0) << vk6.readAllStandardError().toStdString();
+    QString author;
+    ASSERT_EQ(Git({"log", "-1", "--format=%an"}, &author), 0);
+    const passwd* account = getpwuid(getuid());
+    ASSERT_TRUE(account);
+    EXPECT_EQ(author.trimmed().toStdString(), account->pw_name);
 }
 
 // vk6 programs killed at random moments while they save and record: git finds the repository

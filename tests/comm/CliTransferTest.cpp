@@ -2,6 +2,7 @@
 #include "model/ProjectFile.h"
 #include "sim/SimulatedInstrument.h"
 #include "support/CliRun.h"
+#include "support/SmallDisk.h"
 #include "units/UnitRecord.h"
 
 #include <QCoreApplication>
@@ -203,6 +204,45 @@ TEST_F(CliTransferTest, ABackupKeepsWhatTheInstrumentHeldBeforeTheWrite)
     EXPECT_EQ(instrument.writeStatusHistory().size(), statusWrites);
     EXPECT_EQ(instrument.word(2001), 888);
     EXPECT_EQ(QDir(backups).entryList({"*.VK6"}, QDir::Files).size(), 1);
+}
+
+// A backup that fails says what failed, once: `vk6 backup` into a history that is a file names the
+// reason once; a write whose backup folder is on a full disk read the backup but could not save
+// it, and writes nothing.
+TEST_F(CliTransferTest, ABackupThatFailsSaysWhatFailedOnce)
+{
+    const std::string device = instrument.devicePath();
+    const QString blocker = dir.filePath("history");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray was = qgetenv("TWPVK6_HISTORY");
+    qputenv("TWPVK6_HISTORY", blocker.toUtf8());
+    const CliRun backup = Vk6({"--lang", "en", "backup", "--device", device});
+    qputenv("TWPVK6_HISTORY", was);
+    EXPECT_EQ(backup.status, 2);
+    const std::string reason = "it is a file, not a folder";
+    const std::size_t first = backup.err.find(reason);
+    ASSERT_NE(first, std::string::npos) << backup.err;
+    EXPECT_EQ(backup.err.find(reason, first + 1), std::string::npos) << backup.err;
+
+    const std::string project = path("f.VK6");
+    ASSERT_EQ(Vk6({"new", project}).status, 0);
+    ASSERT_EQ(Vk6({"set", project, "1", "1", "1", "4"}).status, 0);
+    const uint16_t before = instrument.word(2001);
+    const SmallDisk full(0);
+    CliRun write;
+    {
+        const FileSizeLimit limit(full);
+        write = Vk6({"--lang", "en", "write", project, "--backup",
+                     full.filePath("backups").toStdString(), "--device", device});
+    }
+    EXPECT_EQ(write.status, 2);
+    EXPECT_NE(write.err.find("The backup was read but could not be saved, so nothing was written"),
+              std::string::npos)
+        << write.err;
+    EXPECT_EQ(write.err.find("could not be read"), std::string::npos) << write.err;
+    EXPECT_EQ(instrument.word(2001), before);
 }
 
 TEST_F(CliTransferTest, DiffWithTheInstrument)

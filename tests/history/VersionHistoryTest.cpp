@@ -225,6 +225,18 @@ TEST_F(VersionHistoryTest, AHistoryThatCannotBeWrittenNeverFailsTheSave)
         ASSERT_TRUE(h.record(e).ok);
         ASSERT_TRUE(disk->makeReadOnly());
     };
+    // A history that has versions already, on a disk that then fills up.
+    const auto fullDiskLater = [&disk](const QString&) {
+        disk = std::make_unique<SmallDisk>(256 * 1024);
+        ConfigurationHistory h(disk->filePath("history").toStdString());
+        HistoryEntry e;
+        e.path = "files/x.VK6";
+        ASSERT_TRUE(h.record(e).ok);
+        QFile filler(disk->filePath("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) == 4096) {
+        }
+    };
     const auto detachedHead = [](const QString& where) {
         ConfigurationHistory h(where.toStdString());
         HistoryEntry e;
@@ -242,11 +254,13 @@ TEST_F(VersionHistoryTest, AHistoryThatCannotBeWrittenNeverFailsTheSave)
         bool onDisk = false;
     };
     const Case cases[] = {
-        {"a file in the history's place", fileInTheWay, "The history was not recorded ("},
+        {"a file in the history's place", fileInTheWay, "): it is a file, not a folder"},
         {"a damaged repository", damagedHead, "The history was not recorded ("},
         {"a detached HEAD", detachedHead, "its HEAD is detached"},
         {"a full disk", fullDisk, "The history was not recorded (", true},
         {"a read-only disk", readOnlyDisk, "The history was not recorded (", true},
+        {"an existing history on a full disk", fullDiskLater, "): No space left on the device",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,6 +329,105 @@ TEST_F(VersionHistoryTest, TwoProcessesRecordingAtOnceBothLand)
     ExpectFsckClean();
     // The loose objects were packed along the way.
     EXPECT_FALSE(QDir(dir.filePath("history/objects/pack")).entryList({"*.pack"}).isEmpty());
+}
+
+// A git repository with a work tree (somebody's clone) given as the history is refused with a
+// reason, and nothing in it changes: its branch stays, its files stay as checked out.
+TEST_F(VersionHistoryTest, ARepositoryWithAWorkTreeIsRefused)
+{
+    const QString clone = dir.filePath("clone");
+    ASSERT_TRUE(QDir().mkpath(clone));
+    QFile file(clone + "/notes.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ours\n");
+    file.close();
+    const auto git = [&clone](const QStringList& args, QString* out = nullptr) {
+        QProcess p;
+        p.start("git",
+                QStringList{"-C", clone, "-c", "user.name=t", "-c", "user.email=t@t"} + args);
+        p.waitForFinished(60000);
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        return p.exitCode();
+    };
+    ASSERT_EQ(git({"init", "-q"}), 0);
+    ASSERT_EQ(git({"add", "notes.txt"}), 0);
+    ASSERT_EQ(git({"commit", "-q", "-m", "ours"}), 0);
+    QString before;
+    ASSERT_EQ(git({"rev-parse", "HEAD"}, &before), 0);
+
+    TCore core;
+    ConfigurationHistory history(clone.toStdString());
+    core.setVersionHistory(&history);
+    QStringList said;
+    QObject::connect(&core, &TCore::historyNotRecorded,
+                     [&said](const QString& reason) { said << reason; });
+    ASSERT_TRUE(core.save(dir.filePath("p.VK6").toStdString()));
+    EXPECT_FALSE(core.lastRecording().ok);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("is a git repository with a work tree")) << said[0].toStdString();
+    HistoryStatus listed;
+    EXPECT_TRUE(history.versions("files/x.VK6", core.definitions(), &listed).empty());
+    EXPECT_FALSE(listed.ok);
+
+    QString after, status;
+    ASSERT_EQ(git({"rev-parse", "HEAD"}, &after), 0);
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(git({"status", "--porcelain"}, &status), 0);
+    EXPECT_EQ(status, "");
+}
+
+// Four programs recording at once, 600 versions in all: every version lands, and the repository
+// stays packed as it goes: a few packs (not one a recording), few loose objects, valid for git.
+TEST_F(VersionHistoryTest, ConcurrentRecordersLeaveTheRepositoryPacked)
+{
+    constexpr int kPrograms = 4, kEach = 150;
+    const ConfigImage start = TCore().image();
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failed = 0;
+            {
+                ConfigurationHistory history(folder());
+                HistoryEntry entry;
+                entry.path = "files/plant/p" + std::to_string(p) + ".VK6";
+                ConfigImage image = start;
+                for (int k = 0; k < kEach; ++k) {
+                    StoreRaw(image, *Find(1, 1, 1), p * 1000 + k);
+                    entry.bytes = ToProjectBytes(image);
+                    entry.text = "C01\t" + std::to_string(p * 1000 + k) + "\n";
+                    if (!history.record(entry).ok)
+                        ++failed;
+                }
+            }
+            _exit(failed > 0 ? 1 : 0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    QString count;
+    ASSERT_EQ(Git({"rev-list", "--count", "HEAD"}, &count), 0);
+    EXPECT_EQ(count.trimmed().toInt(), kPrograms * kEach);
+    ExpectFsckClean();
+
+    const QString objects = dir.filePath("history/objects");
+    const qsizetype packs = QDir(objects + "/pack").entryList({"*.pack"}, QDir::Files).size();
+    EXPECT_GE(packs, 1);
+    EXPECT_LE(packs, 8);
+    int loose = 0;
+    for (const QString& sub : QDir(objects).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (sub.size() == 2)
+            loose += int(QDir(objects + "/" + sub).entryList(QDir::Files).size());
+    EXPECT_LE(loose, 250); // what the last few dozen recordings left, not the whole history
+    ConfigurationHistory history(folder());
+    EXPECT_EQ(history.versions("files/plant/p2.VK6", BuiltInDefinitions()).size(),
+              std::size_t(kEach));
 }
 
 // The folder: TWPVK6_HISTORY, "off", or the data folder's twpvk6/history.

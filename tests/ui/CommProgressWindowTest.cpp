@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -424,6 +425,29 @@ private slots:
         QCOMPARE(again.status, QString("Nothing was written"));
         QCOMPARE(m_sim->writeStatusHistory().size(), statusWrites);
         QCOMPARE(backups.entryList({"*.VK6"}, QDir::Files).size(), 2);
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    // The demo instrument's backup is named as its versions are ("demo"), not after the terminal
+    // it happens to answer on.
+    void theDemoInstrumentsBackupIsNamedAsItsVersions()
+    {
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        TCore core;
+        InstrumentLink link;
+        link.setPortNumber(kDemoPort);
+        QVERIFY(core.setFromText(1, 1, 1, "321"));
+        TFormCommProgress dialog(core, link);
+        dialog.backupBox()->setChecked(true);
+        const Outcome written = Play(dialog, Mode::Write);
+        QCOMPARE(written.status, QString("Normal termination of communication (verified)"));
+        const QStringList files =
+            QDir(QString::fromStdString(DefaultBackupFolder())).entryList({"*.VK6"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(
+            QRegularExpression("^\\d{8}-\\d{6}-demo-C01_\\d+\\.VK6$").match(files[0]).hasMatch(),
+            qPrintable(files[0]));
         qunsetenv("XDG_DATA_HOME");
     }
 

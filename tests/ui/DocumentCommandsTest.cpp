@@ -14,11 +14,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 #include <functional>
@@ -432,6 +434,58 @@ private slots:
         bool opened = false;
         QCOMPARE(MessageOf([&] { opened = commands->openFile(ours); }), QString());
         QVERIFY(opened);
+    }
+
+    // File > Restore backup... asks in a window titled as the command, whose list shows a backup's
+    // whole name and its whole date, in either language.
+    void theRestoreBackupDialogHasItsTitleAndWholeDates()
+    {
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        const QString folder = data.filePath("twpvk6/backups");
+        QVERIFY(QDir().mkpath(folder));
+        QFile backup(folder + "/20261214-093012-demo-C01_12345.VK6");
+        QVERIFY(backup.open(QIODevice::WriteOnly));
+        backup.write(QByteArray(int(kProjectFileSize), '\0'));
+        backup.close();
+        for (const auto& [lang, title] :
+             {std::pair{Language::English, QString("Restore backup")},
+              std::pair{Language::Japanese, QString("バックアップから復元")}}) {
+            SetDisplayLanguage(lang);
+            TCore core;
+            QWidget window;
+            TDocumentCommands commands(core, &window);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(WithModal(
+                [&] { commands.restoreBackupAction()->trigger(); },
+                [&](QWidget* modal) {
+                    auto* dialog = qobject_cast<QFileDialog*>(modal);
+                    QVERIFY(dialog);
+                    QCOMPARE(dialog->windowTitle(), title);
+                    auto* view = dialog->findChild<QTreeView*>("treeView");
+                    QVERIFY(view);
+                    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+                    const QHeaderView* header = view->header();
+                    const int date = 3;
+                    const QString shown =
+                        view->model()->index(0, date, view->rootIndex()).data().toString();
+                    QVERIFY(!shown.isEmpty());
+                    // The name whole (it says when and from where), the date whole and in view.
+                    QTRY_VERIFY(
+                        header->sectionSize(0) >
+                        view->fontMetrics().horizontalAdvance(QFileInfo(backup).fileName()) + 16);
+                    QTRY_VERIFY2(header->sectionViewportPosition(date) +
+                                         header->sectionSize(date) <=
+                                     view->viewport()->width(),
+                                 qPrintable(shown));
+                    QVERIFY(header->sectionSize(date) >
+                            view->fontMetrics().horizontalAdvance(shown));
+                    dialog->reject();
+                }));
+        }
+        SetDisplayLanguage(Language::English);
+        qunsetenv("XDG_DATA_HOME");
     }
 
     void aSaveThatFailsSaysWhyUnderFileError()

@@ -1,3 +1,4 @@
+#include "datasheet/ui/DataSheetComparison.h"
 #include "datasheet/ui/Unitdatasheet.h"
 #include "designsheet/ui/Unitdesignsheet.h"
 #include "document/UCore.h"
@@ -263,8 +264,39 @@ private slots:
             const std::string id = dialog->versions().at(std::size_t(c.row)).shortId();
             QVERIFY(QString::fromStdString(comparison->label)
                         .startsWith(QString::fromStdString(id + " ")));
-            QVERIFY(dialog->isVisible()); // the list stays for the next look
+            // The list makes way for the sheet that shows the differences, and comes back as it
+            // was.
+            QVERIFY(!dialog->isVisible());
+            s.commands->versionsAction()->trigger();
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->table()->selectionModel()->selectedRows().size(), 1);
+            QCOMPARE(dialog->table()->selectionModel()->selectedRows().at(0).row(), c.row);
         }
+    }
+
+    // Compared from the data sheet's list, the data sheet is in front with its differences, and
+    // F8 there goes to the next one.
+    void theDataSheetShowsTheComparisonInFront()
+    {
+        SavedThrice s;
+        TFormDataSheet data(s.core);
+        data.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&data));
+        data.findChild<QAction*>("versionsAction")->trigger();
+        auto* dialog = data.findChild<TFormVersions*>();
+        QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        SavedThrice::select(dialog, {2}); // the first: 1-1-1 and 1-1-7 differ from now
+        dialog->compareButton()->click();
+        QVERIFY(s.core.comparison());
+        QVERIFY(!dialog->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), &data);
+        data.goToCell(1, 1, 1);
+        QTest::keyClick(data.windowHandle(), Qt::Key_F8);
+        int category = 0, instance = 0, item = 0;
+        data.currentCell(category, instance, item);
+        QCOMPARE(QList<int>({category, instance, item}), QList<int>({1, 1, 7}));
     }
 
     void twoVersionsAreComparedWithEachOther()
@@ -290,6 +322,20 @@ private slots:
         QVERIFY(table->horizontalHeaderItem(3)->text().startsWith(newer));
         QVERIFY(Column(table, 2).contains("11") && Column(table, 3).contains("13"));
         QVERIFY(Column(table, 3).contains("50.0") && !Column(table, 2).contains("50.0"));
+        // The heading is one line, whole, in either language.
+        for (const Language lang : {Language::English, Language::Japanese}) {
+            SetDisplayLanguage(lang);
+            dialog->compareButton()->click();
+            QDialog* shown = dialog->differencesDialog();
+            QVERIFY(shown && QTest::qWaitForWindowExposed(shown));
+            auto* heading = shown->findChild<QLabel*>("differencesHeading");
+            QVERIFY(heading->text().endsWith(lang == Language::English ? ": 2" : "2 件"));
+            QVERIFY2(heading->height() < 2 * heading->fontMetrics().lineSpacing(),
+                     qPrintable(heading->text()));
+            QVERIFY(heading->width() >= heading->fontMetrics().horizontalAdvance(heading->text()));
+        }
+        SetDisplayLanguage(Language::English);
+        list = dialog->differencesDialog();
 
         // Two versions holding the same configuration: the list says so.
         QVERIFY(s.commands->save()); // nothing changed: no signal of the core says it saved
@@ -441,6 +487,7 @@ private slots:
         dialog->table()->setFocus();
         QVERIFY(PressKey(dialog, Qt::Key_C, Qt::AltModifier));
         QVERIFY(QTest::qWaitFor([&] { return s.core.comparison() != nullptr; }));
+        QVERIFY(s.show() == dialog); // it made way for the comparison
         QVERIFY(PressKey(dialog, Qt::Key_R, Qt::AltModifier));
         QVERIFY(QTest::qWaitFor([&] { return SameImage(s.core.image(), s.first); }));
         // Enter in the list compares, as a double click does.
@@ -450,6 +497,7 @@ private slots:
         QVERIFY(PressKey(dialog, Qt::Key_Return));
         QVERIFY(QTest::qWaitFor([&] { return s.core.comparison() != nullptr; }));
         QCOMPARE(s.core.comparison()->diff.parameters.size(), std::size_t(2));
+        QVERIFY(s.show() == dialog);
         QVERIFY(PressKey(dialog, Qt::Key_Escape));
         QVERIFY(!dialog->isVisible());
     }

@@ -650,10 +650,10 @@ void TFormCommProgress::Private::backedUp()
     const ConfigImage before = core.takenIn(held);
     std::string path;
     if (const FileStatus saved =
-            SaveBackup(before, DefaultBackupFolder(), lease->protocol().lastDevice(), path);
+            SaveBackup(before, DefaultBackupFolder(), link.lastDeviceName(), path);
         !saved) {
         addLine(AlertLine(FileErrorText(saved, lang())));
-        stop(Text(commtext::kBackupFailed));
+        stop(Text(commtext::kBackupNotSaved));
         return;
     }
     addLine(Text(commtext::kBackupSaved).toStdString() + path);

@@ -124,6 +124,7 @@ struct WaitCursor {
 };
 
 constexpr BiText kRestore{"バックアップから復元(&B)...", "Restore &backup..."};
+constexpr BiText kRestoreTitle{"バックアップから復元", "Restore backup"};
 constexpr BiText kRestoreHint{"書込み前に保存した計器の設定を開きます",
                               "Opens an instrument's configuration saved before a write"};
 constexpr BiText kUndo{"元に戻す", "Undo"};
@@ -196,7 +197,7 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
         if (!keepOrSaveChanges(Before::Open))
             return;
         const QString path =
-            AskOpenFileName(m_window, Tr(kRestoreHint),
+            AskOpenFileName(m_window, Tr(kRestoreTitle),
                             QString::fromStdString(DefaultBackupFolder()), Tr(kProjectFilter));
         if (!path.isEmpty())
             restoreBackup(path);

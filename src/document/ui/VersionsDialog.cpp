@@ -133,8 +133,7 @@ public:
                        this);
         heading->setObjectName(QStringLiteral("differencesHeading"));
         heading->setTextFormat(Qt::PlainText);
-        heading->setWordWrap(true);
-        layout->addWidget(heading);
+        layout->addWidget(heading); // one line: the window is made wide enough for it
 
         auto* table = new QTableWidget(static_cast<int>(rows.size()), 4, this);
         table->setObjectName(QStringLiteral("versionDifferencesTable"));
@@ -167,6 +166,8 @@ public:
         int width = 2 * table->frameWidth() + 48; // the frame, a scroll bar and the margins
         for (int column = 0; column < table->columnCount(); ++column)
             width += table->columnWidth(column);
+        const QMargins margins = layout->contentsMargins();
+        width = std::max(width, heading->sizeHint().width() + margins.left() + margins.right());
         resize(Bounded(QSize(std::max(width, 480), 420), parent));
     }
 };
@@ -412,8 +413,18 @@ void TFormVersions::compareSelected()
 {
     const std::vector<int> rows = selectedRows();
     if (rows.size() == 1) {
-        if (const std::optional<ConfigImage> version = configurationAt(rows[0]))
-            m_core.compareWith(*version, versionName(rows[0]).toStdString());
+        const std::optional<ConfigImage> version = configurationAt(rows[0]);
+        if (!version)
+            return;
+        m_core.compareWith(*version, versionName(rows[0]).toStdString());
+        // The sheet shows the differences: the list makes way for it, so that the sheet and its
+        // panel are in front and its keys work (F8 to the next difference). File > History...
+        // brings the list back as it was.
+        hide();
+        if (QWidget* sheet = parentWidget() ? parentWidget()->window() : nullptr) {
+            sheet->raise();
+            sheet->activateWindow();
+        }
         return;
     }
     if (rows.size() != 2)
