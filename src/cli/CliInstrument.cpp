@@ -13,6 +13,7 @@
 #include "model/FileStatus.h"
 #include "model/FilledText.h"
 #include "units/ConfigurationCheck.h"
+#include "units/UnitDiff.h"
 
 #include <atomic>
 #include <ostream>

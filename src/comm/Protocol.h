@@ -26,15 +26,17 @@
 //   used: the bytes taken may be another request's reply.
 // - A newly opened port is out of step too: an earlier program (or an earlier session of this
 //   object) may have left requests unanswered whose replies are still coming.
-// - Before the next exchange on a line out of step the line is resynchronised: reads whose replies
-//   cannot be mistaken for any reply still outstanding are sent. Each probe reads a parameter
-//   block with a reply length of its own, and a probe is only sent when no request sent since the
-//   line was last in step has a reply of that length. A probe counts when exactly its reply
-//   arrives, well formed, and the line then stays quiet for kSettleMs (the replies of requests
-//   queued behind a late one follow it at once). Two probes in a row must count, the second one
-//   being the latest request sent. Until then no other request is sent; after kProbeLimit probes,
-//   or after kRetryCount + 1 probes in a row that got no byte at all (a silent line, given up
-//   as soon as a request's own repeats are), the exchange fails.
+// - Before the next exchange on a line out of step, and before the repeat of a request whose
+//   reply had more bytes behind it, the line is resynchronised: reads whose replies cannot be
+//   mistaken for any reply still outstanding are sent. Each probe reads a parameter block with a
+//   reply length of its own, and a probe is only sent when no request sent since the line was
+//   last in step has a reply of that length. A probe counts when exactly its reply arrives, well
+//   formed, and the line then stays quiet for kSettleMs (the replies of requests queued behind a
+//   late one follow it at once). Two probes in a row must count, so that a stray reply of a
+//   request whose length is not known (one an earlier program sent) would have to take the place
+//   of both. Until then no other request is sent; after kProbeLimit probes, or after
+//   kRetryCount + 1 probes in a row that got no byte at all (a silent line, given up as soon as
+//   a request's own repeats are), the exchange fails.
 // A late reply therefore costs time and may make an exchange fail; it never answers another
 // request: a reply that arrives in a probe's place has the length of a request still outstanding,
 // which is never the probe's.

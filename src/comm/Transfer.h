@@ -4,7 +4,6 @@
 #include "comm/Protocol.h"
 #include "model/ConfigImage.h"
 #include "model/Language.h"
-#include "units/UnitDiff.h"
 
 #include <array>
 #include <cstdint>
@@ -17,6 +16,9 @@
 // the write status.
 
 namespace vk6 {
+
+class ComputationDefinitionTable;
+struct DifferenceRow;
 
 // One parameter block of a transfer.
 struct TransferBlock {

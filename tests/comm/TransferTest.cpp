@@ -7,6 +7,7 @@
 #include "model/TextEncoding.h"
 #include "sim/SimulatedInstrument.h"
 #include "support/Parameters.h"
+#include "units/UnitDiff.h"
 #include "units/UnitRecord.h"
 
 #include <QCoreApplication>

@@ -454,7 +454,8 @@ TFormCommProgress::TFormCommProgress(TCore& core, InstrumentLink& link, QWidget*
     for (QPushButton* button : {d->cancel, d->start, d->ok, d->differences}) {
         // Enter presses Start or OK when it has the focus (they take it in turn), never Cancel.
         button->setAutoDefault(button == d->start || button == d->ok);
-        button->setMinimumWidth(75);
+        // Never narrower than its text, also when it is shown after the dialog took its size.
+        button->setMinimumWidth(std::max(75, button->sizeHint().width()));
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
