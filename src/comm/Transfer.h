@@ -125,7 +125,7 @@ public:
     // The caption of the block that read back different, without its padding.
     const std::string& mismatchCaption() const { return m_mismatchCaption; }
     // After a verify that found a difference: the configuration written, with the block that read
-    // back different as it was read (comparing the two lists every value read back wrong).
+    // back different as it was read.
     const std::optional<ConfigImage>& readBack() const { return m_readBack; }
     // After a verify that found a difference: each value read back wrong, with its code and name,
     // as written (ours) and as read back (theirs).
