@@ -74,18 +74,29 @@ bool Serve(vk6::sim::SimulatedInstrument& instrument, const vk6::ConfigImage& co
     return true;
 }
 
-// How long after the instrument falls silent (three requests in a row lost) a read gives up.
-double GiveUpSeconds(vk6::sim::SimulatedInstrument& instrument)
+// How long after the instrument falls silent (three requests in a row lost) a read gives up: right
+// after a block was answered (`afterLateReply` false), or right after a block whose first attempt
+// was answered late, by its repeat's time, which leaves the line to be resynchronised.
+double GiveUpSeconds(vk6::sim::SimulatedInstrument& instrument, bool afterLateReply = false)
 {
     vk6::TCore core; // a line in step
     vk6::TProtocol protocol;
-    // The read's session starts with block 0 as request 1: block 24 is request 25.
-    if (!Serve(instrument, core.image(), "drop 25; drop 26; drop 27", 1))
+    // The read's session starts with two probes, then block 0 as request 3: block 24 is request
+    // 27. After a late reply the silence starts with the next block's probes.
+    std::string faults = "drop 27; drop 28; drop 29";
+    int watched = 24;
+    if (afterLateReply) {
+        faults = "delay 27:600; drop 28";
+        for (int request = 29; request <= 60; ++request)
+            faults += "; drop " + std::to_string(request);
+        watched = 25;
+    }
+    if (!Serve(instrument, core.image(), faults, 1))
         return -1;
     protocol.setDevicePath(instrument.devicePath());
     vk6::ConfigImage working = core.image();
     Observer observer;
-    observer.watch(24);
+    observer.watch(watched);
     auto transfer = vk6::ConfigurationTransfer(protocol, working, vk6::Language::English);
     const auto result = transfer.ReadConfiguration(observer);
     const auto end = Clock::now();
@@ -124,14 +135,19 @@ int main(int argc, char** argv)
     vk6::TCore core;
     vk6::TProtocol protocol;
 
-    std::vector<double> giveUps;
-    for (int k = 0; k < 3; ++k)
-        giveUps.push_back(GiveUpSeconds(instrument));
-    std::sort(giveUps.begin(), giveUps.end());
-    std::printf("give-up after a silent instrument: %.2f s (median of 3; %.2f .. %.2f)\n",
-                giveUps[1], giveUps[0], giveUps[2]);
+    double worst = 0;
+    for (const bool afterLateReply : {false, true}) {
+        std::vector<double> giveUps;
+        for (int k = 0; k < 3; ++k)
+            giveUps.push_back(GiveUpSeconds(instrument, afterLateReply));
+        std::sort(giveUps.begin(), giveUps.end());
+        std::printf("give-up after a silent instrument%s: %.2f s (median of 3; %.2f .. %.2f)\n",
+                    afterLateReply ? ", the line out of step" : "", giveUps[1], giveUps[0],
+                    giveUps[2]);
+        worst = std::min(worst, giveUps[0]);
+    }
     if (giveUpOnly)
-        return giveUps[0] < 0 ? 1 : 0;
+        return worst < 0 ? 1 : 0;
 
     const vk6::ConfigImage dense = vk6::DenseProgram();
     // What a write replaces: the start-up configuration with a few values changed, so that a

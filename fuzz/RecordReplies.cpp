@@ -25,6 +25,9 @@ using namespace vk6;
 
 class RecordingProtocol : public TProtocol {
 public:
+    // The scripted peer that replays the recording opens a line in step, without the probes of a
+    // newly opened port: so does the recording.
+    int OpenPort() override { return TComm::OpenPort(); }
     bool ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& count) override
     {
         const bool ok = TProtocol::ReceiveBytes(buffer, errorCode, count);

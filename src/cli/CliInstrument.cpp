@@ -11,7 +11,9 @@
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"
 #include "model/FileStatus.h"
+#include "model/FilledText.h"
 #include "units/ConfigurationCheck.h"
+#include "units/UnitDiff.h"
 
 #include <atomic>
 #include <ostream>
@@ -23,6 +25,9 @@ namespace vk6::cli {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+
+// A value that read back different from what was written: its code, its name, both values.
+constexpr BiText kReadBackLine{"%1 %2：書込み %3、読出し %4", "%1 %2: written %3, read back %4"};
 
 void OnInterrupt(int)
 {
@@ -261,6 +266,8 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLi
     }
     if (!status.empty())
         err << status << "\n";
+    for (const DifferenceRow& row : transfer.readBackDifferences(core.definitions()))
+        err << FilledText(kReadBackLine, lang, {row.code, row.name, row.ours, row.theirs}) << "\n";
     return CliNo;
 }
 

@@ -25,7 +25,7 @@ inline constexpr BiText kLoaderVersion{
     "現在使用中のパソコンローダのＶｅｒは、\n接続中のＶＫ６２をサポートしていません。",
     "This PC loader version does not support connected VK62."};
 inline constexpr BiText kCancelled{"通信をキャンセルしました", "Comm. are canceled. "};
-inline constexpr BiText kPortNotOpened{"通信ポートを開けません", "Can not open commucation port"};
+inline constexpr BiText kPortNotOpened{"通信ポートを開けません", "Can not open communication port"};
 // A write with a backup: the backup read failed, so the write did not start.
 inline constexpr BiText kBackupFailed{
     "バックアップの読み出しに失敗したため書込みを行いませんでした（計器の設定は変更されていません"

@@ -1,5 +1,7 @@
 #include "comm/Protocol.h"
 
+#include <algorithm>
+
 namespace vk6 {
 namespace {
 
@@ -73,29 +75,60 @@ bool TProtocol::wellFormed(const std::vector<uint8_t>& reply, bool isWrite)
     return true;
 }
 
+int TProtocol::OpenPort()
+{
+    const int result = TComm::OpenPort();
+    if (result == 0)
+        m_outOfStep = true;
+    return result;
+}
+
+const TProtocol::Probe& TProtocol::nextProbe()
+{
+    constexpr std::size_t n = std::size(kProbes);
+    // Every length taken: only after many probes in vain, when the oldest are long overdue.
+    if (std::ranges::all_of(
+            kProbes, [&](const Probe& p) { return m_outstanding.contains(ProbeReplyLength(p)); }))
+        m_outstanding.clear();
+    for (;; m_nextProbe = (m_nextProbe + 1) % n)
+        if (!m_outstanding.contains(ProbeReplyLength(kProbes[m_nextProbe]))) {
+            const Probe& probe = kProbes[m_nextProbe];
+            m_nextProbe = (m_nextProbe + 1) % n;
+            return probe;
+        }
+}
+
 bool TProtocol::resynchronise()
 {
     ++m_resynchronisations;
-    int inStep = 0; // probes in a row that counted
-    std::vector<uint8_t> reply(kReadReplyFrame + 2, 0);
+    m_nextProbe = 0; // the shortest replies first; those still outstanding are passed over
+    int inStep = 0;  // probes in a row that counted
+    int silent = 0;  // probes in a row that got no byte at all
     for (int k = 0; k < kProbeLimit; ++k) {
-        const Probe& probe = kProbes[m_nextProbe];
-        m_nextProbe = 1 - m_nextProbe;
-        DrainInput(kQuietMs, kDrainLimitMs);
+        const Probe& probe = nextProbe();
+        const std::size_t length = ProbeReplyLength(probe);
+        const std::size_t drained = DrainInput(kQuietMs, kDrainLimitMs);
         DiscardInput();
         ++m_probesSent;
-        SendBytes(RequestFrame(command::kReadWord, probe.address, 0));
+        SendBytes(RequestFrame(command::kReadWords, probe.address, probe.count));
+        m_outstanding.insert(length);
+        std::vector<uint8_t> reply(length, 0);
         uint32_t error = 0;
         int count = 0;
+        // Whatever its status says, a reply of this length, well formed and alone on the line, is
+        // this probe's.
         const bool counted = ReceiveBytes(reply, error, count) && !receivedSurplus() &&
-                             wellFormed(reply, false) && reply[1] == 0x80 &&
-                             WordAt(reply, 0) == probe.value &&
+                             FrameChecksum(std::span(reply).first(length - 1)) == reply.back() &&
                              DrainInput(kSettleMs, kDrainLimitMs) == 0;
         inStep = counted ? inStep + 1 : 0;
+        silent = count == 0 && drained == 0 ? silent + 1 : 0;
         if (inStep == 2) {
             m_outOfStep = false;
+            m_outstanding.clear();
             return true;
         }
+        if (silent > kRetryCount)
+            return false;
     }
     return false;
 }
@@ -104,18 +137,26 @@ std::optional<std::vector<uint8_t>> TProtocol::exchange(const std::vector<uint8_
                                                         std::size_t replyLength, bool isWrite)
 {
     m_lastAttempts = 0;
-    if (m_outOfStep && !resynchronise()) {
-        m_lastError = kTimeoutError;
-        return std::nullopt;
-    }
     std::vector<uint8_t> reply(replyLength, 0);
     bool partReceived = false;
+    // Before the first attempt on a line out of step, and before a repeat after a reply that came
+    // with something else behind it.
+    bool resynchroniseFirst = m_outOfStep;
     for (int attempt = 0;; ++attempt) {
+        if (resynchroniseFirst) {
+            if (!resynchronise()) {
+                m_lastError = kTimeoutError;
+                return std::nullopt;
+            }
+            resynchroniseFirst = false;
+            partReceived = false;
+        }
         m_lastAttempts = attempt + 1;
         if (partReceived)
             DrainInput(kQuietMs, static_cast<int>(m_timeoutMs));
         DiscardInput();
         SendBytes(frame); // a lost send shows as no reply
+        m_outstanding.insert(replyLength);
         uint32_t error = 0;
         int count = 0;
         bool valid = ReceiveBytes(reply, error, count);
@@ -123,10 +164,17 @@ std::optional<std::vector<uint8_t>> TProtocol::exchange(const std::vector<uint8_
             m_lastError = error;
         else
             valid = wellFormed(reply, isWrite);
+        if (valid && receivedSurplus()) {
+            // More bytes behind the reply: something else is on the line, and the bytes taken may
+            // be (part of) another request's reply. They are not used.
+            m_lastError = 0x20000;
+            valid = false;
+            resynchroniseFirst = true;
+        }
         if (valid) {
-            // More bytes behind the reply: something else is on the line.
-            if (receivedSurplus())
-                m_outOfStep = true;
+            // The first reply on a line in step: nothing else is outstanding.
+            if (!m_outOfStep)
+                m_outstanding.clear();
             if (reply[1] != 0x80) {
                 m_lastError = static_cast<uint32_t>(reply[1]) << 24;
                 return std::nullopt;

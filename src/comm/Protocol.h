@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -21,18 +22,24 @@
 //   arrives answers the request just sent. A repeat sends the same request again, so whichever
 //   attempt's reply arrives first answers it too.
 // - Any attempt that gets no reply, a spoilt reply or a reply with more bytes behind it leaves the
-//   line out of step: a reply may still be on its way.
-// - Before the next exchange on a line out of step (also in a later port session of the same
-//   object) the line is resynchronised: requests with known answers are sent, alternating between
-//   the model word (register 9997: 11445) and the loader-support word (register 9999: 0 on every
-//   instrument the loader reads or writes), so that a reply shifted by one request cannot match.
-//   A probe counts when its reply is well formed, accepted, holds the expected value and the line
-//   then stays quiet for kSettleMs (the answers of requests queued behind a late one follow it at
-//   once). Two probes in a row must count. Until then no other request is sent; after
-//   kProbeLimit probes the exchange fails.
+//   line out of step: a reply may still be on its way. A reply with more bytes behind it is not
+//   used: the bytes taken may be another request's reply.
+// - A newly opened port is out of step too: an earlier program (or an earlier session of this
+//   object) may have left requests unanswered whose replies are still coming.
+// - Before the next exchange on a line out of step, and before the repeat of a request whose
+//   reply had more bytes behind it, the line is resynchronised: reads whose replies cannot be
+//   mistaken for any reply still outstanding are sent. Each probe reads a parameter block with a
+//   reply length of its own, and a probe is only sent when no request sent since the line was
+//   last in step has a reply of that length. A probe counts when exactly its reply arrives, well
+//   formed, and the line then stays quiet for kSettleMs (the replies of requests queued behind a
+//   late one follow it at once). Two probes in a row must count, so that a stray reply of a
+//   request whose length is not known (one an earlier program sent) would have to take the place
+//   of both. Until then no other request is sent; after kProbeLimit probes, or after
+//   kRetryCount + 1 probes in a row that got no byte at all (a silent line, given up as soon as
+//   a request's own repeats are), the exchange fails.
 // A late reply therefore costs time and may make an exchange fail; it never answers another
-// request. A false step would need the model word's reply to come late, the next reply later
-// again by more than kSettleMs, and the reply after that lost or late as well.
+// request: a reply that arrives in a probe's place has the length of a request still outstanding,
+// which is never the probe's.
 
 namespace vk6 {
 
@@ -92,12 +99,23 @@ public:
     std::optional<UnitBlockWords> ReadUnitBlock(uint16_t unit);
     bool WriteUnitBlock(uint16_t unit, uint16_t header, std::span<const uint16_t, 8> words);
 
-    // The requests with known answers that resynchronise the line.
+    // A newly opened port does not count as in step (see above).
+    int OpenPort() override;
+
+    // The reads that resynchronise the line: parameter blocks whose replies (2 x count + 6 bytes)
+    // differ in length from one another and from every write's and every one-word read's reply,
+    // shortest first.
     struct Probe {
         uint16_t address;
-        uint16_t value;
+        uint16_t count;
     };
-    static constexpr Probe kProbes[2] = {{reg::kModel, reg::kVk62}, {reg::kLoaderSupport, 0}};
+    static constexpr Probe kProbes[] = {{3901, 2},  {4801, 4},  {3801, 5},  {3701, 6},
+                                        {3601, 9},  {3201, 10}, {4901, 11}, {2301, 12},
+                                        {2021, 15}, {2701, 16}, {2501, 17}, {2001, 20}};
+    static constexpr std::size_t ProbeReplyLength(const Probe& probe)
+    {
+        return 2 * std::size_t{probe.count} + 6;
+    }
     static constexpr int kProbeLimit = 10;
     // How long the line must stay quiet after a probe's reply for the probe to count.
     static constexpr int kSettleMs = 150;
@@ -121,7 +139,11 @@ private:
     uint32_t m_lastError = 0;
     int m_lastAttempts = 0;
     bool m_outOfStep = false;
+    // The probe to send next that cannot be mistaken for a reply still outstanding.
+    const Probe& nextProbe();
     std::size_t m_nextProbe = 0;
+    // The reply lengths of the requests sent since the line was last known to be in step.
+    std::set<std::size_t> m_outstanding;
     int m_resynchronisations = 0;
     int m_probesSent = 0;
 };

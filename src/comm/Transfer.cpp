@@ -7,6 +7,7 @@
 #include "model/ParameterStorage.h"
 #include "model/TextEncoding.h"
 #include "units/SignalCatalogue.h"
+#include "units/UnitDiff.h"
 #include "units/UnitProgramClear.h"
 #include "units/UnitRecord.h"
 
@@ -372,36 +373,94 @@ StepEnd Send(TProtocol& protocol, const SentBlock& block)
     return ok ? StepEnd::Done : StepEnd::RequestFailed;
 }
 
-// Reads the registers of a sent block back and compares them with what was sent: the words, the
-// low bytes of display positions (the instrument keeps a position in a byte), the 32-bit values,
-// a unit block's header and eight words.
-StepEnd ReadBack(TProtocol& protocol, const SentBlock& block)
+// Reads the registers of a block, shaped as `block` (its kind, first register and count), as the
+// instrument holds them.
+std::optional<SentBlock> ReadBlock(TProtocol& protocol, const SentBlock& block)
 {
-    const auto compared = [](bool same) { return same ? StepEnd::Done : StepEnd::Differs; };
-    const int n = static_cast<int>(block.kind == SentBlock::Kind::Values ? block.values.size()
-                                                                         : block.words.size());
+    SentBlock got{block.kind, block.address, {}, {}};
     switch (block.kind) {
-    case SentBlock::Kind::Words: {
-        const auto words = protocol.ReadWords(block.address, n);
-        return words ? compared(std::ranges::equal(*words, block.words)) : StepEnd::RequestFailed;
-    }
+    case SentBlock::Kind::Words:
     case SentBlock::Kind::Positions: {
-        const auto words = protocol.ReadWords(block.address, n);
-        const auto lowByte = [](uint16_t w) { return w & 0xFF; };
-        return words ? compared(std::ranges::equal(*words, block.words, {}, lowByte, lowByte))
-                     : StepEnd::RequestFailed;
+        const auto words = protocol.ReadWords(block.address, static_cast<int>(block.words.size()));
+        if (!words)
+            return std::nullopt;
+        got.words = *words;
+        return got;
     }
     case SentBlock::Kind::Values: {
-        const auto values = protocol.ReadDoubleWords(block.address, n);
-        return values ? compared(std::ranges::equal(*values, block.values))
-                      : StepEnd::RequestFailed;
+        const auto values =
+            protocol.ReadDoubleWords(block.address, static_cast<int>(block.values.size()));
+        if (!values)
+            return std::nullopt;
+        got.values = *values;
+        return got;
     }
     case SentBlock::Kind::Unit: {
         const auto words = protocol.ReadUnitBlock(block.address);
-        return words ? compared(std::ranges::equal(*words, block.words)) : StepEnd::RequestFailed;
+        if (!words)
+            return std::nullopt;
+        got.words.assign(words->begin(), words->end());
+        return got;
     }
     }
-    return StepEnd::RequestFailed;
+    return std::nullopt;
+}
+
+// Whether a block read back holds what was sent: the words, the low bytes of display positions
+// (the instrument keeps a position in a byte), the 32-bit values, a unit block's header and eight
+// words.
+bool SameAsSent(const SentBlock& got, const SentBlock& sent)
+{
+    if (sent.kind == SentBlock::Kind::Positions) {
+        const auto lowByte = [](uint16_t w) { return w & 0xFF; };
+        return std::ranges::equal(got.words, sent.words, {}, lowByte, lowByte);
+    }
+    return got.words == sent.words && got.values == sent.values;
+}
+
+// Stores the block of a step (0..111) as it was read into the image: the signal codes converted
+// back, display positions as bytes, a unit's header, sources and fixed values.
+void StoreBlock(ConfigImage& image, int step, const SentBlock& got)
+{
+    switch (got.kind) {
+    case SentBlock::Kind::Values: {
+        const TransferBlock& t = kTable[static_cast<std::size_t>(step)];
+        for (std::size_t k = 0; k < got.values.size(); ++k)
+            image.parameters.setU32(static_cast<std::size_t>(t.offset) + 4 * k, got.values[k]);
+        return;
+    }
+    case SentBlock::Kind::Words: {
+        const TransferBlock& t = kTable[static_cast<std::size_t>(step)];
+        for (std::size_t k = 0; k < got.words.size(); ++k) {
+            uint16_t w = got.words[k];
+            if ((step == kTrendBlock && k < 3) || step == kOutputBlock)
+                w = static_cast<uint16_t>(FromDeviceCode(w));
+            const std::size_t at = step == kOutputBlock
+                                       ? ConfigImage::outputTerminal(k + 1)
+                                       : static_cast<std::size_t>(t.offset) + 2 * k;
+            image.parameters.setU16(at, w);
+        }
+        return;
+    }
+    case SentBlock::Kind::Positions: {
+        const int block = step - kTransferBlockCount;
+        for (std::size_t k = 0; k < got.words.size(); ++k)
+            UnitRecordRef(image, reg::kUnitPositionBlock * block + static_cast<int>(k) + 1)
+                .setPosition(got.words[k] & 0xFF);
+        return;
+    }
+    case SentBlock::Kind::Unit: {
+        UnitRecordRef unit(image, got.address);
+        unit.setFormula(got.words[0] & 0xFF);
+        unit.setSlot(got.words[0] >> 8);
+        for (int t = 0; t < kTerminalCount; ++t) {
+            const auto k = static_cast<std::size_t>(t);
+            unit.setSource(t, static_cast<int16_t>(FromDeviceCode(got.words[1 + k])));
+            unit.setFixed(t, static_cast<int16_t>(got.words[5 + k]));
+        }
+        return;
+    }
+    }
 }
 
 // The caption of a step (0..111) of a read or a write.
@@ -474,59 +533,12 @@ void ConfigurationTransfer::resetImage()
     ClearUnitProgram(m_image);
 }
 
-bool ConfigurationTransfer::readParameterBlock(int b)
+bool ConfigurationTransfer::readStep(int step)
 {
-    const TransferBlock& t = kTable[static_cast<std::size_t>(b)];
-    const auto count = static_cast<std::size_t>(t.count);
-    if (t.doubleWords) {
-        const auto values = m_protocol.ReadDoubleWords(t.address, t.count);
-        if (!values)
-            return false;
-        for (std::size_t k = 0; k < count; ++k)
-            m_image.parameters.setU32(static_cast<std::size_t>(t.offset) + 4 * k, (*values)[k]);
-        return true;
-    }
-    const auto words = m_protocol.ReadWords(t.address, t.count);
-    if (!words)
+    const auto got = ReadBlock(m_protocol, BlockToSend(m_image, step));
+    if (!got)
         return false;
-    for (std::size_t k = 0; k < count; ++k) {
-        uint16_t w = (*words)[k];
-        if ((b == kTrendBlock && k < 3) || b == kOutputBlock)
-            w = static_cast<uint16_t>(FromDeviceCode(w));
-        const std::size_t at = b == kOutputBlock ? ConfigImage::outputTerminal(k + 1)
-                                                 : static_cast<std::size_t>(t.offset) + 2 * k;
-        m_image.parameters.setU16(at, w);
-    }
-    return true;
-}
-
-bool ConfigurationTransfer::readPositions(int block)
-{
-    const auto words = m_protocol.ReadWords(
-        static_cast<uint16_t>(reg::kUnitPositions + reg::kUnitPositionBlock * block),
-        reg::kUnitPositionBlock);
-    if (!words)
-        return false;
-    for (int k = 0; k < reg::kUnitPositionBlock; ++k)
-        UnitRecordRef(m_image, reg::kUnitPositionBlock * block + k + 1)
-            .setPosition((*words)[static_cast<std::size_t>(k)] & 0xFF);
-    return true;
-}
-
-bool ConfigurationTransfer::readUnit(int u)
-{
-    const auto block = m_protocol.ReadUnitBlock(static_cast<uint16_t>(u));
-    if (!block)
-        return false;
-    const UnitBlockWords& words = *block;
-    UnitRecordRef unit(m_image, u);
-    unit.setFormula(words[0] & 0xFF);
-    unit.setSlot(words[0] >> 8);
-    for (int t = 0; t < kTerminalCount; ++t) {
-        const auto k = static_cast<std::size_t>(t);
-        unit.setSource(t, static_cast<int16_t>(FromDeviceCode(words[1 + k])));
-        unit.setFixed(t, static_cast<int16_t>(words[5 + k]));
-    }
+    StoreBlock(m_image, step, *got);
     return true;
 }
 
@@ -544,13 +556,10 @@ ReadResult ConfigurationTransfer::ReadConfiguration(TransferObserver& observer)
         return ok;
     };
     bool ok = true;
-    for (int b = 0; ok && b < kTransferBlockCount; ++b)
-        ok = block([&] { return readParameterBlock(b); });
-    for (int i = 0; ok && i < kPositionBlockCount; ++i)
-        ok = block([&] { return readPositions(i); });
-    for (int u = 1; ok && u <= static_cast<int>(kUnitCount); ++u) {
-        UnitRecordRef(m_image, u).setReferenceCount(0);
-        ok = block([&] { return readUnit(u); });
+    for (int step = 0; ok && step < kTransferStepCount; ++step) {
+        if (const int u = step - kTransferBlockCount - kPositionBlockCount + 1; u >= 1)
+            UnitRecordRef(m_image, u).setReferenceCount(0);
+        ok = block([&] { return readStep(step); });
     }
 
     if (ok && ValidateReadData(m_image) == 1) {
@@ -579,6 +588,48 @@ bool ConfigurationTransfer::SetWriteStatus(int value)
     return true;
 }
 
+std::vector<DifferenceRow>
+ConfigurationTransfer::readBackDifferences(const ComputationDefinitionTable& definitions) const
+{
+    if (!m_readBack)
+        return {};
+    ConfigurationDiff diff = CompareConfigurations(m_image, *m_readBack, definitions, m_lang);
+    // A comparison of configurations passes over the units empty on both sides; what was read
+    // back for such a unit is still wrong, and is listed by its stored values.
+    const int first = m_mismatchStep - kTransferBlockCount;
+    const bool positions = first >= 0 && first < kPositionBlockCount;
+    const int from =
+        positions ? reg::kUnitPositionBlock * first + 1 : first - kPositionBlockCount + 1;
+    const int to = positions ? from + reg::kUnitPositionBlock - 1 : from;
+    for (int u = std::max(from, 1); first >= 0 && u <= to; ++u) {
+        if (std::ranges::any_of(diff.units, [&](const UnitDifference& d) { return d.unit == u; }))
+            continue;
+        const UnitView a(m_image, u), b(*m_readBack, u);
+        const auto add = [&](FieldId f, int ours, int theirs) {
+            if (ours != theirs)
+                diff.units.push_back(
+                    {u, FieldName(f, m_lang), std::to_string(ours), std::to_string(theirs)});
+        };
+        add({FieldId::Formula}, a.formula(), b.formula());
+        add({FieldId::Position}, a.position(), b.position());
+        for (int t = 0; t < kTerminalCount; ++t) {
+            add({FieldId::Source, t}, a.source(t), b.source(t));
+            add({FieldId::Fixed, t}, a.fixed(t), b.fixed(t));
+        }
+    }
+    return DifferenceRows(diff, m_lang);
+}
+
+bool ConfigurationTransfer::releaseWriteStatus()
+{
+    // The answer to a write carries no address: only the register read back says the release
+    // was carried out.
+    if (!SetWriteStatus(0))
+        return false;
+    const auto status = m_protocol.ReadWord(reg::kWriteStatus);
+    return status && *status == 0;
+}
+
 bool ConfigurationTransfer::LeaveUnconfirmedWriteStatus()
 {
     const auto status = m_protocol.ReadWord(reg::kWriteStatus);
@@ -590,16 +641,14 @@ bool ConfigurationTransfer::LeaveUnconfirmedWriteStatus()
     // put that write's partial configuration into service.
     if (m_inWriteStatusBefore != false)
         return false;
-    if (!SetWriteStatus(0))
-        return false;
-    const auto after = m_protocol.ReadWord(reg::kWriteStatus);
-    return after && *after == 0;
+    return releaseWriteStatus();
 }
 
 WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer, bool verify)
 {
     m_step = 0;
     m_mismatchCaption.clear();
+    m_readBack.reset();
     const PortSession port(m_protocol);
     // Nothing is written to an instrument that did not enter its write status (nor through a port
     // that could not be opened).
@@ -612,8 +661,16 @@ WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer
                                                          : TransferStatus::WriteStatusUncertain;
         return WriteResult::Failed;
     }
+    // A cancel before the first block: nothing was written, the instrument goes back into service
+    // as it was.
+    if (observer.cancelled()) {
+        m_transferStatus =
+            releaseWriteStatus() ? TransferStatus::Fine : TransferStatus::PartlyWritten;
+        return WriteResult::Cancelled;
+    }
     // One step: its caption, its request, the cancel query; an end of the write, or nothing to go
-    // on. A failed request or a difference leaves the instrument in its write status.
+    // on. A failed request, a difference or a cancel leaves the instrument in its write status:
+    // once a block is written, only a write that ends puts the configuration into service.
     const auto block = [&](const auto& request) -> std::optional<WriteResult> {
         const std::string caption = StepCaption(m_step % kTransferStepCount, m_lang);
         observer.step(m_step, caption);
@@ -623,13 +680,13 @@ WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer
             return WriteResult::Failed;
         case StepEnd::Differs:
             m_transferStatus = TransferStatus::VerifyMismatch;
+            m_mismatchStep = m_step % kTransferStepCount;
             m_mismatchCaption = caption.substr(0, caption.find_last_not_of(' ') + 1);
             return WriteResult::Failed;
         case StepEnd::Done: break;
         }
         if (observer.cancelled()) {
-            if (!SetWriteStatus(0))
-                m_transferStatus = TransferStatus::PartlyWritten;
+            m_transferStatus = TransferStatus::PartlyWritten;
             return WriteResult::Cancelled;
         }
         ++m_step;
@@ -643,12 +700,23 @@ WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer
         if (const auto end = block([&] { return Send(m_protocol, sent.back()); }))
             return *end;
     }
+    // A block that reads back different is kept, as read, in a copy of the configuration written.
+    const auto readBack = [&](int k) {
+        const SentBlock& expected = sent[static_cast<std::size_t>(k)];
+        const auto got = ReadBlock(m_protocol, expected);
+        if (!got)
+            return StepEnd::RequestFailed;
+        if (SameAsSent(*got, expected))
+            return StepEnd::Done;
+        m_readBack = m_image;
+        StoreBlock(*m_readBack, k, *got);
+        return StepEnd::Differs;
+    };
     for (int k = 0; verify && k < kTransferStepCount; ++k)
-        if (const auto end =
-                block([&] { return ReadBack(m_protocol, sent[static_cast<std::size_t>(k)]); }))
+        if (const auto end = block([&] { return readBack(k); }))
             return *end;
     m_transferStatus =
-        SetWriteStatus(0) ? TransferStatus::Fine : TransferStatus::ReleaseNotConfirmed;
+        releaseWriteStatus() ? TransferStatus::Fine : TransferStatus::ReleaseNotConfirmed;
     return WriteResult::Done;
 }
 

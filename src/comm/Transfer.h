@@ -9,12 +9,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Moving a whole configuration between the image and the instrument: the register map, the order
 // of the 112 blocks, the recoding of signal codes, the check of what was read, identification and
 // the write status.
 
 namespace vk6 {
+
+class ComputationDefinitionTable;
+struct DifferenceRow;
 
 // One parameter block of a transfer.
 struct TransferBlock {
@@ -43,8 +47,9 @@ int FromDeviceCode(uint16_t code);
 int ValidateReadData(const ConfigImage& image);
 
 // What a transfer reports to its user: one step before each block (with the block's caption) and
-// a cancel query after each block. A write with verify numbers its read-backs on from
-// kTransferStepCount, with the captions of the blocks they read back.
+// a cancel query after each block (a write asks once more before its first block). A write with
+// verify numbers its read-backs on from kTransferStepCount, with the captions of the blocks they
+// read back.
 class TransferObserver {
 public:
     virtual ~TransferObserver() = default;
@@ -63,9 +68,12 @@ enum class ReadResult {
 enum class WriteResult {
     Failed = -1,   // a block failed or read back different (the instrument stays in its write
                    // status) or the instrument did not enter its write status (nothing written)
-    Cancelled = 0, // the write status is released
-    Done = 1,      // all blocks written (and read back equal), the release of the write status
-                   // asked for
+    Cancelled = 0, // cancelled before the first block: the write status is released (status
+                   // Fine, or PartlyWritten when the release was not confirmed); cancelled after
+                   // a block was written: the instrument stays in its write status
+                   // (PartlyWritten), as after a failed block
+    Done = 1,      // all blocks written (and read back equal); the status says whether the
+                   // instrument confirmed the release of its write status (read back as 0)
 };
 
 // What the last transfer left to tell besides its result.
@@ -116,6 +124,13 @@ public:
     uint16_t loaderSupportWord() const { return m_loaderWord; }
     // The caption of the block that read back different, without its padding.
     const std::string& mismatchCaption() const { return m_mismatchCaption; }
+    // After a verify that found a difference: the configuration written, with the block that read
+    // back different as it was read.
+    const std::optional<ConfigImage>& readBack() const { return m_readBack; }
+    // After a verify that found a difference: each value read back wrong, with its code and name,
+    // as written (ours) and as read back (theirs).
+    std::vector<DifferenceRow>
+    readBackDifferences(const ComputationDefinitionTable& definitions) const;
 
     // The texts of the statuses other than Fine (empty for Fine); VerifyMismatch without the
     // block's name.
@@ -124,10 +139,11 @@ public:
     std::string statusText(Language lang) const;
 
 private:
-    // One block from the instrument into the image; false when its request failed.
-    bool readParameterBlock(int block);
-    bool readPositions(int block);
-    bool readUnit(int unit);
+    // One step (0..111) from the instrument into the image; false when its request failed.
+    bool readStep(int step);
+    // Writes 0 into the write status and reads it back; true when it read back 0: the instrument
+    // confirmed it is out of its write status.
+    bool releaseWriteStatus();
     void resetImage();
 
     TProtocol& m_protocol;
@@ -140,6 +156,8 @@ private:
     // write that did not end); unknown before an identification.
     std::optional<bool> m_inWriteStatusBefore;
     std::string m_mismatchCaption;
+    std::optional<ConfigImage> m_readBack;
+    int m_mismatchStep = 0; // the step (0..111) of the block that read back different
 };
 
 } // namespace vk6

@@ -16,7 +16,7 @@ int IdentifyForTrend(TProtocol& protocol)
 }
 
 // How a run of the monitor ended.
-enum class MonitorEnd { NoAssignment, Stopped, LinkFailed };
+enum class MonitorEnd { NoAssignment, NoReply, Stopped, LinkFailed };
 
 // Waits for a vanished device: the port tried again every `retryMs` until it opens and gives the
 // trend assignment again, or the run is stopped (false).
@@ -46,8 +46,10 @@ MonitorEnd Monitor(TProtocol& protocol, TrendSink& sink, const std::atomic<bool>
 {
     const PortSession port(protocol);
     TrendChannels channels;
-    if (!port.isOpen() || !ReadTrendAssignment(protocol, channels) ||
-        (channels[0].code == 0 && channels[1].code == 0 && channels[2].code == 0))
+    // An assignment that cannot be read is a failure of the link, not an empty assignment.
+    if (!port.isOpen() || !ReadTrendAssignment(protocol, channels))
+        return MonitorEnd::NoReply;
+    if (channels[0].code == 0 && channels[1].code == 0 && channels[2].code == 0)
         return MonitorEnd::NoAssignment;
     TrendBuffer buffer{};
     for (;;) {
@@ -97,6 +99,7 @@ void RunRealtimeMonitor(TProtocol& protocol, TrendSink& sink, const std::atomic<
     // The sink hears of the end once the port is closed again.
     switch (Monitor(protocol, sink, active, ticks, rowsPerFile, retryMs)) {
     case MonitorEnd::NoAssignment: sink.startFailed(kNoTrendAssigned); break;
+    case MonitorEnd::NoReply: sink.startFailed(identification::kNoReply); break;
     case MonitorEnd::Stopped: sink.stopped(); break;
     case MonitorEnd::LinkFailed: sink.linkFailed(); break;
     }

@@ -112,16 +112,18 @@ TEST_F(CliTransferTest, WriteWithVerify)
               std::string::npos);
     EXPECT_NE(clean.out.find("Normal termination of communication"), std::string::npos);
 
-    // That run took `run` requests and ended with the 112 read-backs and the release, so its
-    // first read-back (ID DATA) was request run - 112; the next run's are numbered on from it.
+    // That run took `run` requests and ended with the 112 read-backs, the release and its
+    // read-back, so its first read-back (ID DATA) was request run - 113; the next run's are
+    // numbered on from it.
     const auto run = static_cast<int64_t>(instrument.requestsReceived());
     std::string error;
     instrument.setFaults(
-        *sim::FaultScript::parse("alter " + std::to_string(run + run - 112), &error));
+        *sim::FaultScript::parse("alter " + std::to_string(run + run - 113), &error));
     CliRun altered = Vk6({"--lang", "en", "write", file, "--device", device, "--verify"});
     EXPECT_EQ(altered.status, 1);
     EXPECT_NE(altered.err.find("Verification after writing found a difference: ID DATA\n"
-                               "The instrument stays in write status. Repeat write operation.\n"),
+                               "The instrument stays in write status. Repeat write operation.\n"
+                               "Id-01 HARDWARE TYPE 1: written 0C04(HEX), read back 0CFB(HEX)\n"),
               std::string::npos)
         << altered.err;
     EXPECT_EQ(altered.err.find("COMMUNICATION ERROR"), std::string::npos);
@@ -137,12 +139,12 @@ TEST_F(CliTransferTest, FailuresEndWithTheirTexts)
 
     CliRun port = Vk6({"--lang", "en", "identify", "--device", path("none")});
     EXPECT_EQ(port.status, 1);
-    EXPECT_EQ(port.err, "Can not open commucation port\nThe device " + path("none") +
+    EXPECT_EQ(port.err, "Can not open communication port\nThe device " + path("none") +
                             " does not exist. Check that the loader cable is plugged in, or "
                             "choose another port.\n");
     CliRun folder = Vk6({"--lang", "en", "identify", "--device", dir.path().toStdString()});
     EXPECT_EQ(folder.status, 1);
-    EXPECT_EQ(folder.err, "Can not open commucation port\n" + dir.path().toStdString() +
+    EXPECT_EQ(folder.err, "Can not open communication port\n" + dir.path().toStdString() +
                               " is not a serial device. Choose the port of the loader cable, or "
                               "give its device (such as /dev/ttyUSB0).\n");
 
@@ -338,7 +340,7 @@ TEST_F(CliTransferTest, TheStoredPortUnlessTold)
         {"5", {"diff", file, "--instrument"}, 0, "[112/112] "},
         {"5", {"identify", "--port", "6"}, 1, missing(none6)},
         {"6", {"identify"}, 1, missing(none6)},
-        {"6", {"records"}, 1, "Can not open commucation port"},
+        {"6", {"records"}, 1, "Can not open communication port"},
         {"6", {"identify", "--device", device}, 0, ""},
         {"demo", {"identify"}, 0, ""},
     };

@@ -29,9 +29,8 @@ Bytes Reply(Bytes body);
 Bytes ReadReply(const Bytes& data, uint8_t status = 0x80);
 
 // A peer on a pseudo-terminal that records every request and answers each with the next scripted
-// reply (an empty reply answers nothing). The probes that resynchronise the line (reads of the
-// model word and the loader-support word) are answered at once, as an instrument would, and
-// counted apart.
+// reply (an empty reply answers nothing). The probes that resynchronise the line (reads of
+// parameter blocks) are answered at once, as an instrument would, and counted apart.
 class ScriptedPeer {
 public:
     ScriptedPeer()
@@ -120,14 +119,20 @@ private:
     // The answer when `pending` starts with a probe.
     static const Bytes* probeAnswer(const Bytes& pending)
     {
-        static const Bytes model = RequestFrame(command::kReadWord, reg::kModel, 0);
-        static const Bytes loader = RequestFrame(command::kReadWord, reg::kLoaderSupport, 0);
-        static const Bytes modelAnswer = ReadReply({0xB5, 0x2C});
-        static const Bytes loaderAnswer = ReadReply({0x00, 0x00});
+        static const std::vector<std::pair<Bytes, Bytes>> answers = [] {
+            std::vector<std::pair<Bytes, Bytes>> all;
+            for (const TProtocol::Probe& p : TProtocol::kProbes)
+                all.emplace_back(RequestFrame(command::kReadWords, p.address, p.count),
+                                 ReadReply(Bytes(2 * std::size_t{p.count}, 0)));
+            return all;
+        }();
         if (pending.size() < 8)
             return nullptr;
         const Bytes head(pending.begin(), pending.begin() + 8);
-        return head == model ? &modelAnswer : head == loader ? &loaderAnswer : nullptr;
+        for (const auto& [probe, answer] : answers)
+            if (head == probe)
+                return &answer;
+        return nullptr;
     }
 
     int m_master = -1;
@@ -171,6 +176,13 @@ protected:
     {
         protocol.setDevicePath(peer.device());
         ASSERT_EQ(protocol.OpenPort(), 0);
+    }
+    // The probes that a newly opened port sends before its first request, and that request.
+    void bringInStep()
+    {
+        peer.expect(8, ReadReply({0x05, 0x00}));
+        ASSERT_EQ(protocol.ReadWord(2000), std::optional<uint16_t>(5));
+        ASSERT_FALSE(protocol.outOfStep());
     }
 };
 
@@ -318,6 +330,7 @@ TEST_F(ProtocolTest, ShortAndLongReplies)
 
 TEST_F(ProtocolTest, ALateReplyToTheSameRequestServesItsRepeat)
 {
+    bringInStep();
     // The first attempt gets nothing in time; its reply arrives late and is taken by the repeat.
     peer.expect(8, {});
     std::thread late([&] {
@@ -335,6 +348,7 @@ TEST_F(ProtocolTest, ALateReplyToTheSameRequestServesItsRepeat)
 
 TEST_F(ProtocolTest, NoReplyIsTakenForTheAnswerToAnotherRequest)
 {
+    bringInStep();
     struct Case {
         const char* what;
         std::function<void()> stale; // puts bytes on the line that answer nothing of what follows
@@ -385,49 +399,111 @@ TEST_F(ProtocolTest, NoReplyIsTakenForTheAnswerToAnotherRequest)
 
 TEST_F(ProtocolTest, AfterARepeatTheLineIsResynchronisedBeforeTheNextRequest)
 {
+    // A newly opened port may still receive replies to an earlier program's requests: two probes
+    // go before the first request.
+    peer.expect(8, ReadReply({0x05, 0x00}));
+    EXPECT_EQ(protocol.ReadWord(2000), std::optional<uint16_t>(5));
+    EXPECT_FALSE(protocol.outOfStep());
+    EXPECT_EQ(peer.probes(), 2);
+
     Bytes bad = ReadReply({1, 0});
     bad.back() ^= 0xFF;
     peer.expect(8, bad);
     peer.expect(8, ReadReply({0x07, 0x00}));
     EXPECT_EQ(protocol.ReadWord(2001), std::optional<uint16_t>(7));
     EXPECT_TRUE(protocol.outOfStep());
-    EXPECT_EQ(peer.probes(), 0);
+    EXPECT_EQ(peer.probes(), 2);
 
-    // Two probes answered with their known values, then the request itself.
+    // Two probes answered, then the request itself.
     peer.expect(8, ReadReply({0x09, 0x00}));
     EXPECT_EQ(protocol.ReadWord(2002), std::optional<uint16_t>(9));
     EXPECT_FALSE(protocol.outOfStep());
-    EXPECT_EQ(peer.probes(), 2);
-    EXPECT_EQ(protocol.resynchronisations(), 1);
+    EXPECT_EQ(peer.probes(), 4);
+    EXPECT_EQ(protocol.resynchronisations(), 2);
 
     // A line in step sends no probes.
     peer.expect(8, ReadReply({0x0A, 0x00}));
     EXPECT_EQ(protocol.ReadWord(2003), std::optional<uint16_t>(10));
-    EXPECT_EQ(peer.probes(), 2);
-    EXPECT_EQ(peer.requests().size(), 4u);
+    EXPECT_EQ(peer.probes(), 4);
+    EXPECT_EQ(peer.requests().size(), 5u);
+}
+
+TEST_F(ProtocolTest, AReplyWithMoreBytesBehindItIsNotUsed)
+{
+    bringInStep();
+    const int probes = peer.probes();
+    // Two replies in one go: the first may answer an earlier request. Neither is taken; the line
+    // is resynchronised and the request asked again.
+    Bytes two = ReadReply({0x07, 0x00});
+    const Bytes second = ReadReply({0x08, 0x00});
+    two.insert(two.end(), second.begin(), second.end());
+    peer.expect(8, two);
+    peer.expect(8, ReadReply({0x09, 0x00}));
+    EXPECT_EQ(protocol.ReadWord(2001), std::optional<uint16_t>(9));
+    EXPECT_EQ(protocol.lastAttempts(), 2);
+    EXPECT_EQ(peer.probes(), probes + 2);
 }
 
 TEST_F(ProtocolTest, ProbesAnsweredOneRequestLateNeverCount)
 {
-    // Every probe is answered with the answer of the probe before it: the line never gets back in
+    // Every probe is answered with the reply of the probe before it: the line never gets back in
     // step, and the request itself is never sent.
     peer.answerProbes(false);
     peer.expect(8, {});
-    peer.expect(8, {});
-    peer.expect(8, {});
-    EXPECT_FALSE(protocol.ReadWord(2001));
-    const Bytes model = ReadReply({0xB5, 0x2C});
-    const Bytes loader = ReadReply({0x00, 0x00});
-    for (int k = 0; k < TProtocol::kProbeLimit; ++k)
-        peer.expect(8, k % 2 == 0 ? loader : model);
+    for (int k = 1; k < TProtocol::kProbeLimit; ++k)
+        peer.expect(8, ReadReply(Bytes(2 * std::size_t{TProtocol::kProbes[k - 1].count}, 0)));
     EXPECT_FALSE(protocol.ReadWord(2002));
     EXPECT_EQ(protocol.LastError(), TComm::kTimeoutError);
     EXPECT_TRUE(protocol.outOfStep());
     const auto requests = peer.requests();
-    ASSERT_EQ(requests.size(), 3u + TProtocol::kProbeLimit);
-    for (std::size_t k = 3; k < requests.size(); ++k)
-        EXPECT_EQ(requests[k], RequestFrame(command::kReadWord,
-                                            k % 2 == 1 ? reg::kModel : reg::kLoaderSupport, 0));
+    ASSERT_EQ(requests.size(), std::size_t(TProtocol::kProbeLimit));
+    for (std::size_t k = 0; k < requests.size(); ++k)
+        EXPECT_EQ(requests[k], RequestFrame(command::kReadWords, TProtocol::kProbes[k].address,
+                                            TProtocol::kProbes[k].count));
+}
+
+TEST_F(ProtocolTest, ProbesPassOverTheLengthsOfRepliesStillOutstanding)
+{
+    bringInStep();
+    // A read with the reply length of the first probe goes unanswered: its reply may come in a
+    // probe's place, so no probe of that length is sent until the line is in step again.
+    const TProtocol::Probe first = TProtocol::kProbes[0];
+    for (int k = 0; k < 3; ++k)
+        peer.expect(8, {});
+    EXPECT_FALSE(protocol.ReadWords(2001, first.count));
+    const int before = protocol.probesSent();
+    peer.answerProbes(false);
+    peer.expect(8, ReadReply(Bytes(2 * std::size_t{TProtocol::kProbes[1].count}, 0)));
+    peer.expect(8, ReadReply(Bytes(2 * std::size_t{TProtocol::kProbes[2].count}, 0)));
+    peer.expect(8, ReadReply({0x09, 0x00}));
+    EXPECT_EQ(protocol.ReadWord(2002), std::optional<uint16_t>(9));
+    EXPECT_EQ(protocol.probesSent(), before + 2);
+    const auto requests = peer.requests();
+    ASSERT_EQ(requests.size(), 7u);
+    EXPECT_EQ(requests[4], RequestFrame(command::kReadWords, TProtocol::kProbes[1].address,
+                                        TProtocol::kProbes[1].count));
+}
+
+TEST_F(ProtocolTest, ASilentLineIsGivenUpAsSoonAsARequestsRepeatsAre)
+{
+    // The first attempt is answered late, by the repeat's time; then nothing answers any more.
+    bringInStep();
+    peer.expect(8, {});
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        peer.push(ReadReply({0x07, 0x00}));
+    });
+    peer.expect(8, {});
+    EXPECT_EQ(protocol.ReadWord(2001), std::optional<uint16_t>(7));
+    late.join();
+    ASSERT_TRUE(protocol.outOfStep());
+    peer.answerProbes(false);
+    for (int k = 0; k < TProtocol::kProbeLimit; ++k)
+        peer.expect(8, {});
+    const int before = protocol.probesSent();
+    EXPECT_FALSE(protocol.ReadWord(2002));
+    // As many probes as a request gets attempts, not the limit.
+    EXPECT_EQ(protocol.probesSent() - before, TProtocol::kRetryCount + 1);
 }
 
 TEST(Comm, PortResults)

@@ -21,13 +21,14 @@ using namespace vk6::integrity;
 
 namespace {
 
-// Requests of a `vk6 read` (after the five of the identification: the 57 parameter blocks, the 5
-// blocks of display positions, then the 50 units) and of a `vk6 write --no-verify` (the
-// identification, two to enter the write status, then the same order).
-constexpr int kReadParameterBlock = 30; // a block of the linearization tables
-constexpr int kReadUnitBlock = 102;     // unit 35
-constexpr int kWriteParameterBlock = 30;
-constexpr int kWriteUnitBlock = 102; // unit 33
+// Requests of a `vk6 read` (each of its two port sessions opens with two probes: the two, the five
+// of the identification, the two, then the 57 parameter blocks, the 5 blocks of display positions
+// and the 50 units) and of a `vk6 write --no-verify` (the same, with two to enter the write status
+// before the blocks).
+constexpr int kReadParameterBlock = 34; // a block of the linearization tables
+constexpr int kReadUnitBlock = 106;     // unit 35
+constexpr int kWriteParameterBlock = 34;
+constexpr int kWriteUnitBlock = 106; // unit 33
 
 struct LateCase {
     bool write;
@@ -93,8 +94,8 @@ std::vector<LateCase> LateCases()
     // The two late replies fall on the probes that resynchronise the line after a repeat: the
     // unit block's first attempt is late, its repeat takes that reply, and the probes come next.
     for (const int delay : {750, 2500}) {
-        cases.push_back({false, kReadUnitBlock + 2, delay, "; delay 102:600"});
-        cases.push_back({true, kWriteUnitBlock + 3, delay, "; delay 102:600"});
+        cases.push_back({false, kReadUnitBlock + 2, delay, "; delay 106:600"});
+        cases.push_back({true, kWriteUnitBlock + 3, delay, "; delay 106:600"});
     }
     return cases;
 }
@@ -142,21 +143,23 @@ INSTANTIATE_TEST_SUITE_P(Seeds, HighRandomFaults, ::testing::ValuesIn(HighRateSe
 // write status again, or the run says it may not be.
 TEST_F(TransferIntegrityTest, ALostWriteStatusAnswerIsNeverLeftBehind)
 {
-    // Requests 1..5 identify, 6 enters the write status, 7 reads it back.
+    // Requests 1..7 identify (after two probes), 8 and 9 are the probes of the write's session, 10
+    // enters the write status, 11 reads it back.
     struct Case {
         const char* faults;
         bool inWriteStatusBefore;
         TransferStatus expected;
         uint16_t statusAfter;
     } const cases[] = {
-        {"truncate 6:0; truncate 7:0; truncate 8:0", false, TransferStatus::WriteStatusNotConfirmed,
-         0},
-        {"truncate 7:0; truncate 8:0; truncate 9:0", false, TransferStatus::WriteStatusNotConfirmed,
-         0},
+        {"truncate 10:0; truncate 11:0; truncate 12:0", false,
+         TransferStatus::WriteStatusNotConfirmed, 0},
+        {"truncate 11:0; truncate 12:0; truncate 13:0", false,
+         TransferStatus::WriteStatusNotConfirmed, 0},
         // An earlier write left the instrument in its write status: not this write's to end.
-        {"truncate 6:0; truncate 7:0; truncate 8:0", true, TransferStatus::WriteStatusUncertain, 1},
+        {"truncate 10:0; truncate 11:0; truncate 12:0", true, TransferStatus::WriteStatusUncertain,
+         1},
         // Nothing answers after the entry: it cannot be asked about, nor undone.
-        {"truncate 6:0; truncate 7:0; truncate 8:0; disconnect 9", false,
+        {"truncate 10:0; truncate 11:0; truncate 12:0; disconnect 13", false,
          TransferStatus::WriteStatusUncertain, 1},
     };
     const std::string file = save(dense, "dense.VK6");
@@ -173,8 +176,9 @@ TEST_F(TransferIntegrityTest, ALostWriteStatusAnswerIsNeverLeftBehind)
 }
 
 // A write ended by SIGTERM or SIGHUP (a killed job, a closed terminal) stops between blocks as a
-// cancel does: the instrument is released and the run says it was cancelled.
-TEST_F(TransferIntegrityTest, ASignalCancelsAWriteAndReleasesTheInstrument)
+// cancel does: blocks are written, so the instrument stays in its write status and the run says so
+// and that the write must be repeated.
+TEST_F(TransferIntegrityTest, ASignalDuringTheBlocksLeavesTheInstrumentInWriteStatus)
 {
     const std::string file = save(dense, "dense.VK6");
     for (const int signal : {SIGTERM, SIGHUP}) {
@@ -195,7 +199,66 @@ TEST_F(TransferIntegrityTest, ASignalCancelsAWriteAndReleasesTheInstrument)
         EXPECT_EQ(vk6.exitCode(), 1);
         const std::string err = vk6.readAllStandardError().toStdString();
         EXPECT_TRUE(Contains(err, "Comm. are canceled.")) << err;
-        EXPECT_EQ(instrument.word(sim::kWriteStatusRegister), 0);
+        EXPECT_TRUE(Contains(err, StatusText(TransferStatus::PartlyWritten))) << err;
+        EXPECT_EQ(instrument.word(sim::kWriteStatusRegister), 1);
+    }
+}
+
+// Scripts of late and lost replies that once made a run say something untrue. Each run's outcome
+// is checked against the instrument: its write status and its data against the exit status and
+// the text. Numbers name the requests as this program sends them (two probes open each port
+// session); some scripts are also given as first found, when the sessions had no probes.
+TEST_F(TransferIntegrityTest, RunsAfterLateRepliesSayWhatTheInstrumentHolds)
+{
+    const std::string file = save(dense, "dense.VK6");
+    const std::string loaderTooOld = "does not support connected VK62";
+    const std::string notVk62 = "not a VK62";
+    enum class Run { Write, WriteNoVerify, WriteThenIdentify, Identify, Read };
+    struct Case {
+        Run run;
+        const char* faults;
+    } const cases[] = {
+        // Late replies around the release of the write status, the release itself lost.
+        {Run::Write, "drop 231; delay 232:220; delay 233:1140; delay 234:540; delay 235:390; "
+                     "drop 237"},
+        {Run::Write, "drop 235; delay 236:220; delay 237:1140; delay 238:540; delay 239:390; "
+                     "drop 241"},
+        {Run::WriteNoVerify, "drop 123; delay 124:220; delay 125:1140; delay 126:540; "
+                             "delay 127:390; drop 129"},
+        // Late replies of the identification running into the write's session.
+        {Run::Write, "delay 5:350; delay 6:630; delay 7:450; delay 8:500"},
+        {Run::Write, "delay 7:350; delay 8:630; delay 9:450; delay 10:500"},
+        // Identification answered later and later.
+        {Run::Identify, "delay 1:630; delay 2:1230; delay 3:1990; delay 4:440; delay 5:740"},
+        {Run::Identify, "delay 3:630; delay 4:1230; delay 5:1990; delay 6:440; delay 7:740"},
+        // The last replies of a write still coming when the next run starts.
+        {Run::WriteThenIdentify, "delay 232:700; delay 233:300"},
+        {Run::WriteThenIdentify, "delay 240:700; delay 241:300"},
+        // The first unit read late: a reply behind another must not be taken for it.
+        {Run::Read, "delay 72:750; delay 73:1300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        if (c.run == Run::Read) {
+            serve(dense, c.faults);
+            std::ofstream(path("old.VK6"), std::ios::binary) << "an older file";
+            readAndCheck(path("old.VK6"));
+            continue;
+        }
+        serve(other, c.faults);
+        if (c.run != Run::Identify) {
+            const CliRun w =
+                writeAndCheck(file, dense, other,
+                              c.run == Run::WriteNoVerify ? std::vector<std::string>{"--no-verify"}
+                                                          : std::vector<std::string>{});
+            EXPECT_FALSE(Contains(w.err, notVk62) || Contains(w.err, loaderTooOld)) << w.err;
+        }
+        if (c.run == Run::Identify || c.run == Run::WriteThenIdentify) {
+            const CliRun id =
+                Vk6({"--lang", "en", "identify", "--device", instrument.devicePath()});
+            EXPECT_FALSE(Contains(id.err, notVk62) || Contains(id.err, loaderTooOld)) << id.err;
+            EXPECT_FALSE(Contains(id.out, notVk62) || Contains(id.out, loaderTooOld)) << id.out;
+        }
     }
 }
 

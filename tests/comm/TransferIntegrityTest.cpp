@@ -54,11 +54,11 @@ TEST_F(TransferIntegrityTest, IdentificationSurvivesALateReply)
 
 TEST_F(TransferIntegrityTest, AnUnconfirmedReleaseIsNotASuccess)
 {
-    // The release of the write status is the last request of a write.
+    // The release of the write status is the last request of a write but one (its read-back).
     serve(defaults, "");
     const std::string file = save(dense, "dense.VK6");
     ASSERT_EQ(writeAndCheck(file, dense, defaults).status, 0);
-    const auto release = std::to_string(instrument.requestsReceived());
+    const auto release = std::to_string(instrument.requestsReceived() - 1);
     for (const std::string& faults :
          {"refuse " + release,
           "drop " + release + "; drop " + std::to_string(std::stoi(release) + 1) + "; drop " +

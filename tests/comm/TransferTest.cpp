@@ -7,6 +7,7 @@
 #include "model/TextEncoding.h"
 #include "sim/SimulatedInstrument.h"
 #include "support/Parameters.h"
+#include "units/UnitDiff.h"
 #include "units/UnitRecord.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,9 @@ namespace {
 // Records the steps; cancels at a chosen step.
 class Observer : public TransferObserver {
 public:
-    explicit Observer(int cancelAt = -1) : m_cancelAt(cancelAt) {}
+    // Cancels after step `cancelAt` (-1: before the first).
+    static constexpr int kNever = -2;
+    explicit Observer(int cancelAt = kNever) : m_cancelAt(cancelAt) {}
     void step(int stepNumber, const std::string& caption) override
     {
         m_last = stepNumber;
@@ -247,7 +250,7 @@ TEST_F(TransferTest, Identification)
     protocol.setDevicePath("/dev/nonexistent-vk62");
     EXPECT_EQ(identify(), 1);
     EXPECT_EQ(commtext::IdentificationText(1, commtext::Purpose::Read, en).text,
-              "Can not open commucation port");
+              "Can not open communication port");
 }
 
 TEST_F(TransferTest, NoReplyIsATimeOut)
@@ -284,7 +287,7 @@ TEST_F(TransferTest, IdentificationWithoutAnImage)
     EXPECT_FALSE(found.identified());
     EXPECT_FALSE(protocol.isOpen());
     instrument.setWord(9997, 11445);
-    startWith("drop 2; drop 3; drop 4"); // the loader-support word goes unanswered
+    startWith("drop 4; drop 5; drop 6"); // the loader-support word goes unanswered
     EXPECT_EQ(IdentifyConnectedInstrument(protocol).result, id::kNoReply);
     EXPECT_FALSE(protocol.isOpen());
     protocol.setDevicePath("/dev/nonexistent-vk62");
@@ -361,7 +364,7 @@ TEST_F(TransferTest, ARefusedBlockEndsTheReadWithDefaults)
     MakeProgram(program);
     Observer w;
     ASSERT_EQ(transferOn(program, Language::English).WriteConfiguration(w), WriteResult::Done);
-    startWith("refuse 30:0x81");
+    startWith("refuse 32:0x81");
     TCore reader;
     TProtocol readerPort;
     readerPort.setDevicePath(instrument.devicePath());
@@ -409,13 +412,15 @@ TEST_F(TransferTest, InvalidReadDataResetsTheImage)
               "Illegal data was found in read data.\nAll data was initialized.");
 }
 
-TEST_F(TransferTest, CancelDuringAWriteReleasesTheWriteStatus)
+TEST_F(TransferTest, CancelDuringAWriteLeavesTheWriteStatus)
 {
     ConfigImage program = core.image();
     MakeProgram(program);
     Observer w(40);
-    EXPECT_EQ(transferOn(program, Language::English).WriteConfiguration(w), WriteResult::Cancelled);
-    EXPECT_EQ(instrument.writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
+    ConfigurationTransfer transfer = transferOn(program, Language::English);
+    EXPECT_EQ(transfer.WriteConfiguration(w), WriteResult::Cancelled);
+    EXPECT_EQ(transfer.transferStatus(), TransferStatus::PartlyWritten);
+    EXPECT_EQ(instrument.writeStatusHistory(), (std::vector<uint16_t>{1}));
     EXPECT_EQ(w.captions.size(), 41u);
     EXPECT_FALSE(protocol.isOpen());
 }
@@ -423,7 +428,7 @@ TEST_F(TransferTest, CancelDuringAWriteReleasesTheWriteStatus)
 TEST_F(TransferTest, WriteFailures)
 {
     // The instrument refuses its write status: nothing is written.
-    startWith("refuse 1:0x82");
+    startWith("refuse 3:0x82");
     ConfigImage program = core.image();
     MakeProgram(program);
     Observer w;
@@ -434,18 +439,20 @@ TEST_F(TransferTest, WriteFailures)
     EXPECT_EQ(instrument.word(2001), 0);
 
     // A block that fails three times ends the write; the instrument stays in its write status.
-    startWith("drop 12; drop 13; drop 14");
+    startWith("drop 14; drop 15; drop 16");
     Observer w2;
     ConfigurationTransfer failed = transferOn(program, Language::English);
     EXPECT_EQ(failed.WriteConfiguration(w2), WriteResult::Failed);
-    EXPECT_EQ(w2.captions.size(), 10u); // requests 1, 2 set the write status; block 10 failed
+    EXPECT_EQ(w2.captions.size(),
+              10u); // after the probes, 3, 4 set the write status; block 10 failed
     EXPECT_EQ(instrument.word(501), 1);
     EXPECT_FALSE(protocol.isOpen());
 }
 
-// The requests of a write, one each on a clean line: the write status (1) and its read-back, the
-// 112 blocks, with a verify their 112 read-backs, then the release.
-constexpr int kFirstBlockWriteRequest = 3;
+// The requests of a write, one each on a clean line: the two probes that bring a newly opened port
+// in step, the write status (1) and its read-back, the 112 blocks, with a verify their 112
+// read-backs, then the release and its read-back.
+constexpr int kFirstBlockWriteRequest = 5;
 constexpr int kFirstReadBackRequest = kFirstBlockWriteRequest + kTransferStepCount;
 
 TEST_F(TransferTest, WriteWithVerifyReadsEveryBlockBack)
@@ -465,7 +472,7 @@ TEST_F(TransferTest, WriteWithVerifyReadsEveryBlockBack)
                   w.captions[static_cast<std::size_t>(k)]);
     }
     EXPECT_EQ(writeStatusSinceStart(), (std::vector<uint16_t>{1, 0}));
-    EXPECT_EQ(requestsSinceStart(), uint64_t(kFirstReadBackRequest + kTransferStepCount));
+    EXPECT_EQ(requestsSinceStart(), uint64_t(kFirstReadBackRequest + kTransferStepCount + 1));
 }
 
 TEST_F(TransferTest, VerifyStopsAtTheFirstDifferenceInWriteStatus)
@@ -475,17 +482,24 @@ TEST_F(TransferTest, VerifyStopsAtTheFirstDifferenceInWriteStatus)
         int step; // of the block read back different
         const char* caption;
         const char* text;
+        // The value read back wrong (the block's first): code | name | written | read back.
+        const char* readBack;
     };
     const Case cases[] = {
         {Language::English, 41, "VARIABLE PARAMETERS(% FMT)", // the first 32-bit block
          "Verification after writing found a difference: VARIABLE PARAMETERS(% FMT)\n"
-         "The instrument stays in write status. Repeat write operation."},
+         "The instrument stays in write status. Repeat write operation.",
+         // Changed below what the data sheet shows; listed all the same.
+         "PPA01 | Variable parameter (% format) 1 | 0.0 | 0.0"},
         {Language::English, 59, "COMPUTATIONAL UNITS-RELATED", // display positions 21..30
          "Verification after writing found a difference: COMPUTATIONAL UNITS-RELATED\n"
-         "The instrument stays in write status. Repeat write operation."},
+         "The instrument stays in write status. Repeat write operation.",
+         // An empty unit's position: listed too, though no comparison lists empty units.
+         "Unit 21 | position | 0 | 255"},
         {Language::Japanese, 64, "演算ユニット 残 47 ﾕﾆｯﾄ", // unit 3
          "書込み後の照合で相違がありました：演算ユニット 残 47 ﾕﾆｯﾄ\n"
-         "計器は書込み状態のままです。再度、書込みの操作を行ってください。"},
+         "計器は書込み状態のままです。再度、書込みの操作を行ってください。",
+         "ユニット 3 | 演算式 |  1:ADD | 254:"},
     };
     ConfigImage program = core.image();
     MakeProgram(program);
@@ -501,6 +515,11 @@ TEST_F(TransferTest, VerifyStopsAtTheFirstDifferenceInWriteStatus)
         EXPECT_EQ(transfer.mismatchCaption(), c.caption);
         EXPECT_EQ(transfer.statusText(c.lang), c.text);
         EXPECT_EQ(w.steps.back(), kTransferStepCount + c.step);
+        // The configuration as read back differs from the one written in that value alone.
+        std::vector<std::string> rows;
+        for (const DifferenceRow& row : transfer.readBackDifferences(core.definitions()))
+            rows.push_back(row.code + " | " + row.name + " | " + row.ours + " | " + row.theirs);
+        EXPECT_EQ(rows, std::vector<std::string>{c.readBack});
         // Nothing after the altered read-back: no further block, no release.
         EXPECT_EQ(requestsSinceStart(), uint64_t(altered));
         EXPECT_EQ(instrument.word(501), 1);
@@ -514,12 +533,33 @@ TEST_F(TransferTest, VerifyCancelledOrFailedEndsLikeAWrite)
     ConfigImage program = core.image();
     MakeProgram(program);
 
-    // A cancel between read-backs releases the write status.
-    Observer cancelling(kTransferStepCount + 10);
-    ConfigurationTransfer cancelled = transferOn(program, Language::English);
-    EXPECT_EQ(cancelled.WriteConfiguration(cancelling, true), WriteResult::Cancelled);
-    EXPECT_EQ(cancelling.steps.size(), std::size_t(kTransferStepCount + 11));
-    EXPECT_EQ(writeStatusSinceStart(), (std::vector<uint16_t>{1, 0}));
+    // A cancel before the first block releases the write status at once; a cancel once a block is
+    // written, also between read-backs, leaves the instrument in its write status as a failed
+    // block does.
+    struct Cancel {
+        int after; // the step after which it comes
+        bool verify;
+        WriteResult result;
+        TransferStatus status;
+        std::vector<uint16_t> statusWrites;
+    } const cancels[] = {
+        {-1, true, WriteResult::Cancelled, TransferStatus::Fine, {1, 0}},
+        {0, false, WriteResult::Cancelled, TransferStatus::PartlyWritten, {1}},
+        {80, false, WriteResult::Cancelled, TransferStatus::PartlyWritten, {1}},
+        {kTransferStepCount + 10, true, WriteResult::Cancelled, TransferStatus::PartlyWritten, {1}},
+    };
+    for (const Cancel& c : cancels) {
+        SCOPED_TRACE(c.after);
+        startWith("");
+        instrument.setWord(501, 0);
+        Observer cancelling(c.after);
+        ConfigurationTransfer cancelled = transferOn(program, Language::English);
+        EXPECT_EQ(cancelled.WriteConfiguration(cancelling, c.verify), c.result);
+        EXPECT_EQ(cancelled.transferStatus(), c.status);
+        EXPECT_EQ(cancelling.steps.size(), std::size_t(c.after + 1));
+        EXPECT_EQ(writeStatusSinceStart(), c.statusWrites);
+        EXPECT_EQ(instrument.word(501), c.statusWrites.back());
+    }
 
     // A read-back that fails three times leaves the instrument in its write status.
     const int failing = kFirstReadBackRequest + 5;

@@ -87,7 +87,7 @@ TEST(TickCounter64, ContinuesPastTheWrapOfItsSource)
 TEST(TrendStartMessage, FirstBitDecides)
 {
     EXPECT_EQ(TrendStartMessage(-1, Language::English), "TIMEOUT");
-    EXPECT_EQ(TrendStartMessage(0x01 | 0x08, Language::English), "Can not open commucation port");
+    EXPECT_EQ(TrendStartMessage(0x01 | 0x08, Language::English), "Can not open communication port");
     EXPECT_EQ(TrendStartMessage(0x02, Language::Japanese),
               "接続されている計器はＶＫ６２ではありません。\n接続中の計器を確認してください。");
     EXPECT_EQ(TrendStartMessage(0x18, Language::English),
@@ -119,13 +119,22 @@ TEST_F(TrendTest, StartFailures)
         EXPECT_FALSE(protocol.isOpen());
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()); // no log
     }
-    start("drop 1; drop 2; drop 3");
-    std::atomic<bool> active{true};
-    TrendLogSink s = sink(&active);
-    TickCounter64 ticks;
-    RunRealtimeMonitor(protocol, s, active, ticks);
-    EXPECT_EQ(s.failure(), -1);
-    EXPECT_NE(err.str().find("TIMEOUT"), std::string::npos);
+    // Nothing answers, or only the assignment goes unanswered (requests 9..11: each port session
+    // opens with two probes, the identification takes four): a time-out, not an empty assignment.
+    for (const char* faults : {"drop 1; drop 2; drop 3", "drop 9; drop 10; drop 11"}) {
+        SCOPED_TRACE(faults);
+        start(faults);
+        instrument.setWord(9997, 11445); // a VK62 again
+        assign(0x8001, 0, 0, 1);
+        err.str("");
+        std::atomic<bool> active{true};
+        TrendLogSink s = sink(&active);
+        TickCounter64 ticks;
+        RunRealtimeMonitor(protocol, s, active, ticks);
+        EXPECT_EQ(s.failure(), -1);
+        EXPECT_NE(err.str().find("TIMEOUT"), std::string::npos);
+        EXPECT_EQ(err.str().find("No trend assigned"), std::string::npos);
+    }
 }
 
 TEST_F(TrendTest, SamplesAreCountedOverEveryLogFileOfTheRun)
@@ -203,10 +212,10 @@ TEST_F(TrendTest, AFullLogIsFollowedByAFreshOne)
 
 TEST_F(TrendTest, ALinkFailureWhilePollingEndsTheMonitor)
 {
-    // Identification (4 requests) and the assignment (1): from the third poll on the instrument is
-    // there but answers nothing.
+    // Two probes, the identification (4 requests), two probes, the assignment (1): from the third
+    // poll on the instrument is there but answers nothing.
     std::string silent;
-    for (int request = 8; request <= 40; ++request)
+    for (int request = 12; request <= 44; ++request)
         silent += "drop " + std::to_string(request) + ";";
     start(silent);
     assign(0x8001, 0, 0, 1);
@@ -229,7 +238,7 @@ TEST_F(TrendTest, AVanishedDeviceIsWaitedForAndTheRunGoesOnInANewLog)
     instrument.stop();
     sim::SimulatorOptions options;
     options.linkPath = link;
-    options.faults = *sim::FaultScript::parse("disconnect 8");
+    options.faults = *sim::FaultScript::parse("disconnect 12");
     std::string error;
     ASSERT_TRUE(instrument.start(options, &error)) << error;
     protocol.setDevicePath(link);
@@ -301,8 +310,9 @@ TEST_F(TrendTest, RecordsArePlacedNewestLast)
     const uint64_t before = instrument.requestsReceived();
     ASSERT_TRUE(ReadRecordData(protocol, channels, buffer, count, code));
     EXPECT_EQ(count, 45);
-    // The assignment, the count, then three blocks (20, 20, 5) for each assigned channel.
-    EXPECT_EQ(instrument.requestsReceived() - before, 2u + 3u + 3u);
+    // Two probes open the port session; the assignment, the count, then three blocks (20, 20, 5)
+    // for each assigned channel.
+    EXPECT_EQ(instrument.requestsReceived() - before, 2u + 2u + 3u + 3u);
     for (int k = 0; k < 45; ++k) {
         EXPECT_EQ(buffer[0][201 - 45 + k], k);
         EXPECT_EQ(buffer[1][201 - 45 + k], 1000 + k);

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,11 +51,11 @@ struct Outcome {
 };
 
 // Shows `dialog` for `mode` and plays the user: `onReady` decides what to do once identified
-// (Start by default), `onStep` sees each progress value while transferring. Refused and Done are
-// closed with OK. A dialog still open after a minute is closed, so a hang fails instead of
-// blocking the run.
+// (Start by default), `onStep` sees each progress value while transferring, `onDone` looks at the
+// dialog once it is over. Refused and Done are closed with OK. A dialog still open after a minute
+// is closed, so a hang fails instead of blocking the run.
 Outcome Play(TFormCommProgress& dialog, Mode mode, std::function<void()> onReady = {},
-             std::function<void(int)> onStep = {})
+             std::function<void(int)> onStep = {}, std::function<void()> onDone = {})
 {
     Outcome out;
     auto later = [&dialog](std::function<void()> f) { QTimer::singleShot(0, &dialog, f); };
@@ -72,6 +73,8 @@ Outcome Play(TFormCommProgress& dialog, Mode mode, std::function<void()> onReady
                     out.startEnabled = dialog.startButton()->isEnabled();
                     out.cancelEnabled = dialog.cancelButton()->isEnabled();
                     out.okEnabled = dialog.okButton()->isEnabled();
+                    if (onDone)
+                        onDone();
                     dialog.okButton()->click();
                 });
         });
@@ -267,25 +270,47 @@ private slots:
         QCOMPARE(clean.maxProgress, 2240);
         QCOMPARE(m_sim->writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
 
-        // The identification takes 5 requests, entering the write status 2, the blocks 112 and
-        // their read-backs 112, the release 1.
+        // Each port session opens with 2 probes; the identification takes 5 requests, entering
+        // the write status 2, the blocks 112 and their read-backs 112, the release and its
+        // read-back 2.
         const uint64_t first = m_sim->requestsReceived();
-        QCOMPARE(first, uint64_t(5 + 2 + 112 + 112 + 1));
+        QCOMPARE(first, uint64_t(2 + 5 + 2 + 2 + 112 + 112 + 2));
         // The read-back of the first block answers a value other than the one written.
-        const uint64_t readBack = first + 5 + 2 + 112 + 1;
+        const uint64_t readBack = first + 2 + 5 + 2 + 2 + 112 + 1;
         m_sim->setFaults(*sim::FaultScript::parse("alter " + std::to_string(readBack)));
-        const Outcome differs = Play(dialog, Mode::Write);
+        // Show differences lists the value read back wrong: what was written, what was read.
+        QStringList rows;
+        QString heading;
+        const Outcome differs = Play(dialog, Mode::Write, {}, {}, [&] {
+            QVERIFY(dialog.differencesButton()->isVisible());
+            QVERIFY(WithModal([&] { dialog.differencesButton()->click(); },
+                              [&](QWidget* modal) {
+                                  heading = modal->findChild<QLabel*>()->text();
+                                  const auto* table =
+                                      modal->findChild<QTableWidget*>("differencesTable");
+                                  for (int r = 0; table && r < table->rowCount(); ++r) {
+                                      QStringList cells;
+                                      for (int c = 0; c < table->columnCount(); ++c)
+                                          cells << table->item(r, c)->text();
+                                      rows << cells.join(" | ");
+                                  }
+                                  static_cast<QDialog*>(modal)->reject();
+                              }));
+        });
         // The status line names what happened; the list names the block.
         QCOMPARE(differs.status, QString("Verification after writing found a difference"));
         QVERIFY(!differs.lines.isEmpty());
         QVERIFY2(differs.lines.last().startsWith("Verification after writing found a difference"),
                  qPrintable(differs.lines.last()));
+        QCOMPARE(heading, QString("Values read back after writing different from what was "
+                                  "written: 1"));
+        QCOMPARE(rows, QStringList{"Id-01 | HARDWARE TYPE 1 | 0C04(HEX) | 0CFB(HEX)"});
         // Left in write status, as a failed write leaves it.
         QCOMPARE(m_sim->writeStatusHistory(), (std::vector<uint16_t>{1, 0, 1}));
         QCOMPARE(m_sim->word(sim::kWriteStatusRegister), uint16_t(1));
     }
 
-    void cancelDuringAWriteReleasesTheWriteStatus()
+    void cancelDuringTheBlocksLeavesTheWriteStatus()
     {
         TCore core;
         InstrumentLink link;
@@ -297,7 +322,10 @@ private slots:
         });
         QCOMPARE(out.status, QString("Comm. are canceled. "));
         QVERIFY(out.maxProgress < 1120);
-        QCOMPARE(m_sim->writeStatusHistory(), (std::vector<uint16_t>{1, 0}));
+        // Blocks were written: the instrument stays in its write status and the list says so.
+        QCOMPARE(m_sim->writeStatusHistory(), (std::vector<uint16_t>{1}));
+        QVERIFY(!out.lines.isEmpty() &&
+                out.lines.last().startsWith("The instrument holds a partly written configuration"));
         QVERIFY(out.okEnabled && !out.cancelEnabled);
     }
 
@@ -316,11 +344,12 @@ private slots:
             "COMMUNICATION ERROR. Check connections.\nRepeat read and write operation.";
         const Case cases[] = {
             {"silent peer", Mode::Read, "drop 1; drop 2; drop 3", nullptr, "TIMEOUT", true, ""},
-            {"no device", Mode::Write, "", "/dev/nonexistent-vk62", "Can not open commucation port",
-             true, "The device /dev/nonexistent-vk62 does not exist."},
-            {"no serial device", Mode::Read, "", "/dev/null", "Can not open commucation port", true,
-             "/dev/null is not a serial device."},
-            {"write status refused", Mode::Write, "refuse 6", nullptr, kError, false,
+            {"no device", Mode::Write, "", "/dev/nonexistent-vk62",
+             "Can not open communication port", true,
+             "The device /dev/nonexistent-vk62 does not exist."},
+            {"no serial device", Mode::Read, "", "/dev/null", "Can not open communication port",
+             true, "/dev/null is not a serial device."},
+            {"write status refused", Mode::Write, "refuse 10", nullptr, kError, false,
              "VK62 cannot be set to write status."},
             {"disconnect during a read", Mode::Read, "disconnect 40", nullptr, kError, false, ""},
             {"disconnect during a write", Mode::Write, "disconnect 40", nullptr, kError, false,

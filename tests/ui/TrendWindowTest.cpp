@@ -423,7 +423,7 @@ private slots:
         QTemporaryDir links;
         sim::SimulatorOptions options;
         options.linkPath = links.filePath("by-id-loader").toStdString();
-        options.faults = *sim::FaultScript::parse("disconnect 8");
+        options.faults = *sim::FaultScript::parse("disconnect 12");
         const auto assign = [this] {
             m_sim->setWord(sim::kTrendAssignmentRegister + 0, 0x8001);
             m_sim->setWord(sim::kTrendAssignmentRegister + 3, 1);

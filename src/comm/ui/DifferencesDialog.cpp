@@ -23,6 +23,13 @@ constexpr BiText kTheirs{"機器", "Instrument"};
 
 DifferencesDialog::DifferencesDialog(const QString& heading, const std::vector<DifferenceRow>& rows,
                                      QWidget* parent)
+    : DifferencesDialog(heading, rows, Tr(kOurs), Tr(kTheirs), parent)
+{
+}
+
+DifferencesDialog::DifferencesDialog(const QString& heading, const std::vector<DifferenceRow>& rows,
+                                     const QString& oursHeading, const QString& theirsHeading,
+                                     QWidget* parent)
     : QDialog(parent), m_table(new QTableWidget(static_cast<int>(rows.size()), 4, this))
 {
     setObjectName(QStringLiteral("differencesDialog"));
@@ -34,7 +41,7 @@ DifferencesDialog::DifferencesDialog(const QString& heading, const std::vector<D
     layout->addWidget(label);
 
     m_table->setObjectName(QStringLiteral("differencesTable"));
-    m_table->setHorizontalHeaderLabels({Tr(kCode), Tr(kName), Tr(kOurs), Tr(kTheirs)});
+    m_table->setHorizontalHeaderLabels({Tr(kCode), Tr(kName), oursHeading, theirsHeading});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

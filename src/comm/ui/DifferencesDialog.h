@@ -17,6 +17,9 @@ class DifferencesDialog : public QDialog {
 public:
     DifferencesDialog(const QString& heading, const std::vector<DifferenceRow>& rows,
                       QWidget* parent);
+    // With other headings for the two value columns (what was written, what was read back).
+    DifferencesDialog(const QString& heading, const std::vector<DifferenceRow>& rows,
+                      const QString& oursHeading, const QString& theirsHeading, QWidget* parent);
 
     QTableWidget* table() const { return m_table; }
 

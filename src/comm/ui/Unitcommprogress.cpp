@@ -54,6 +54,11 @@ constexpr BiText kDifferencesHeader{
     "書込みで変わるもの（この実行で機器と読み書きした構成との相違）：%1件",
     "What the write changes (against the instrument's configuration "
     "as last read or written in this run): %1"};
+constexpr BiText kReadBackHeader{"書込み後の照合で、書き込んだ値と違って読み出された値：%1件",
+                                 "Values read back after writing different from what was "
+                                 "written: %1"};
+constexpr BiText kWrittenColumn{"書込み", "Written"};
+constexpr BiText kReadBackColumn{"読出し", "Read back"};
 // A read whose data failed the check is not taken: the configuration on the PC stays.
 constexpr BiText kReadDataKept{
     "読出したデータ中に不正なデータがあるため、\nデータシートは変更していません。",
@@ -393,9 +398,11 @@ void TFormCommProgress::Private::finishWrite()
     case WriteResult::Cancelled: setStatus(Text(commtext::kCancelled)); break;
     case WriteResult::Failed:
         // A difference found by the read-back is no communication error.
-        if (transfer->transferStatus() == TransferStatus::VerifyMismatch)
+        if (transfer->transferStatus() == TransferStatus::VerifyMismatch) {
             setStatus(Text(commtext::kVerifyMismatch));
-        else {
+            // The values read back wrong can be listed.
+            differences->setVisible(transfer->readBack().has_value());
+        } else {
             setStatus(Text(cancelRequested ? commtext::kCancelled : commtext::kCommunicationError));
             sayLostPort();
         }
@@ -447,7 +454,8 @@ TFormCommProgress::TFormCommProgress(TCore& core, InstrumentLink& link, QWidget*
     for (QPushButton* button : {d->cancel, d->start, d->ok, d->differences}) {
         // Enter presses Start or OK when it has the focus (they take it in turn), never Cancel.
         button->setAutoDefault(button == d->start || button == d->ok);
-        button->setMinimumWidth(75);
+        // Never narrower than its text, also when it is shown after the dialog took its size.
+        button->setMinimumWidth(std::max(75, button->sizeHint().width()));
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -584,6 +592,15 @@ QPushButton* TFormCommProgress::differencesButton() const
 
 void TFormCommProgress::showDifferences()
 {
+    // After a verify that found a difference: what was written against what was read back.
+    if (d->transfer && d->transfer->readBack()) {
+        const std::vector<DifferenceRow> rows =
+            d->transfer->readBackDifferences(d->core.definitions());
+        DifferencesDialog table(Tr(kReadBackHeader).arg(rows.size()), rows, Tr(kWrittenColumn),
+                                Tr(kReadBackColumn), this);
+        table.exec();
+        return;
+    }
     const auto& instrument = d->core.instrumentConfiguration();
     if (!instrument)
         return;
