@@ -182,8 +182,12 @@ inline QScreen* OpeningScreen(const QWidget* window)
 }
 
 // Brings a window that is opening within the available geometry of its screen (see
-// FitOpeningGeometry). A maximized or full-screen window is left to the window system.
-inline void FitOnOpening(QWidget* window)
+// FitOpeningGeometry), in two steps. Before it is shown (`placed` false) its size, and the place
+// the program gave it; a window the program has not placed keeps its place to be chosen as before,
+// now for its fitted size: a dialog centred over its parent, any other window by the window
+// system. Once shown (`placed` true) its place, which the dialog's centring may have left a little
+// off the screen. A maximized or full-screen window is left to the window system.
+inline void FitOnOpening(QWidget* window, bool placed)
 {
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
         return;
@@ -192,8 +196,15 @@ inline void FitOnOpening(QWidget* window)
         return;
     const QRect fitted =
         FitOpeningGeometry(window->geometry(), WindowFrame(window), screen->availableGeometry());
-    if (fitted != window->geometry())
-        window->setGeometry(fitted);
+    if (fitted == window->geometry())
+        return;
+    const bool moved = window->testAttribute(Qt::WA_Moved);
+    if (!placed && !moved) {
+        window->resize(fitted.size());
+        return;
+    }
+    window->setGeometry(fitted);
+    window->setAttribute(Qt::WA_Moved, moved); // a dialog is centred again when shown again
 }
 
 // Fits every window and dialog of the program to its screen as it opens, whichever way it is
@@ -204,7 +215,9 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
+        const bool showing = event->type() == QEvent::Show;
+        if ((!showing && event->type() != QEvent::ShowToParent) || event->spontaneous() ||
+            !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (!widget->isWindow())
@@ -213,7 +226,7 @@ public:
         case Qt::Window:
         case Qt::Dialog:
         case Qt::Sheet:
-        case Qt::Tool: FitOnOpening(widget); break;
+        case Qt::Tool: FitOnOpening(widget, !showing); break;
         default: break;
         }
         return false;

@@ -95,8 +95,7 @@ private slots:
                               for (QPushButton* b : modal->findChildren<QPushButton*>())
                                   if (b->window() == modal && b->objectName() == "okButton")
                                       ok = OnScreen(b);
-                                  else if (b->window() == modal &&
-                                           b->objectName() == "applyButton")
+                                  else if (b->window() == modal && b->objectName() == "applyButton")
                                       apply = OnScreen(b);
                               QMetaObject::invokeMethod(modal, "reject");
                           }));

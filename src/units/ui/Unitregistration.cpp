@@ -802,6 +802,10 @@ void TFormRegistration::Private::openTerminalMenu(const QPoint& globalPos)
     QMenu popup(dialog);
     popup.setObjectName(QStringLiteral("terminalMenu"));
     FillMenu(&popup, menu.items);
+    // The keys start from the value now: Right or Enter opens its submenu.
+    for (QAction* action : popup.actions())
+        if (action->isChecked())
+            popup.setActiveAction(action);
     const QAction* chosen = popup.exec(globalPos);
     if (!chosen || !chosen->data().isValid())
         return;
