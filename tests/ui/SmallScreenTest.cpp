@@ -114,6 +114,27 @@ private slots:
         SetDisplayLanguage(Language::English);
     }
 
+    // A dialog that fits is left where Qt puts it, centred over its window.
+    void aDialogThatFitsStaysCentredOverItsWindow()
+    {
+        SetDisplayLanguage(Language::English);
+        TApplication program;
+        program.setup();
+        TFormDesignSheet* design = program.designSheet();
+        QVERIFY(QTest::qWaitForWindowExposed(design));
+        QRect box;
+        QVERIFY(WithModal([&] { design->findChild<QAction*>("selectUnitAction")->trigger(); },
+                          [&](QWidget* modal) {
+                              box = modal->frameGeometry();
+                              modal->close();
+                          }));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.contains(box));
+        QVERIFY(design->frameGeometry().contains(box.center()));
+        program.core().setModified(false);
+        program.dataSheet()->close();
+    }
+
     void theDesignSheetLegendShowsWhole_data() { theUnitEditorOpensWithinTheScreen_data(); }
 
     // At the design sheet's first size on this screen, each text of the legend is shown whole.
