@@ -36,6 +36,9 @@ bool Shown(const QWidget* window)
 
 TApplication::TApplication()
 {
+    // Every window and dialog opens within its screen, also at a large scale on a small one.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        FitWindowsOnOpening(application);
     m_menu = std::make_unique<TFormMenu>(); // the language is decided before this (main)
     m_definitionFailures = m_core.loadDefinitionFile();
     if (!definitionsLoaded())

@@ -200,6 +200,20 @@ int TextLineY(int line)
     return line >= 0 && line < kTextLines ? kLineY[line] : 0;
 }
 
+CellDots TextCellDots(int column, int line, uint8_t code)
+{
+    if (code == 0 || column < 0 || line < 0 || column >= kTextColumns || line >= kTextLines)
+        return {};
+    const int x = TextColumnX(column);
+    const int y = kLineY[line] + kDiagramTop;
+    if (code <= 13)
+        return {x, y, 16, 15}; // symbol rows 1..15 from the cell's top
+    const GlyphBitmap& g = Glyph(code);
+    if (std::all_of(g.begin(), g.end(), [](uint8_t row) { return row == 0; }))
+        return {};
+    return {x, y + 4, 8, 8};
+}
+
 TextCell BoxTextCell(int position, int slot)
 {
     const int c = (position - 1) / 5;

@@ -84,6 +84,13 @@ private:
 int TextColumnX(int column);
 int TextLineY(int line); // without the 16 rows above the diagram
 
+// The dots of the picture that the code of text cell (column, line) may ink: a symbol's 16 x 15,
+// a character's 8 x 8; an empty one (0 for an empty cell, a blank, a code without a glyph).
+struct CellDots {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+CellDots TextCellDots(int column, int line, uint8_t code);
+
 // Text cell (column, line) of slot s (0..18) of the box at display position p.
 struct TextCell {
     int column;

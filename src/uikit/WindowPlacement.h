@@ -4,12 +4,15 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QList>
+#include <QMargins>
 #include <QMenu>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -130,6 +133,116 @@ inline bool RestoreOnScreens(QWidget* window, const QByteArray& geometry)
     return true;
 }
 
+// Where a window that opens with the geometry `window` goes so that it lies, with the frame the
+// window system puts around it, inside `available` (a screen's available geometry): a side that
+// is too long is shortened to what the screen has room for, keeping the window's centre, and the
+// window is then moved in just as far as it must. A window that fits is left as it is.
+inline QRect FitOpeningGeometry(const QRect& window, const QMargins& frame, const QRect& available)
+{
+    if (window.isEmpty() || available.isEmpty())
+        return window;
+    const int roomWidth = std::max(1, available.width() - frame.left() - frame.right());
+    const int roomHeight = std::max(1, available.height() - frame.top() - frame.bottom());
+    QRect fitted(QPoint(0, 0), window.size().boundedTo(QSize(roomWidth, roomHeight)));
+    fitted.moveCenter(window.center());
+    if (fitted.size() == window.size())
+        fitted.moveTopLeft(window.topLeft());
+    const int left = available.left() + frame.left();
+    const int top = available.top() + frame.top();
+    fitted.moveTopLeft(QPoint(std::clamp(fitted.left(), left, left + roomWidth - fitted.width()),
+                              std::clamp(fitted.top(), top, top + roomHeight - fitted.height())));
+    return fitted;
+}
+
+// The frame the window system puts around `window`: its own once it has been shown, else that of
+// the window it belongs to or of the active one (a window not yet shown has no frame yet).
+inline QMargins WindowFrame(const QWidget* window)
+{
+    const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const QWidget* active = QApplication::activeWindow();
+    for (const QWidget* w : {window, parent, active}) {
+        if (!w || !w->windowHandle())
+            continue;
+        const QMargins frame = w->windowHandle()->frameMargins();
+        if (!frame.isNull())
+            return frame;
+    }
+    return {};
+}
+
+// The screen a window about to open will be on: the one under its centre, else that of the window
+// it belongs to, else the primary one.
+inline QScreen* OpeningScreen(const QWidget* window)
+{
+    if (QScreen* screen = QGuiApplication::screenAt(window->geometry().center()))
+        return screen;
+    if (const QWidget* parent = window->parentWidget())
+        return parent->window()->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+// Brings a window that is opening within the available geometry of its screen (see
+// FitOpeningGeometry), in two steps. Before it is shown (`placed` false) its size, and the place
+// the program gave it; a window the program has not placed keeps its place to be chosen as before,
+// now for its fitted size: a dialog centred over its parent, any other window by the window
+// system. Once shown (`placed` true) its place, which the dialog's centring may have left a little
+// off the screen. A maximized or full-screen window is left to the window system.
+inline void FitOnOpening(QWidget* window, bool placed)
+{
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QScreen* screen = OpeningScreen(window);
+    if (!screen)
+        return;
+    const QRect fitted =
+        FitOpeningGeometry(window->geometry(), WindowFrame(window), screen->availableGeometry());
+    if (fitted == window->geometry())
+        return;
+    const bool moved = window->testAttribute(Qt::WA_Moved);
+    if (!placed && !moved) {
+        window->resize(fitted.size());
+        return;
+    }
+    window->setGeometry(fitted);
+    window->setAttribute(Qt::WA_Moved, moved); // a dialog is centred again when shown again
+}
+
+// Fits every window and dialog of the program to its screen as it opens, whichever way it is
+// opened (show, exec, a message box, a file dialog); its menus, tool tips and the like are left
+// alone. Installed once on the application.
+class OpeningFitter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool showing = event->type() == QEvent::Show;
+        if ((!showing && event->type() != QEvent::ShowToParent) || event->spontaneous() ||
+            !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow())
+            return false;
+        switch (widget->windowType()) {
+        case Qt::Window:
+        case Qt::Dialog:
+        case Qt::Sheet:
+        case Qt::Tool: FitOnOpening(widget, !showing); break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+inline void FitWindowsOnOpening(QApplication* application)
+{
+    const QString name = QStringLiteral("openingFitter");
+    if (application->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto* fitter = new OpeningFitter(application);
+    fitter->setObjectName(name);
+    application->installEventFilter(fitter);
+}
+
 // Keeps a window where it was while it is hidden and shown again by the program.
 class PlacementKeeper : public QObject {
 public:
@@ -206,7 +319,9 @@ inline void MinimizeOtherWindows(QWidget* minimized)
 
 // Restoring any window that went down with the others brings back every one of them (in their
 // own state: a maximized window comes back maximized). One the user minimized alone stays down.
-inline void RestoreOtherWindows(const QWidget* restored)
+// The window brought back stays in front with the keyboard: the window system would give it to
+// the window it maps last.
+inline void RestoreOtherWindows(QWidget* restored)
 {
     const QList<QPointer<QWidget>> windows = std::exchange(MinimizedTogether(), {});
     if (!windows.contains(restored))
@@ -214,6 +329,12 @@ inline void RestoreOtherWindows(const QWidget* restored)
     for (QWidget* other : windows)
         if (other && other != restored && other->isVisible() && other->isMinimized())
             other->setWindowState(other->windowState() & ~Qt::WindowMinimized);
+    QTimer::singleShot(0, restored, [restored] {
+        if (!restored->isVisible() || restored->isMinimized())
+            return;
+        restored->raise();
+        restored->activateWindow();
+    });
 }
 
 // What a main window does with its own WindowStateChange events: goes down with, or brings back,

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace vk6 {
@@ -185,6 +186,18 @@ const TerminalMenuItem* FindItem(const std::vector<TerminalMenuItem>& items, int
         }
     }
     return nullptr;
+}
+
+// Marks the items for which `isCurrent` holds, and the submenus that lead to them.
+bool MarkCurrent(std::vector<TerminalMenuItem>& items,
+                 const std::function<bool(const TerminalMenuItem&)>& isCurrent)
+{
+    bool any = false;
+    for (TerminalMenuItem& item : items) {
+        item.current = item.header ? MarkCurrent(item.children, isCurrent) : isCurrent(item);
+        any = any || item.current;
+    }
+    return any;
 }
 
 } // namespace
@@ -537,6 +550,9 @@ TerminalMenu UnitEditorModel::terminalMenu() const
             for (const ListedValue& v : FlagValueList())
                 menu.items.push_back({v.label, v.code});
         }
+        const std::string& shown = terminalRow(t).fixed;
+        MarkCurrent(menu.items,
+                    [&](const TerminalMenuItem& item) { return item.caption == shown; });
         return menu;
     }
     if (m_terminalColumn != 2)
@@ -608,6 +624,11 @@ TerminalMenu UnitEditorModel::terminalMenu() const
         auto& outputs = menu.items[static_cast<std::size_t>(groupIndex[7])].children;
         if (outputs.size() > 1)
             outputs[1].enabled = false;
+    }
+    const std::string& setting = terminalRow(t).setting;
+    if (setting != kEmptyCell && setting != kUnsetLabel) {
+        const int current = ParseSignalCode(setting);
+        MarkCurrent(menu.items, [&](const TerminalMenuItem& item) { return item.code == current; });
     }
     return menu;
 }

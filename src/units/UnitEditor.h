@@ -38,7 +38,8 @@ struct TerminalMenuItem {
     int code = 0;        // the signal code or fixed value the item stands for
     bool header = false; // a submenu (children)
     bool enabled = true;
-    bool inert = false; // shown but does nothing ("Modification is not possible.")
+    bool inert = false;   // shown but does nothing ("Modification is not possible.")
+    bool current = false; // the terminal's value now; on a submenu, one of its items is
     std::vector<TerminalMenuItem> children;
 };
 

@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -232,7 +233,7 @@ private slots:
         QAction* unitEdit = popup->actions().at(0);
         QAction* output = popup->actions().at(1);
         QCOMPARE(popup->actions().at(3)->text(), QString("&Used by..."));
-        QCOMPARE(unitEdit->text(), QString("Unit register/edit..."));
+        QCOMPARE(unitEdit->text(), QString("Unit &register/edit..."));
         QVERIFY(unitEdit->isEnabled());
 
         // A right click on the box at display position 7, then the item: the unit editor opens
@@ -254,7 +255,7 @@ private slots:
         QCOMPARE(title, QString("Unit register/edit[*]"));
         QCOMPARE(formula, QString(" 3:MUL"));
 
-        QCOMPARE(output->text(), QString("Analog output/Digital output"));
+        QCOMPARE(output->text(), QString("&Analog output/Digital output"));
         output->trigger();
         QCOMPARE(outputs.count(), 1);
     }
@@ -745,6 +746,103 @@ private slots:
                 blue += c.blue() > c.red() + 60;
             }
         QVERIFY(blue > 10);
+    }
+
+    // The frames leave every text and symbol of the sheet whole: a terminal's name above or
+    // beside a box is not struck through.
+    void framesKeepClearOfTheTexts()
+    {
+        TCore core;
+        PutChain(core);
+        TFormDesignSheet window(core);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<QColor> frames{QColor(0, 90, 210), QColor(0, 150, 70), QColor(230, 110, 0)};
+        const TextLayer text = BuildDesignSheetLayers(core.image(), core.definitions()).text;
+        for (const int unit : {1, 2, 3}) {
+            window.selectUnit(unit);
+            const QImage shown =
+                Picture(&window)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY(PixelsAround(shown, UnitView(core.image(), unit).position(), 8, frames[0]) >
+                    200);
+            for (int line = 0; line < kTextLines; ++line)
+                for (int column = 0; column < kTextColumns; ++column) {
+                    const CellDots dots = TextCellDots(column, line, text.at(column, line));
+                    for (int y = dots.y; y < dots.y + dots.height; ++y)
+                        for (int x = dots.x; x < dots.x + dots.width; ++x)
+                            if (frames.contains(shown.pixelColor(x, y)))
+                                QFAIL(qPrintable(QString("unit %1: a frame over the text at "
+                                                         "%2,%3 (line %4, column %5)")
+                                                     .arg(unit)
+                                                     .arg(x)
+                                                     .arg(y)
+                                                     .arg(line)
+                                                     .arg(column)));
+                }
+        }
+    }
+
+    // The context-menu key and Shift+F10 open the popup for the selected unit (or, with none, for
+    // the paper); its items have their letters in both languages, and R opens the unit editor on
+    // the unit.
+    void theKeyboardOpensThePopupAndTheUnitEditor()
+    {
+        for (const Language language : {Language::English, Language::Japanese}) {
+            SetDisplayLanguage(language);
+            TCore core;
+            PutChain(core);
+            TFormDesignSheet window(core);
+            window.show();
+            QApplication::setActiveWindow(&window);
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            // The keys go where the window sends them: to its focus widget, or to itself.
+            QWidget* keys = window.focusWidget() ? window.focusWidget() : &window;
+            const auto popupOpened = [] {
+                auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return popup && popup->objectName() == "designSheetPopup" ? popup : nullptr;
+            };
+
+            QTest::keyClick(keys, Qt::Key_F10, Qt::ShiftModifier);
+            QMenu* popup = popupOpened();
+            QVERIFY(popup);
+            QCOMPARE(window.lastHitPosition(), 0);
+            QVERIFY(!ActionNamed(&window, "popupUsedByAction")->isEnabled());
+            // A, the outputs of the data sheet.
+            QSignalSpy outputs(&window, &TFormDesignSheet::outputCategoryRequested);
+            QTest::keyClick(popup, Qt::Key_A);
+            QCOMPARE(outputs.count(), 1);
+            QVERIFY(!popupOpened());
+
+            window.selectUnit(2);
+            QApplication::setActiveWindow(&window);
+            QTest::keyClick(keys, Qt::Key_Menu);
+            popup = popupOpened();
+            QVERIFY(popup);
+            QCOMPARE(window.lastHitPosition(), 7);
+            QVERIFY(ActionNamed(&window, "popupUsedByAction")->isEnabled());
+            // The popup opens over the unit's box.
+            const QPoint box = Picture(&window)->mapToGlobal(BoxCentre(7));
+            QVERIFY(popup->geometry().adjusted(-2, -2, 2, 2).contains(box));
+            // The context-menu event a window system sends after the key opens no second one.
+            popup->close();
+            QContextMenuEvent fromKey(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                                      keys->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(keys, &fromKey);
+            QVERIFY(!popupOpened());
+
+            QTest::keyClick(keys, Qt::Key_Menu);
+            popup = popupOpened();
+            QVERIFY(popup);
+            int unit = 0;
+            QVERIFY(WithModal([&] { QTest::keyClick(popup, Qt::Key_R); },
+                              [&](QWidget* modal) {
+                                  auto* grid = modal->findChild<QAbstractItemView*>("unitsGrid");
+                                  unit = grid->currentIndex().row() + 1;
+                                  QMetaObject::invokeMethod(modal, "reject");
+                              }));
+            QCOMPARE(unit, 2);
+        }
+        SetDisplayLanguage(Language::English);
     }
 
     // Used by... from the popup or the References menu lists the unit's sources and readers; a

@@ -222,6 +222,31 @@ private slots:
         program.dataSheet()->close();
     }
 
+    // Restoring the minimized data sheet brings the design sheet back with it, and the keyboard
+    // stays with the data sheet, although the window system hands it to the window it maps last.
+    void theRestoredWindowKeepsTheKeyboard()
+    {
+        SetDisplayLanguage(Language::English);
+        TApplication program;
+        program.setup();
+        TFormDataSheet* data = program.dataSheet();
+        TFormDesignSheet* design = program.designSheet();
+        QVERIFY(QTest::qWaitForWindowExposed(design));
+        QApplication::setActiveWindow(data);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(data));
+        // Each step's own state changes come back from the offscreen platform before the next.
+        data->showMinimized();
+        QCoreApplication::processEvents();
+        QVERIFY(design->isMinimized());
+        data->setWindowState(data->windowState() & ~Qt::WindowMinimized);
+        QVERIFY(!design->isMinimized());
+        design->activateWindow(); // as a window system does with the window it maps last
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(data));
+        program.core().setModified(false);
+        data->close();
+    }
+
     void firstPlacementsDoNotCoverEachOther()
     {
         for (const QRect screen :

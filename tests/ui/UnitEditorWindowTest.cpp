@@ -875,6 +875,84 @@ private slots:
         QCOMPARE(UnitView(core.image(), 1).position(), 9);
     }
 
+    // Enter on a button with the focus presses that button: OK applies and closes, the formula
+    // list's Cancel leaves the formula as it was (Enter there went to its OK, the default).
+    void enterPressesTheFocusedButton()
+    {
+        TCore core;
+        Program(core, {{1, kAdd, 1}});
+        Shown shown(core, 1);
+        QVERIFY(shown.ok);
+        QWidget* d = &shown.dialog;
+        bool listCancelled = false;
+        QVERIFY(WithModal([&] { QTest::keyClick(UnitsGrid(d), Qt::Key_Return); },
+                          [&](QWidget* list) {
+                              auto* formulas = qobject_cast<TForm_Operation*>(list);
+                              formulas->list()->setCurrentRow(formulas->list()->count() - 1);
+                              QPushButton* cancel = Button(list, "cancelButton");
+                              cancel->setFocus();
+                              QTest::keyClick(cancel, Qt::Key_Return);
+                              listCancelled =
+                                  !list->isVisible() && formulas->result() == QDialog::Rejected;
+                              if (list->isVisible())
+                                  list->close();
+                          }));
+        Refocus();
+        QVERIFY(listCancelled);
+        QCOMPARE(UnitRow(d, 1), QString(" 1:ADD|1"));
+
+        ClickCell(UnitsGrid(d), 0, 2);
+        QVERIFY(ChoosePosition([&] { QTest::keyClick(UnitsGrid(d), Qt::Key_Return); }, 9));
+        QPushButton* ok = Button(d, "okButton");
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            shown.dialog.show();
+            Refocus();
+            ok->setFocus();
+            QVERIFY(Boxes([&] { QTest::keyClick(ok, key); }).empty());
+            QVERIFY(!shown.dialog.isVisible());
+            QCOMPARE(shown.dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(UnitView(core.image(), 1).position(), 9);
+        }
+    }
+
+    // The menu of a terminal shows its value now checked, and the submenu that holds it.
+    void theTerminalMenuChecksTheValueNow()
+    {
+        TCore core;
+        Program(core, {{1, kAdd, 1}},
+                [](UnitEditorModel& editor) { Wire(editor, 1, 0, 9112); }); // H1 from AI2
+        Shown shown(core, 1);
+        QVERIFY(shown.ok);
+        QWidget* d = &shown.dialog;
+        const auto checkedIn = [&](int row) {
+            QStringList checked;
+            QTimer timer;
+            timer.setInterval(0);
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (const QAction* a : menu->actions()) {
+                    if (a->isChecked())
+                        checked << Plain(a->text());
+                    if (a->menu())
+                        for (const QAction* item : a->menu()->actions())
+                            if (item->isChecked())
+                                checked << "  " + Plain(item->text());
+                }
+                CloseMenus();
+            });
+            ClickCell(TerminalGrid(d), row, 2);
+            timer.start();
+            OpenMenuKey(d);
+            timer.stop();
+            Refocus();
+            return checked;
+        };
+        QCOMPARE(checkedIn(0), (QStringList{"5. ANALOG INPUT  ", "  9112:AI2"}));
+        QCOMPARE(checkedIn(1), QStringList{kFixedPara});
+    }
+
     void undoAndRedoAcrossADelete()
     {
         TCore core;

@@ -1149,6 +1149,55 @@ TEST(UnitEditorMenus, ChosenSignalSetsTheSourceAndTheFixedCell)
     }
 }
 
+// The captions of the marked items of a menu, a submenu's before its own items.
+Strings Marked(const std::vector<TerminalMenuItem>& items)
+{
+    Strings marked;
+    for (const TerminalMenuItem& item : items) {
+        if (item.current)
+            marked.push_back(item.caption);
+        const Strings below = Marked(item.children);
+        marked.insert(marked.end(), below.begin(), below.end());
+    }
+    return marked;
+}
+
+TEST(UnitEditorMenus, MenusMarkTheTerminalsValueNowAndTheSubmenuLeadingToIt)
+{
+    ConfigImage image;
+    Register(image, 1, kAdd, 1);
+    SetSource(image, 1, H1, 9111);
+    Register(image, 2, kAdd, 2);
+    SetSource(image, 2, H2, 1);
+    SetSource(image, 2, P1, kUnset);
+    Register(image, 3, kPid1, 3); // P2: ON/OFF on fixed data
+    SetFixed(image, 3, P2, 1);
+    Register(image, 4, kPmd1, 4); // P2: a control variable
+    SetFixed(image, 4, P2, 16);
+    UnitEditorModel model(Language::English, BuiltInDefinitions());
+    model.showForPosition(image, 0);
+    struct Case {
+        const char* name;
+        int unit, t, column;
+        Strings marked;
+    } const cases[] = {
+        {"an input", 1, H1, 2, {kHeading[5], "9111:AI1"}},
+        {"fixed data", 1, P1, 2, {kFixedPara}},
+        {"another unit", 2, H2, 2, {kHeading[8], "1:UNIT1 ( 1:ADD)"}},
+        {"unset", 2, P1, 2, {}},
+        {"ON/OFF", 3, P2, 3, {"1:ON"}},
+        {"control variable", 4, P2, 3, {"16:PID.No"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Marked(MenuAt(model, c.unit, c.t, c.column).items), c.marked);
+    }
+    // A value chosen is marked from then on.
+    MenuAt(model, 1, H1, 2);
+    ASSERT_TRUE(model.chooseSignal(9112));
+    EXPECT_EQ(Marked(model.terminalMenu().items), (Strings{kHeading[5], "9112:AI2"}));
+}
+
 // ---- Unit commands ------------------------------------------------------------------------------
 
 TEST(UnitEditorCommands, CopyAndPaste)

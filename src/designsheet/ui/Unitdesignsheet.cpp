@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,6 +49,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -75,8 +77,8 @@ constexpr BiText kBypassItems[6] = {
 };
 constexpr BiText kReduct{"縮小・ズーム表示(&R)", "&Reduct"};
 constexpr BiText kDataSheet{"データシート切り替え(&S)", "Data &sheet"};
-constexpr BiText kUnitEdit{"ユニット登録・修正...", "Unit register/edit..."};
-constexpr BiText kOutputs{"アナログ出力・デジタル出力設定", "Analog output/Digital output"};
+constexpr BiText kUnitEdit{"ユニット登録・修正(&R)...", "Unit &register/edit..."};
+constexpr BiText kOutputs{"アナログ出力・デジタル出力設定(&A)", "&Analog output/Digital output"};
 constexpr BiText kPosition{"表示位置 = ", "DISPLAY = "};
 constexpr BiText kReferencesMenu{"参照(&R)", "&References"};
 constexpr BiText kSelectUnit{"ユニットを選択(&S)...", "&Select unit..."};
@@ -222,6 +224,146 @@ private:
     QPixmap m_reduced; // the picture at the widget's size while that differs from the natural one
 };
 
+// The status bar's contents: the remaining time and position panels, and the legend of the
+// terminal symbols in a white panel. The legend stands beside the panels, in two rows of two,
+// while the window is wide enough for it with every text whole; on a narrower window (a small
+// screen, a large scale) it takes a row of its own below them, in as many columns as fit there
+// (four, two or one), and the status bar grows to hold it.
+class StatusStrip : public QWidget {
+public:
+    StatusStrip(QWidget* parent, QList<QWidget*> panels, QWidget* legend,
+                QList<QPair<QWidget*, QWidget*>> entries)
+        : QWidget(parent), m_panels(std::move(panels)), m_legend(legend),
+          m_entries(std::move(entries))
+    {
+        m_grid = new QGridLayout(m_legend);
+        m_grid->setContentsMargins(4, 0, 4, 0);
+        m_grid->setHorizontalSpacing(0);
+        m_grid->setVerticalSpacing(0);
+        for (QWidget* panel : m_panels)
+            panel->setParent(this);
+        m_legend->setParent(this);
+        arrangeLegend(2);
+    }
+
+    QSize sizeHint() const override
+    {
+        return {panelsWidth() + legendWidth(2), std::max(panelsHeight(), legendHeight(2))};
+    }
+    // As narrow as the widest of the panels' row and the legend in one column: the window can be
+    // made that narrow, and the legend moves below.
+    QSize minimumSizeHint() const override
+    {
+        return {std::max(panelsWidth(), legendWidth(1)), panelsHeight()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange();
+    }
+
+private:
+    static constexpr int kSpacing = 6;
+
+    int panelsWidth() const
+    {
+        int width = 0;
+        for (const QWidget* panel : m_panels)
+            width += std::max(panel->minimumWidth(), panel->sizeHint().width()) + kSpacing;
+        return width;
+    }
+    int panelsHeight() const
+    {
+        int height = 0;
+        for (const QWidget* panel : m_panels)
+            height = std::max(height, panel->sizeHint().height());
+        return height;
+    }
+    // The legend's width in `columns` columns, each as wide as its widest symbol and text.
+    int legendWidth(int columns) const
+    {
+        const QMargins margins = m_grid->contentsMargins();
+        int width = margins.left() + margins.right();
+        for (int column = 0; column < columns; ++column) {
+            int symbol = 0, text = 0;
+            for (qsizetype k = column; k < m_entries.size(); k += columns) {
+                symbol = std::max(symbol, m_entries[k].first->sizeHint().width());
+                text = std::max(text, m_entries[k].second->sizeHint().width());
+            }
+            width += symbol + text;
+        }
+        return width;
+    }
+    int legendHeight(int columns) const
+    {
+        const qsizetype rows = (m_entries.size() + columns - 1) / columns;
+        int height = 0;
+        for (qsizetype row = 0; row < rows; ++row) {
+            int line = 0;
+            for (qsizetype k = row * columns; k < std::min(m_entries.size(), (row + 1) * columns);
+                 ++k)
+                line = std::max({line, m_entries[k].first->sizeHint().height(),
+                                 m_entries[k].second->sizeHint().height()});
+            height += line;
+        }
+        return height;
+    }
+
+    void arrangeLegend(int columns)
+    {
+        if (columns == m_columns)
+            return;
+        m_columns = columns;
+        for (int c = 0; c < m_grid->columnCount(); ++c)
+            m_grid->setColumnStretch(c, 0);
+        for (const auto& [symbol, text] : m_entries) {
+            m_grid->removeWidget(symbol);
+            m_grid->removeWidget(text);
+        }
+        for (qsizetype k = 0; k < m_entries.size(); ++k) {
+            const int row = int(k) / columns, column = 2 * (int(k) % columns);
+            m_grid->addWidget(m_entries[k].first, row, column);
+            m_grid->addWidget(m_entries[k].second, row, column + 1);
+        }
+        m_grid->setColumnStretch(2 * columns, 1);
+    }
+
+    void arrange()
+    {
+        const int width = this->width();
+        const int panels = panelsWidth();
+        const bool beside = panels + legendWidth(2) <= width;
+        int columns = 2;
+        if (!beside)
+            columns = legendWidth(4) <= width ? 4 : legendWidth(2) <= width ? 2 : 1;
+        arrangeLegend(columns);
+        const int row = panelsHeight();
+        const int legend = legendHeight(columns);
+        const int height = beside ? std::max(row, legend) : row + legend;
+        int x = 0;
+        for (QWidget* panel : m_panels) {
+            const int w = std::max(panel->minimumWidth(), panel->sizeHint().width());
+            panel->setGeometry(x, beside ? (height - row) / 2 : 0, w, row);
+            x += w + kSpacing;
+        }
+        if (beside)
+            m_legend->setGeometry(panels, (height - legend) / 2, width - panels, legend);
+        else
+            m_legend->setGeometry(0, row, width, legend);
+        // The status bar, and the window's layout with it, make room for what is needed.
+        if (minimumHeight() != height)
+            setMinimumHeight(height);
+    }
+
+    QList<QWidget*> m_panels;
+    QWidget* m_legend;
+    QList<QPair<QWidget*, QWidget*>> m_entries;
+    QGridLayout* m_grid = nullptr;
+    int m_columns = 0;
+};
+
 } // namespace
 
 struct TFormDesignSheet::Private {
@@ -273,10 +415,15 @@ struct TFormDesignSheet::Private {
     void buildStatusBar();
     void setReduced(bool on);
     void rightClick(QMouseEvent* event);
+    // The popup from the keyboard: for the selected unit, at its box.
+    void popupFromKeyboard();
+    // The popup's commands for a display position, shown at a point of the screen.
+    void openPopup(int position, const QPoint& globalPos);
     // The unit whose box holds a point of the picture widget; 0 none.
     int unitAt(const QPointF& at) const;
-    // The selected unit's frames and those of its sources and readers, on `picture`.
-    void drawSelection(QImage& picture, const CrossReference& xref) const;
+    // The selected unit's frames and those of its sources and readers, on `picture`, clear of
+    // the texts and symbols of `text`.
+    void drawSelection(QImage& picture, const CrossReference& xref, const TextLayer& text) const;
     void showSelectionKey(const CrossReference& xref);
     void placeSelectionKey();
     // Asks which registered unit to select; 0 when cancelled or there is none.
@@ -425,6 +572,13 @@ void TFormDesignSheet::Private::buildMenus()
     popup->addAction(outputs);
     popup->addSeparator();
     popup->addAction(popupUsedBy);
+    // The context-menu key and Shift+F10 open it from the keyboard.
+    auto* popupKeys = new QAction(window);
+    popupKeys->setObjectName(QStringLiteral("popupKeysAction"));
+    popupKeys->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    popupKeys->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(popupKeys, &QAction::triggered, window, [this] { popupFromKeyboard(); });
+    window->addAction(popupKeys);
 }
 
 void TFormDesignSheet::Private::buildStatusBar()
@@ -440,13 +594,11 @@ void TFormDesignSheet::Private::buildStatusBar()
     remainingPanel->setMinimumWidth(metrics.horizontalAdvance(QString::fromStdString(
                                         RemainingTimeText(-99999, DisplayLanguage()))) +
                                     12);
-    bar->addWidget(remainingPanel);
 
     positionPanel = new QLabel(bar);
     positionPanel->setObjectName(QStringLiteral("positionPanel"));
     positionPanel->setTextFormat(Qt::PlainText);
     positionPanel->setMinimumWidth(metrics.horizontalAdvance(Tr(kPosition) + "50") + 12);
-    bar->addWidget(positionPanel);
 
     legendPanel = new QWidget(bar);
     legendPanel->setObjectName(QStringLiteral("legendPanel"));
@@ -458,13 +610,7 @@ void TFormDesignSheet::Private::buildStatusBar()
     QFont small = legendPanel->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     legendPanel->setFont(small);
-    // Two rows of two entries, so that the whole legend fits beside the panels at the window's
-    // first width, also on a small screen or at twice the scale.
-    auto* legend = new QGridLayout(legendPanel);
-    legend->setContentsMargins(4, 0, 4, 0);
-    legend->setHorizontalSpacing(0);
-    legend->setVerticalSpacing(0);
-    int k = 0;
+    QList<QPair<QWidget*, QWidget*>> entries;
     for (const LegendEntry& entry : kLegend) {
         auto* symbol = new QLabel(legendPanel);
         symbol->setObjectName(QStringLiteral("legendSymbol%1").arg(entry.symbol));
@@ -472,12 +618,11 @@ void TFormDesignSheet::Private::buildStatusBar()
         auto* text = new QLabel(Tr(entry.text), legendPanel);
         text->setObjectName(QStringLiteral("legendText"));
         text->setContentsMargins(0, 0, 8, 0);
-        legend->addWidget(symbol, k / 2, 2 * (k % 2));
-        legend->addWidget(text, k / 2, 2 * (k % 2) + 1);
-        ++k;
+        entries.append(qMakePair(static_cast<QWidget*>(symbol), static_cast<QWidget*>(text)));
     }
-    legend->setColumnStretch(4, 1);
-    bar->addWidget(legendPanel, 1);
+    auto* strip = new StatusStrip(bar, {remainingPanel, positionPanel}, legendPanel, entries);
+    strip->setObjectName(QStringLiteral("statusStrip"));
+    bar->addWidget(strip, 1);
 }
 
 void TFormDesignSheet::Private::setReduced(bool on)
@@ -499,15 +644,40 @@ void TFormDesignSheet::Private::rightClick(QMouseEvent* event)
     const double sx = picture->width() / double(kPictureWidth);
     const double sy = picture->height() / double(kPictureHeight);
     const QPointF at = event->position();
-    lastHit = HitPosition(at.x(), at.y(), sx, sy);
+    openPopup(HitPosition(at.x(), at.y(), sx, sy), event->globalPosition().toPoint());
+}
+
+void TFormDesignSheet::Private::popupFromKeyboard()
+{
+    const QWidget* viewport = scroll->viewport();
+    if (!selected) {
+        // No unit: the popup of the paper, in the middle of what is shown.
+        openPopup(0, viewport->mapToGlobal(viewport->rect().center()));
+        return;
+    }
+    const int position = UnitView(core.image(), selected).position();
+    window->selectUnit(selected); // its box into view
+    const PixelBox box = BoxPixels(position);
+    const double sx = picture->width() / double(kPictureWidth);
+    const double sy = picture->height() / double(kPictureHeight);
+    const QPoint centre = picture->mapTo(
+        viewport, QPoint(int((box.x + box.width / 2) * sx), int((box.y + box.height / 2) * sy)));
+    const QPoint at(std::clamp(centre.x(), 0, viewport->width() - 1),
+                    std::clamp(centre.y(), 0, viewport->height() - 1));
+    openPopup(position, viewport->mapToGlobal(at));
+}
+
+void TFormDesignSheet::Private::openPopup(int position, const QPoint& globalPos)
+{
+    lastHit = position;
     positionPanel->setText(Tr(kPosition) + QString::number(lastHit));
-    // A right click on a unit selects it as well, so that the popup's commands and the frames
-    // are about the same unit.
+    // The popup's unit is selected as well, so that its commands and the frames are about the
+    // same unit.
     const int unit = UnitAtPosition(core.image(), lastHit);
     if (unit)
         window->selectUnit(unit, false);
     popupUsedBy->setEnabled(unit != 0);
-    popup->popup(event->globalPosition().toPoint());
+    popup->popup(globalPos);
 }
 
 int TFormDesignSheet::Private::unitAt(const QPointF& at) const
@@ -517,8 +687,8 @@ int TFormDesignSheet::Private::unitAt(const QPointF& at) const
     return UnitAtPosition(core.image(), HitPosition(at.x(), at.y(), sx, sy));
 }
 
-void TFormDesignSheet::Private::drawSelection(QImage& shownPicture,
-                                              const CrossReference& xref) const
+void TFormDesignSheet::Private::drawSelection(QImage& shownPicture, const CrossReference& xref,
+                                              const TextLayer& text) const
 {
     if (!selected)
         return;
@@ -562,6 +732,18 @@ void TFormDesignSheet::Private::drawSelection(QImage& shownPicture,
             ring(OutputAnchor(reader.index), kReaderFrame, true);
     }
     frame(selected, 5, kSelectedFrame, 4, false);
+    // A frame passing over a terminal's name, a symbol or a text would strike it through: it
+    // leaves a gap of two pixels around each of them.
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    constexpr int kGap = 2;
+    for (int line = 0; line < kTextLines; ++line)
+        for (int column = 0; column < kTextColumns; ++column) {
+            const CellDots dots = TextCellDots(column, line, text.at(column, line));
+            if (dots.width)
+                painter.fillRect(QRect(dots.x - kGap, dots.y - kGap, dots.width + 2 * kGap,
+                                       dots.height + 2 * kGap),
+                                 Qt::transparent);
+        }
     painter.end();
 
     shownPicture = shownPicture.convertToFormat(QImage::Format_RGB32);
@@ -700,6 +882,10 @@ bool TFormDesignSheet::Private::hookEvent(QObject* watched, QEvent* event)
         if (watched == window)
             FollowMinimizing(window, event);
         return false;
+    case QEvent::ContextMenu:
+        // The context-menu key has opened the popup through its shortcut already; the window
+        // system's context-menu event that follows the key would open a second one.
+        return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
     case QEvent::Resize:
         if (watched == scroll->viewport() && selectionKey->isVisible())
             placeSelectionKey();
@@ -925,7 +1111,8 @@ QAction* TFormDesignSheet::saveAction() const
 
 void TFormDesignSheet::refreshDesignSheet()
 {
-    d->shown = RenderDesignSheet(d->core.image(), d->core.definitions());
+    const DesignSheetLayers layers = BuildDesignSheetLayers(d->core.image(), d->core.definitions());
+    d->shown = ComposeDesignSheet(layers);
     QImage picture = ToImage(d->shown);
     if (const TCore::Comparison* comparison = d->core.comparison();
         comparison && !comparison->diff.units.empty()) {
@@ -956,7 +1143,7 @@ void TFormDesignSheet::refreshDesignSheet()
         d->selected = 0;
     const CrossReference xref =
         d->selected ? BuildCrossReference(d->core.image()) : CrossReference{};
-    d->drawSelection(picture, xref);
+    d->drawSelection(picture, xref, layers.text);
     d->picture->setPicture(picture);
     d->showSelectionKey(xref);
     showRemainingTime();

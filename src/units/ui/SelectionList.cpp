@@ -1,6 +1,7 @@
 #include "units/ui/SelectionList.h"
 
 #include "model/Language.h"
+#include "uikit/ButtonKeys.h"
 #include "uikit/MonospacedFont.h"
 #include "uikit/UiText.h"
 
@@ -61,6 +62,7 @@ void LayOutSelectionDialog(QDialog* dialog, SelectionList* list)
     auto* cancel = new QPushButton(Tr(kCancel), dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
+    EnterPressesButton(cancel); // not OK, the default
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 

@@ -3,6 +3,7 @@
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"
 #include "model/Language.h"
+#include "uikit/ButtonKeys.h"
 #include "uikit/DrawnIcon.h"
 #include "uikit/EventHook.h"
 #include "uikit/MonospacedFont.h"
@@ -437,12 +438,21 @@ QString MenuCaption(const std::string& text)
 void FillMenu(QMenu* menu, const std::vector<TerminalMenuItem>& items)
 {
     for (const TerminalMenuItem& item : items) {
+        // The terminal's value now is checked, and so is the submenu that holds it.
+        const auto mark = [&item](QAction* action) {
+            if (!item.current)
+                return;
+            action->setCheckable(true);
+            action->setChecked(true);
+        };
         if (item.header) {
             QMenu* sub = menu->addMenu(MenuCaption(item.caption));
+            mark(sub->menuAction());
             FillMenu(sub, item.children);
             continue;
         }
         QAction* action = menu->addAction(MenuCaption(item.caption));
+        mark(action);
         if (item.inert) {
             // Shown for information; it does nothing.
             action->setEnabled(false);
@@ -675,7 +685,8 @@ QWidget* TFormRegistration::Private::buildButtons()
     const auto button = [&](const BiText& text, const char* name) {
         auto* b = new QPushButton(Tr(text), row);
         b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false); // Enter belongs to the grids
+        b->setAutoDefault(false); // Enter belongs to the grids, and to a button with the focus
+        EnterPressesButton(b);
         layout->addWidget(b);
         return b;
     };
@@ -791,6 +802,10 @@ void TFormRegistration::Private::openTerminalMenu(const QPoint& globalPos)
     QMenu popup(dialog);
     popup.setObjectName(QStringLiteral("terminalMenu"));
     FillMenu(&popup, menu.items);
+    // The keys start from the value now: Right or Enter opens its submenu.
+    for (QAction* action : popup.actions())
+        if (action->isChecked())
+            popup.setActiveAction(action);
     const QAction* chosen = popup.exec(globalPos);
     if (!chosen || !chosen->data().isValid())
         return;
