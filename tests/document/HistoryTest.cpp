@@ -318,16 +318,18 @@ TEST(History, UndoAndRedoNeverChangeTheFileASaveWrites)
             EXPECT_EQ(core.currentFileName(), *step.target ? step.target : "Untitled");
             EXPECT_EQ(core.modified(), step.modified);
             ConfigImage reference;
-            if (*step.target)
+            if (*step.target) {
                 ASSERT_TRUE(LoadProject(reference, path(step.target)));
-            else
+            } else {
                 MakeStartupImage(reference);
+            }
             const ConfigurationDiff diff = CompareConfigurations(
                 core.image(), reference, core.definitions(), Language::English);
             EXPECT_EQ(core.changesSinceSaved(),
                       static_cast<int>(diff.parameters.size() + diff.units.size()));
-            if (step.changes >= 0)
+            if (step.changes >= 0) {
                 EXPECT_EQ(core.changesSinceSaved(), step.changes);
+            }
         }
     }
 }
