@@ -2,6 +2,7 @@
 // text form, packing now and then included), the time to list a thousand versions of a file with
 // their change counts, and the repository's size on disk after a thousand single-value saves.
 
+#include "document/InstrumentSession.h"
 #include "document/UCore.h"
 #include "history/ConfigurationHistory.h"
 
@@ -49,7 +50,8 @@ void BM_RecordOneSave(benchmark::State& state)
         state.PauseTiming();
         core.setFromText(1, 1, 1, std::to_string(1 + k++ % 30000));
         state.ResumeTiming();
-        core.recordInstrument(vk6::HistoryEvent::Read, core.image(), "bench");
+        vk6::InstrumentSession::Record(core, vk6::Exchange::Read, vk6::ExchangeEnd::Done,
+                                       core.image(), "bench");
     }
     if (!core.lastRecording().ok)
         state.SkipWithError(core.lastRecording().reason.c_str());

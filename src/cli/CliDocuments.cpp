@@ -9,6 +9,7 @@
 #include "designsheet/DesignSheetPdf.h"
 #include "designsheet/DesignSheetRenderer.h"
 #include "designsheet/PictureFile.h"
+#include "document/InstrumentSession.h"
 #include "document/UCore.h"
 #include "history/ConfigurationHistory.h"
 #include "model/DateText.h"
@@ -221,20 +222,22 @@ int CommandDiff(const std::vector<std::string>& args, TCore& core, InstrumentLin
     MakeStartupImage(theirs);
     ConfigurationDiff diff;
     if (instrument) {
-        // Into the start-up configuration, as the read command reads into a new document.
-        if (!ReadInstrument(link, theirs, lang, err, err))
+        InstrumentSession session(link, TakePort(link), ours, lang);
+        if (!ReadInstrument(session, lang, err, err))
             return CliCannotRun;
         err << commtext::kNormalEnd.in(lang) << "\n";
-        // Compared as the data sheet compares with the instrument: the document derives what
-        // comes in.
-        core.compareWithInstrument(std::move(theirs), "instrument");
+        // Compared as the data sheet compares with the instrument (and recorded as it is): the
+        // document derives what comes in.
+        session.concludeRead(core, Exchange::Compare);
         diff = core.comparison()->diff;
     } else if (version) {
         // The file against one of its versions in the history.
-        ConfigurationHistory history(ConfigurationHistory::ChosenFolder());
+        ConfigurationHistory* const history = core.versionHistory();
         HistoryStatus status;
         const std::optional<ProjectBytes> kept =
-            history.projectAt(FileHistoryPath(args[0]), args[2], &status);
+            history ? history->projectAt(FileHistoryPath(args[0]), args[2], &status) : std::nullopt;
+        if (!history)
+            status.reason = HistoryOffText(DisplayLanguage());
         if (!kept) {
             err << status.reason << "\n";
             return CliCannotRun;

@@ -5,6 +5,7 @@
 
 #include "comm/CommMessages.h"
 #include "comm/NetworkPort.h"
+#include "document/InstrumentSession.h"
 #include "document/UCore.h"
 #include "history/ConfigurationHistory.h"
 #include "model/AtomicFile.h"
@@ -66,22 +67,28 @@ std::string HistoryPathOf(const std::vector<std::string>& args, std::size_t& nex
     return folder + "C01_0.VK6"; // listed as no version
 }
 
-bool HistoryOn(ConfigurationHistory& history, std::ostream& err)
+// The run's history, or nothing (said on `err`) when it is turned off.
+ConfigurationHistory* HistoryOf(const TCore& core, std::ostream& err)
 {
-    if (history.enabled())
-        return true;
-    err << kHistoryOff.in(DisplayLanguage()) << "\n";
-    return false;
+    ConfigurationHistory* history = core.versionHistory();
+    if (history && history->enabled())
+        return history;
+    err << HistoryOffText(DisplayLanguage()) << "\n";
+    return nullptr;
 }
 
 } // namespace
+
+std::string HistoryOffText(Language lang)
+{
+    return kHistoryOff.in(lang);
+}
 
 // history FILE | history --instrument DEVICE[:NUMBER] | history show FILE|--instrument ID REV OUT
 int CommandHistory(const std::vector<std::string>& args, TCore& core, std::ostream& out,
                    std::ostream& err)
 {
     const Language lang = DisplayLanguage();
-    ConfigurationHistory history(ConfigurationHistory::ChosenFolder());
     const bool show = !args.empty() && args[0] == "show";
     std::size_t next = show ? 1 : 0;
     // What names the configuration takes one word (FILE) or two (--instrument DEVICE), then show
@@ -93,8 +100,10 @@ int CommandHistory(const std::vector<std::string>& args, TCore& core, std::ostre
                             "OUT.VK6"
                           : "history takes FILE or --instrument DEVICE[:NUMBER]",
                      "history");
-    if (!HistoryOn(history, err))
+    ConfigurationHistory* const kept = HistoryOf(core, err);
+    if (!kept)
         return CliCannotRun;
+    ConfigurationHistory& history = *kept;
     const std::string path = HistoryPathOf(args, next, history, err);
     if (path.empty())
         return CliCannotRun;
@@ -147,25 +156,19 @@ int CommandBackup(const std::vector<std::string>& args, TCore& core, InstrumentL
     if (!PortOptions(args, 0, link))
         return Usage(err, "backup takes --port N or --device PATH", "backup");
     const Language lang = DisplayLanguage();
-    ConfigurationHistory history(ConfigurationHistory::ChosenFolder());
-    if (!HistoryOn(history, err))
+    if (!HistoryOf(core, err))
         return CliCannotRun;
-    ConfigImage working;
-    MakeStartupImage(working);
-    std::string device;
-    if (!ReadInstrument(link, working, lang, err, err, &device))
+    InstrumentSession session(link, TakePort(link), core.image(), lang);
+    if (!ReadInstrument(session, lang, err, err))
         return CliNo;
-    const ConfigImage configuration = core.takenIn(std::move(working));
-    core.setVersionHistory(&history);
-    const HistoryStatus recorded =
-        core.recordInstrument(HistoryEvent::Backup, configuration, device);
-    core.setVersionHistory(nullptr);
+    session.concludeRead(core, Exchange::Backup);
+    const HistoryStatus& recorded = session.lastRecording();
     // Why it was not recorded is said once, as for every command (historyNotRecorded).
     if (!recorded.ok)
         return CliCannotRun;
     err << commtext::kNormalEnd.in(lang) << "\n";
     out << kRecorded.in(lang) << recorded.commit.substr(0, 10) << '\t'
-        << InstrumentHistoryPath(device, configuration) << "\n";
+        << core.instrumentHistoryPath() << "\n";
     return CliDone;
 }
 

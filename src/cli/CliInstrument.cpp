@@ -8,6 +8,7 @@
 #include "comm/PortAccess.h"
 #include "comm/Transfer.h"
 #include "document/InstrumentBackup.h"
+#include "document/InstrumentSession.h"
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"
 #include "model/FileStatus.h"
@@ -99,17 +100,18 @@ void SayLostPort(const TProtocol& protocol, Language lang, std::ostream& err)
 }
 
 // Identification before a transfer: prints its text; true when the transfer may start.
-bool Identify(ConfigurationTransfer& transfer, bool writeMode, Language lang, std::ostream& out,
+bool Identify(InstrumentSession& session, bool writeMode, Language lang, std::ostream& out,
               std::ostream& err)
 {
-    const int r = transfer.IdentifyInstrument();
+    const int r = session.identify();
     const auto id = commtext::IdentificationText(
         r, writeMode ? commtext::Purpose::Write : commtext::Purpose::Read, lang);
     (id.mayStart ? out : err) << id.text << "\n";
     // A port that could not be opened: what is wrong with its device and how to mend it.
     if (r != identification::kNoReply && (r & identification::kPortNotOpened))
-        if (const std::string why = OpenFailureText(transfer.protocol().lastDevice(), lang,
-                                                    transfer.protocol().lastNetworkFailure());
+        if (const std::string why =
+                OpenFailureText(session.transfer().protocol().lastDevice(), lang,
+                                session.transfer().protocol().lastNetworkFailure());
             !why.empty())
             err << why << "\n";
     return id.mayStart;
@@ -125,36 +127,30 @@ int CommandIdentify(const std::vector<std::string>& args, TCore& core, Instrumen
 {
     if (!PortOptions(args, 0, link))
         return Usage(err, "identify takes --port N or --device PATH", "identify");
-    ConfigImage working = core.image();
-    const InstrumentLink::Lease port = TakePort(link);
-    ConfigurationTransfer transfer(port.protocol(), working, DisplayLanguage());
-    return Identify(transfer, true, DisplayLanguage(), out, err) ? CliDone : CliNo;
+    InstrumentSession session(link, TakePort(link), core.image(), DisplayLanguage());
+    return Identify(session, true, DisplayLanguage(), out, err) ? CliDone : CliNo;
 }
 
-// Reads the instrument's configuration into `working` as the read command does: the
-// identification (its text to `info` when the read may start, else to `err`), then the transfer
-// with its progress on `err`. True when `working` holds a valid configuration as read (the
-// document derives it when it takes it in); otherwise the reason is on `err`.
-bool ReadInstrument(InstrumentLink& link, ConfigImage& working, Language lang, std::ostream& info,
-                    std::ostream& err, std::string* device)
+// Reads the instrument's configuration in `session` as the read command does: the identification
+// (its text to `info` when the read may start, else to `err`), then the transfer with its progress
+// on `err`. True when the session holds a valid configuration as read, for its conclusion;
+// otherwise the reason is on `err`.
+bool ReadInstrument(InstrumentSession& session, Language lang, std::ostream& info,
+                    std::ostream& err)
 {
-    const InstrumentLink::Lease port = TakePort(link);
-    ConfigurationTransfer transfer(port.protocol(), working, lang);
-    if (!Identify(transfer, false, lang, info, err))
+    if (!Identify(session, false, lang, info, err))
         return false;
     CliTransferObserver observer(err, lang);
-    const ReadResult result = transfer.ReadConfiguration(observer);
+    const ReadResult result = session.read(observer);
     observer.finish();
-    if (device)
-        *device = link.lastDeviceName();
     if (result != ReadResult::Done) {
         err << (observer.cancelled() ? commtext::kCancelled : commtext::kCommunicationError)
                    .in(lang)
             << "\n";
-        SayLostPort(transfer.protocol(), lang, err);
+        SayLostPort(session.transfer().protocol(), lang, err);
         return false;
     }
-    if (transfer.transferStatus() == TransferStatus::ReadDataInvalid) {
+    if (session.transfer().transferStatus() == TransferStatus::ReadDataInvalid) {
         err << ConfigurationTransfer::TransferStatusText(TransferStatus::ReadDataInvalid, lang)
             << "\n";
         return false;
@@ -168,12 +164,10 @@ int CommandRead(const std::vector<std::string>& args, TCore& core, InstrumentLin
     if (args.empty() || !PortOptions(args, 1, link))
         return Usage(err, "read takes OUT.VK6 and --port N or --device PATH", "read");
     const Language lang = DisplayLanguage();
-    ConfigImage working = core.image();
-    std::string device;
-    if (!ReadInstrument(link, working, lang, out, err, &device))
+    InstrumentSession session(link, TakePort(link), core.image(), lang);
+    if (!ReadInstrument(session, lang, out, err))
         return CliNo;
-    core.takeReadConfiguration(std::move(working));
-    core.recordInstrument(HistoryEvent::Read, *core.instrumentConfiguration(), device);
+    session.concludeRead(core, Exchange::Read);
     if (const int status = SaveTo(core, args[0], err); status != CliDone)
         return status;
     out << commtext::kNormalEnd.in(lang) << "\n";
@@ -219,40 +213,34 @@ int CommandWrite(const std::vector<std::string>& args, TCore& core, InstrumentLi
     for (const std::string& line :
          RunConfigurationCheck(core.image(), core.definitions(), lang).lines)
         err << WithoutTags(line) << "\n";
-    ConfigImage working = core.image();
-    const InstrumentLink::Lease port = TakePort(link);
-    ConfigurationTransfer transfer(port.protocol(), working, lang);
-    if (!Identify(transfer, true, lang, out, err))
+    InstrumentSession session(link, TakePort(link), core.image(), lang);
+    const ConfigurationTransfer& transfer = session.transfer();
+    if (!Identify(session, true, lang, out, err))
         return CliNo;
     if (backup) {
         // What the instrument holds, read and saved before anything is written.
-        ConfigImage held;
-        MakeStartupImage(held);
-        ConfigurationTransfer reader(port.protocol(), held, lang);
         CliTransferObserver reading(err, lang);
-        const ReadResult read = reader.ReadConfiguration(reading);
+        const ReadResult read = session.readBeforeWrite(reading);
         reading.finish();
-        if (read != ReadResult::Done || reader.transferStatus() != TransferStatus::Fine) {
+        if (read != ReadResult::Done) {
             err << (reading.cancelled() ? commtext::kCancelled : commtext::kBackupFailed).in(lang)
                 << "\n";
             return CliNo;
         }
-        std::string path;
-        const ConfigImage before = core.takenIn(std::move(held));
-        if (const FileStatus saved = SaveBackup(before, backupFolder, link.lastDeviceName(), path);
-            !saved) {
-            err << FileErrorText(saved, lang) << "\n" << commtext::kBackupNotSaved.in(lang) << "\n";
+        const KeptBackup kept = session.concludeBackupBeforeWrite(core, backupFolder);
+        if (!kept.saved) {
+            err << FileErrorText(kept.saved, lang) << "\n"
+                << commtext::kBackupNotSaved.in(lang) << "\n";
             return CliCannotRun;
         }
-        out << commtext::kBackupSaved.in(lang) << path << "\n";
-        core.recordInstrument(HistoryEvent::BackupBeforeWrite, before, link.lastDeviceName());
+        out << commtext::kBackupSaved.in(lang) << kept.path << "\n";
     }
     CliTransferObserver observer(err, lang, TransferStepTotal(verify));
-    const WriteResult result = transfer.WriteConfiguration(observer, verify);
+    const WriteResult result = session.write(observer, verify);
     observer.finish();
+    session.concludeWrite(core);
     const std::string status = transfer.statusText(lang);
     if (result == WriteResult::Done && status.empty()) {
-        core.recordInstrument(HistoryEvent::Written, working, link.lastDeviceName());
         out << (verify ? commtext::kNormalEndVerified : commtext::kNormalEnd).in(lang) << "\n";
         return CliDone;
     }

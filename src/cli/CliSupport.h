@@ -15,6 +15,7 @@
 
 namespace vk6 {
 
+class InstrumentSession;
 class TCore;
 struct ConfigImage;
 struct FileStatus;
@@ -70,12 +71,14 @@ bool PortOptions(const std::vector<std::string>& args, std::size_t from, Instrum
 // (CliInstrument.cpp)
 InstrumentLink::Lease TakePort(InstrumentLink& link);
 
-// Reads the instrument's configuration into `working` as the read command does; true when it
-// holds a valid configuration as read (the document derives it when it takes it in), else the
-// reason is on `err`. `device`, when given, receives the device the instrument was reached on.
-// (CliInstrument.cpp)
-bool ReadInstrument(InstrumentLink& link, ConfigImage& working, Language lang, std::ostream& info,
-                    std::ostream& err, std::string* device = nullptr);
+// Identifies the instrument and reads its configuration in `session` as the read command does;
+// true when the session holds a valid configuration as read (for its conclusion), else the reason
+// is on `err`. (CliInstrument.cpp)
+bool ReadInstrument(InstrumentSession& session, Language lang, std::ostream& info,
+                    std::ostream& err);
+
+// The history is turned off. (CliHistory.cpp)
+std::string HistoryOffText(Language lang);
 
 } // namespace cli
 } // namespace vk6

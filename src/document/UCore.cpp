@@ -254,10 +254,11 @@ std::string TCore::historyPathOfFile() const
 }
 
 HistoryStatus TCore::recordInstrument(HistoryEvent event, const ConfigImage& configuration,
-                                      const std::string& device)
+                                      const std::string& device, std::string note)
 {
     m_instrumentPath = InstrumentHistoryPath(device, configuration);
-    recordVersion(event, m_instrumentPath, StableDevicePath(device), configuration, {});
+    recordVersion(event, m_instrumentPath, StableDevicePath(device), configuration,
+                  std::move(note));
     return m_lastRecording;
 }
 

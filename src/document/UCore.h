@@ -228,12 +228,8 @@ public:
     ConfigurationHistory* versionHistory() const { return m_versions; }
     // A note for the version the next successful save records ("Save with note...").
     void setNoteForNextSave(std::string note) { m_nextNote = std::move(note); }
-    // Records `configuration` (as the document takes it in) in the history as read from, backed
-    // up from or written to the instrument on `device`. Never fails the caller: a version that
-    // cannot be recorded is said by historyNotRecorded(), once a run.
-    HistoryStatus recordInstrument(HistoryEvent event, const ConfigImage& configuration,
-                                   const std::string& device);
-    // The path in the history of the instrument last recorded by recordInstrument() (empty before).
+    // The path in the history of the instrument last recorded (by an InstrumentSession; empty
+    // before).
     const std::string& instrumentHistoryPath() const { return m_instrumentPath; }
     // How the last recording ended (ok when none was tried).
     const HistoryStatus& lastRecording() const { return m_lastRecording; }
@@ -255,6 +251,14 @@ signals:
     void stepRestored(vk6::StepCell cell);
 
 private:
+    // Records `configuration` (as the document takes it in) in the history as read from, backed
+    // up from or written to the instrument on `device`, with `note`. Never fails the caller: a
+    // version that cannot be recorded is said by historyNotRecorded(), once a run. Only an
+    // InstrumentSession records what the instrument holds, by its rules.
+    friend class InstrumentSession;
+    HistoryStatus recordInstrument(HistoryEvent event, const ConfigImage& configuration,
+                                   const std::string& device, std::string note);
+
     void setFileName(const std::string& name);
     // Whether `path` names the file the image was opened from or saved to.
     bool isCurrentFile(const std::string& path) const;

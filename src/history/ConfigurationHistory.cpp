@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -374,6 +375,7 @@ ConfigurationHistory::~ConfigurationHistory()
 
 void ConfigurationHistory::setFolder(std::string folder)
 {
+    const std::lock_guard<std::mutex> serialised(m_mutex);
     if (folder == m_folder)
         return;
     m_repo.reset();
@@ -383,6 +385,7 @@ void ConfigurationHistory::setFolder(std::string folder)
 
 std::string ConfigurationHistory::warnOnce(const HistoryStatus& status)
 {
+    const std::lock_guard<std::mutex> serialised(m_mutex);
     if (status.ok || m_warned)
         return {};
     m_warned = true;
@@ -851,6 +854,7 @@ void Maintain(git_repository* repo, const git_oid& made)
 
 HistoryStatus ConfigurationHistory::record(const HistoryEntry& entry)
 {
+    const std::lock_guard<std::mutex> serialised(m_mutex);
     const Language lang = DisplayLanguage();
     HistoryStatus status;
     if (!open(true, status))
@@ -896,6 +900,7 @@ std::vector<HistoryVersion>
 ConfigurationHistory::versions(const std::string& path,
                                const ComputationDefinitionTable& definitions, HistoryStatus* status)
 {
+    const std::lock_guard<std::mutex> serialised(m_mutex);
     HistoryStatus local;
     HistoryStatus& st = status ? *status : local;
     st = {};
@@ -967,6 +972,7 @@ ConfigurationHistory::versions(const std::string& path,
 
 std::vector<std::string> ConfigurationHistory::kept(const std::string& folder)
 {
+    const std::lock_guard<std::mutex> serialised(m_mutex);
     std::vector<std::string> paths;
     HistoryStatus status;
     if (!open(false, status))
@@ -1001,6 +1007,7 @@ std::optional<ProjectBytes> ConfigurationHistory::projectAt(const std::string& p
                                                             const std::string& revision,
                                                             HistoryStatus* status)
 {
+    const std::lock_guard<std::mutex> serialised(m_mutex);
     HistoryStatus local;
     HistoryStatus& st = status ? *status : local;
     st = {};

@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,6 +150,8 @@ private:
     std::string m_folder;
     std::unique_ptr<Repo> m_repo;
     bool m_warned = false;
+    // One use at a time: sessions on several threads record into one history.
+    std::mutex m_mutex;
 };
 
 } // namespace vk6

@@ -1,3 +1,4 @@
+#include "document/InstrumentSession.h"
 #include "document/UCore.h"
 #include "history/ConfigurationHistory.h"
 #include "model/DisplayLanguage.h"
@@ -163,10 +164,16 @@ TEST_F(VersionHistoryTest, InstrumentsKeepTheirOwnVersions)
     ConfigImage written = held;
     StoreRaw(written, *Find(1, 1, 2), 3);
 
-    EXPECT_TRUE(core.recordInstrument(HistoryEvent::Read, held, "/dev/pts/9").ok);
-    EXPECT_TRUE(core.recordInstrument(HistoryEvent::BackupBeforeWrite, held, "/dev/pts/9").ok);
-    EXPECT_TRUE(core.recordInstrument(HistoryEvent::Written, written, "/dev/pts/9").ok);
-    EXPECT_TRUE(core.recordInstrument(HistoryEvent::Backup, held, "demo").ok);
+    EXPECT_TRUE(
+        InstrumentSession::Record(core, Exchange::Read, ExchangeEnd::Done, held, "/dev/pts/9").ok);
+    EXPECT_TRUE(InstrumentSession::Record(core, Exchange::BackupBeforeWrite, ExchangeEnd::Done,
+                                          held, "/dev/pts/9")
+                    .ok);
+    EXPECT_TRUE(
+        InstrumentSession::Record(core, Exchange::Write, ExchangeEnd::Done, written, "/dev/pts/9")
+            .ok);
+    EXPECT_TRUE(
+        InstrumentSession::Record(core, Exchange::Backup, ExchangeEnd::Done, held, "demo").ok);
     EXPECT_EQ(core.instrumentHistoryPath(), "instruments/demo/C01_7.VK6");
 
     const std::string path = InstrumentHistoryPath("/dev/pts/9", held);

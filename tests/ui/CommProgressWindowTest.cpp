@@ -513,6 +513,134 @@ private slots:
         ProgramSettings().setValue("COMM/BackupBeforeWrite", false);
     }
 
+    // One visit to the instrument is recorded alike whether the window or vk6 made it: the same
+    // events, the same note, nothing for an identification or a write that ended in write status.
+    void theWindowAndVk6RecordTheSameEvents_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QString>("expected"); // the events recorded, oldest first
+        QTest::addColumn<bool>("noted");       // the last version carries a note
+        QTest::newRow("identify") << "identify"
+                                  << "" << false;
+        QTest::newRow("read") << "read"
+                              << "read" << false;
+        QTest::newRow("compare") << "compare"
+                                 << "read" << false;
+        QTest::newRow("backup") << "backup"
+                                << "backup-before-write written" << false;
+        QTest::newRow("write") << "write"
+                               << "written" << false;
+        QTest::newRow("write unconfirmed") << "unconfirmed"
+                                           << "written" << true;
+        QTest::newRow("write failed") << "failed"
+                                      << "" << false;
+    }
+
+    void theWindowAndVk6RecordTheSameEvents()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(QString, expected);
+        QFETCH(bool, noted);
+        QTemporaryDir dir;
+        qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
+        // Ours differs from what the instrument holds by one value; both have the same C01.
+        ConfigImage ours;
+        MakeStartupImage(ours);
+        Put(ours, 1, 1, 7, 125);
+        const QString file = dir.filePath("ours.VK6");
+        QVERIFY(SaveProject(ours, file.toStdString()));
+        const bool writes = exchange == "backup" || exchange == "write" ||
+                            exchange == "unconfirmed" || exchange == "failed";
+
+        // The faults of a case: the release of the write status refused (its request is the
+        // last but one of a write), or a block lost three times over.
+        const auto faultsFor = [&](const std::function<void(InstrumentLink&)>& cleanWrite) {
+            if (exchange == "failed")
+                return std::string("drop 40; drop 41; drop 42");
+            if (exchange != "unconfirmed")
+                return std::string();
+            InstrumentLink link;
+            Connect(link);
+            cleanWrite(link);
+            return "refuse " + std::to_string(m_sim->requestsReceived() - 1);
+        };
+        // What the history holds of the instrument, oldest first, as words.
+        const auto recorded = [&](ConfigurationHistory& history, QString* note) {
+            const std::string path = InstrumentHistoryPath(m_sim->devicePath(), ours);
+            std::vector<HistoryVersion> versions = history.versions(path, BuiltInDefinitions());
+            QStringList events;
+            for (auto v = versions.rbegin(); v != versions.rend(); ++v)
+                events << HistoryEventKey(v->event);
+            if (note && !versions.empty())
+                *note = QString::fromStdString(versions.front().note);
+            return events.join(' ');
+        };
+
+        // Through the window.
+        QString windowNote;
+        QString windowEvents;
+        {
+            ConfigurationHistory history(dir.filePath("window").toStdString());
+            TCore core;
+            core.setVersionHistory(&history);
+            QVERIFY(core.open(file.toStdString()));
+            ProgramSettings().setValue("COMM/BackupBeforeWrite", exchange == "backup");
+            const auto play = [&](InstrumentLink& link, bool cancelAtReady = false) {
+                TFormCommProgress dialog(core, link);
+                const Mode mode = writes                  ? Mode::Write
+                                  : exchange == "compare" ? Mode::Compare
+                                                          : Mode::Read;
+                Play(dialog, mode,
+                     cancelAtReady ? std::function<void()>([&] { dialog.reject(); })
+                                   : std::function<void()>());
+            };
+            const std::string faults = faultsFor([&](InstrumentLink& link) {
+                core.setVersionHistory(nullptr); // the write that counts is not part of it
+                play(link);
+                core.setVersionHistory(&history);
+            });
+            InstrumentLink link;
+            Connect(link, faults.c_str());
+            play(link, exchange == "identify");
+            windowEvents = recorded(history, &windowNote);
+        }
+
+        // Through vk6.
+        QString vk6Note;
+        QString vk6Events;
+        {
+            const QString folder = dir.filePath("vk6");
+            const auto run = [&](InstrumentLink&) {
+                const std::string device = m_sim->devicePath();
+                const std::string f = file.toStdString();
+                if (exchange == "identify")
+                    Vk6({"identify", "--device", device});
+                else if (exchange == "read")
+                    Vk6({"read", dir.filePath("read.VK6").toStdString(), "--device", device});
+                else if (exchange == "compare")
+                    Vk6({"diff", f, "--instrument", "--device", device});
+                else if (exchange == "backup")
+                    Vk6({"write", f, "--backup", dir.filePath("backups").toStdString(), "--device",
+                         device});
+                else
+                    Vk6({"write", f, "--device", device});
+            };
+            qputenv("TWPVK6_HISTORY", "off"); // the write that counts is not part of it
+            const std::string faults = faultsFor(run);
+            qputenv("TWPVK6_HISTORY", folder.toLocal8Bit());
+            InstrumentLink link;
+            Connect(link, faults.c_str());
+            run(link);
+            qputenv("TWPVK6_HISTORY", "off");
+            ConfigurationHistory history(folder.toStdString());
+            vk6Events = recorded(history, &vk6Note);
+        }
+        QCOMPARE(windowEvents, expected);
+        QCOMPARE(vk6Events, expected);
+        QCOMPARE(vk6Note, windowNote);
+        QCOMPARE(!windowNote.isEmpty(), noted);
+    }
+
     void dataSheetReadAndWriteWithTheDemoInstrument()
     {
         // The whole way a user takes: the demo instrument chosen, a value written from the data

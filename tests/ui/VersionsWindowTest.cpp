@@ -1,6 +1,7 @@
 #include "datasheet/ui/DataSheetComparison.h"
 #include "datasheet/ui/Unitdatasheet.h"
 #include "designsheet/ui/Unitdesignsheet.h"
+#include "document/InstrumentSession.h"
 #include "document/UCore.h"
 #include "document/ui/DocumentCommands.h"
 #include "document/ui/HistoryFolderDialog.h"
@@ -560,7 +561,9 @@ private slots:
 
         // Read from an instrument: its versions, whichever window's commands were told.
         core.takeReadConfiguration(core.image());
-        QVERIFY(core.recordInstrument(HistoryEvent::Read, core.image(), "demo").ok);
+        QVERIFY(
+            InstrumentSession::Record(core, Exchange::Read, ExchangeEnd::Done, core.image(), "demo")
+                .ok);
         otherWindow.setInstrumentHistoryPath(InstrumentHistoryPath("demo", core.image()));
         QCOMPARE(commands.instrumentHistoryPath(), otherWindow.instrumentHistoryPath());
         QCOMPARE(dialog->table()->rowCount(), 1);

@@ -8,6 +8,7 @@
 #include "comm/PortAccess.h"
 #include "comm/Transfer.h"
 #include "document/InstrumentBackup.h"
+#include "document/InstrumentSession.h"
 #include "document/UCore.h"
 #include "model/FileStatus.h"
 #include "uikit/MonospacedFont.h"
@@ -48,7 +49,6 @@ constexpr BiText kCancel{"キャンセル", "Cancel"};
 constexpr BiText kOk{"OK", "OK"};
 constexpr BiText kVerifyOption{"書込み後に照合", "Verify after writing"};
 constexpr BiText kCompareCaption{"比較", "Compare"};
-constexpr BiText kInstrumentLabel{"機器", "instrument"};
 constexpr BiText kShowDifferences{"相違を表示", "Show differences"};
 constexpr BiText kDifferencesHeader{
     "書込みで変わるもの（この実行で機器と読み書きした構成との相違）：%1件",
@@ -191,12 +191,9 @@ struct TFormCommProgress::Private {
     std::atomic<bool> cancelRequested{false};
     // Cancel pressed while the identification runs: close when it is over.
     bool closeWhenIdentified = false;
-    // The configuration the transfer works on: a copy of the core's, handed back after a read
-    // that succeeded.
-    ConfigImage working;
-    // The port, held from the identification until the dialog closes.
-    std::optional<InstrumentLink::Lease> lease;
-    std::optional<ConfigurationTransfer> transfer;
+    // The visit to the instrument, holding the port from the identification until the dialog
+    // closes; it hands what comes back to the document and records it.
+    std::optional<InstrumentSession> session;
     QThread* worker = nullptr;
     // What the worker found, read on the window's thread once it has finished.
     int identification = 0;
@@ -205,7 +202,6 @@ struct TFormCommProgress::Private {
     bool verifying = false;
     bool verifyAsked = false; // the write under way reads its blocks back
     bool backingUp = false;   // the backup read before a write is under way
-    ConfigImage held;         // what the backup read found in the instrument
     ReadResult backupResult = ReadResult::Failed;
 
     Private(TCore& c, InstrumentLink& l, TFormCommProgress* d) : core(c), link(l), dialog(d) {}
@@ -249,7 +245,7 @@ struct TFormCommProgress::Private {
     // The port that went away during the transfer, as a line of the list (when it did).
     void sayLostPort()
     {
-        const TProtocol& port = transfer->protocol();
+        const TProtocol& port = session->transfer().protocol();
         if (const std::string why =
                 LostPortText(port.lastDevice(), port.portLost(), port.lastNetworkFailure(), lang());
             !why.empty())
@@ -282,15 +278,13 @@ void TFormCommProgress::Private::activate()
              RunConfigurationCheck(core.image(), core.definitions(), lang()).lines)
             addLine(line);
 
-    lease = link.take();
+    std::optional<InstrumentLink::Lease> lease = link.take();
     if (!lease) {
         refuse(Text(commtext::kPortBusy));
         return;
     }
-    working = core.image();
-    transfer.emplace(lease->protocol(), working, lang());
-    runInWorker([this] { identification = transfer->IdentifyInstrument(); },
-                [this] { identified(); });
+    session.emplace(link, std::move(*lease), core.image(), lang());
+    runInWorker([this] { identification = session->identify(); }, [this] { identified(); });
 }
 
 void TFormCommProgress::Private::refuse(const QString& text)
@@ -317,8 +311,9 @@ void TFormCommProgress::Private::identified()
     // A port that could not be opened: what is wrong with its device and how to mend it.
     if (identification != identification::kNoReply &&
         (identification & identification::kPortNotOpened))
-        if (const std::string why = OpenFailureText(transfer->protocol().lastDevice(), lang(),
-                                                    transfer->protocol().lastNetworkFailure());
+        if (const std::string why =
+                OpenFailureText(session->transfer().protocol().lastDevice(), lang(),
+                                session->transfer().protocol().lastNetworkFailure());
             !why.empty())
             addLine(AlertLine(why));
     if (!id.mayStart) {
@@ -368,40 +363,34 @@ void TFormCommProgress::Private::finishRead()
         sayLostPort();
         return;
     }
-    if (transfer->transferStatus() == TransferStatus::ReadDataInvalid) {
+    if (session->transfer().transferStatus() == TransferStatus::ReadDataInvalid) {
         setStatus(Text(kReadDataKept));
         addLine(AlertLine(kReadDataKept.in(lang())));
         return;
     }
-    // The document derives what it takes in; every window follows.
-    if (mode == Mode::Compare)
-        core.compareWithInstrument(working, Tr(kInstrumentLabel).toStdString());
-    else
-        core.takeReadConfiguration(working);
-    core.recordInstrument(HistoryEvent::Read, *core.instrumentConfiguration(),
-                          link.lastDeviceName());
+    session->concludeRead(core, mode == Mode::Compare ? Exchange::Compare : Exchange::Read);
     setStatus(Text(commtext::kNormalEnd));
 }
 
 void TFormCommProgress::Private::finishWrite()
 {
-    const std::string detail = transfer->statusText(lang());
+    const ConfigurationTransfer& transfer = session->transfer();
+    const std::string detail = transfer.statusText(lang());
+    session->concludeWrite(core);
     switch (writeResult) {
     case WriteResult::Done:
         // Written, but the release of the write status was not confirmed: not a normal end.
         setStatus(detail.empty()
                       ? Text(verifyAsked ? commtext::kNormalEndVerified : commtext::kNormalEnd)
                       : Text(detail));
-        core.rememberInstrumentConfiguration(working);
-        core.recordInstrument(HistoryEvent::Written, working, link.lastDeviceName());
         break;
     case WriteResult::Cancelled: setStatus(Text(commtext::kCancelled)); break;
     case WriteResult::Failed:
         // A difference found by the read-back is no communication error.
-        if (transfer->transferStatus() == TransferStatus::VerifyMismatch) {
+        if (transfer.transferStatus() == TransferStatus::VerifyMismatch) {
             setStatus(Text(commtext::kVerifyMismatch));
             // The values read back wrong can be listed.
-            differences->setVisible(transfer->readBack().has_value());
+            differences->setVisible(transfer.readBack().has_value());
         } else {
             setStatus(Text(cancelRequested ? commtext::kCancelled : commtext::kCommunicationError));
             sayLostPort();
@@ -519,8 +508,7 @@ int TFormCommProgress::run(Mode mode, QWidget* over)
     d->activate();
     const int result = exec();
     // Closed only while no worker runs: the port is free for the next user.
-    d->transfer.reset();
-    d->lease.reset();
+    d->session.reset();
     return result;
 }
 
@@ -593,9 +581,9 @@ QPushButton* TFormCommProgress::differencesButton() const
 void TFormCommProgress::showDifferences()
 {
     // After a verify that found a difference: what was written against what was read back.
-    if (d->transfer && d->transfer->readBack()) {
+    if (d->session && d->session->transfer().readBack()) {
         const std::vector<DifferenceRow> rows =
-            d->transfer->readBackDifferences(d->core.definitions());
+            d->session->transfer().readBackDifferences(d->core.definitions());
         DifferencesDialog table(Tr(kReadBackHeader).arg(rows.size()), rows, Tr(kWrittenColumn),
                                 Tr(kReadBackColumn), this);
         table.exec();
@@ -628,14 +616,8 @@ void TFormCommProgress::start()
         // What the instrument holds, read first; nothing is written until it is saved.
         d->backingUp = true;
         d->bar->setRange(0, kTransferStepCount * kStepWidth);
-        MakeStartupImage(d->held);
         d->runInWorker(
-            [this, observer] {
-                ConfigurationTransfer reader(d->lease->protocol(), d->held, d->lang());
-                d->backupResult = reader.ReadConfiguration(*observer);
-                if (reader.transferStatus() != TransferStatus::Fine)
-                    d->backupResult = ReadResult::Failed;
-            },
+            [this, observer] { d->backupResult = d->session->readBeforeWrite(*observer); },
             [this] { d->backedUp(); });
         return;
     }
@@ -646,9 +628,8 @@ void TFormCommProgress::start()
     d->bar->setRange(0, TransferStepTotal(false) * kStepWidth);
     {
         // A read and a compare read the configuration.
-        d->runInWorker(
-            [this, observer] { d->readResult = d->transfer->ReadConfiguration(*observer); },
-            [this] { d->finished(); });
+        d->runInWorker([this, observer] { d->readResult = d->session->read(*observer); },
+                       [this] { d->finished(); });
     }
 }
 
@@ -664,20 +645,15 @@ void TFormCommProgress::Private::backedUp()
         stop(Text(cancelRequested ? commtext::kCancelled : commtext::kBackupFailed));
         return;
     }
-    const ConfigImage before = core.takenIn(held);
-    std::string path;
-    if (const FileStatus saved =
-            SaveBackup(before, DefaultBackupFolder(), link.lastDeviceName(), path);
-        !saved) {
-        addLine(AlertLine(FileErrorText(saved, lang())));
+    const KeptBackup kept = session->concludeBackupBeforeWrite(core, DefaultBackupFolder());
+    if (!kept.saved) {
+        addLine(AlertLine(FileErrorText(kept.saved, lang())));
         stop(Text(commtext::kBackupNotSaved));
         return;
     }
-    addLine(Text(commtext::kBackupSaved).toStdString() + path);
-    core.rememberInstrumentConfiguration(before);
-    core.recordInstrument(HistoryEvent::BackupBeforeWrite, before, link.lastDeviceName());
-    const ConfigurationDiff diff =
-        CompareConfigurations(core.image(), before, core.definitions(), lang());
+    addLine(Text(commtext::kBackupSaved).toStdString() + kept.path);
+    const ConfigurationDiff diff = CompareConfigurations(
+        core.image(), *core.instrumentConfiguration(), core.definitions(), lang());
     const std::size_t changes = diff.parameters.size() + diff.units.size();
     addLine(Tr(kWriteChanges).arg(changes).toStdString());
     if (changes == 0 && QMessageBox::question(dialog, Tr(kCaption), Tr(kAlreadyHeld),
@@ -698,8 +674,7 @@ void TFormCommProgress::Private::startWrite()
     auto observer = std::make_shared<ProgressObserver>(
         dialog, [this](int step, const QString& caption) { reportStep(step, caption); },
         cancelRequested);
-    runInWorker([this, observer,
-                 verifyOn] { writeResult = transfer->WriteConfiguration(*observer, verifyOn); },
+    runInWorker([this, observer, verifyOn] { writeResult = session->write(*observer, verifyOn); },
                 [this] { finished(); });
 }
 
