@@ -8,6 +8,7 @@
 #include "datasheet/ui/Unitgraph.h"
 #include "designsheet/ui/Unitdesignsheet.h"
 #include "document/ui/DocumentCommands.h"
+#include "document/ui/DocumentWindows.h"
 #include "model/DisplayLanguage.h"
 #include "model/ParameterCatalogue.h"
 #include "trend/ui/Unittrend.h"
@@ -46,7 +47,8 @@ TApplication::TApplication()
     // The stored port is the link's port from the start, before any window is made.
     m_link.setPortNumber(StoredPort());
     applyHistorySetting();
-    TDocumentCommands::onHistoryFolderChanged = [this] { applyHistorySetting(); };
+    connect(&DocumentWindows::Of(m_core), &DocumentWindows::historyFolderEdited, this,
+            &TApplication::applyHistorySetting);
     // A history that cannot be written never stops a save, read or write: it is said once, in a
     // message that waits for nobody.
     connect(&m_core, &TCore::historyNotRecorded, this, [this](const QString& reason) {
@@ -60,17 +62,14 @@ TApplication::TApplication()
     // The program ends through the main window: unsaved changes are asked for there too.
     m_menuCommands = new TDocumentCommands(m_core, m_menu.get());
     m_menu->setClosingCheck([this] { return m_menuCommands->keepOrSaveChanges(); });
-    TDocumentCommands::SetMainWindow(m_menu.get());
+    DocumentWindows::Of(m_core).setMainWindow(m_menu.get());
     m_handedRetry = new QTimer(this);
     m_handedRetry->setInterval(200);
     connect(m_handedRetry, &QTimer::timeout, this, &TApplication::openHandedFiles);
     wire();
 }
 
-TApplication::~TApplication()
-{
-    TDocumentCommands::onHistoryFolderChanged = nullptr;
-}
+TApplication::~TApplication() = default;
 
 void TApplication::applyHistorySetting()
 {

@@ -52,10 +52,7 @@ std::optional<HistoryEvent> RecordedEvent(Exchange exchange, ExchangeEnd end, La
 
 InstrumentSession::InstrumentSession(InstrumentLink& link, InstrumentLink::Lease lease,
                                      const ConfigImage& configuration, Language lang)
-    : m_link(link),
-      m_lease(std::move(lease)),
-      m_lang(lang),
-      m_working(configuration),
+    : m_link(link), m_lease(std::move(lease)), m_lang(lang), m_working(configuration),
       m_transfer(m_lease.protocol(), m_working, lang)
 {
 }
@@ -88,11 +85,11 @@ WriteResult InstrumentSession::write(TransferObserver& observer, bool verify)
 }
 
 HistoryStatus InstrumentSession::Record(TCore& document, Exchange exchange, ExchangeEnd end,
-                                        const ConfigImage& configuration,
-                                        const std::string& device)
+                                        const ConfigImage& configuration, const std::string& device)
 {
     std::string note;
-    const std::optional<HistoryEvent> event = RecordedEvent(exchange, end, DisplayLanguage(), &note);
+    const std::optional<HistoryEvent> event =
+        RecordedEvent(exchange, end, DisplayLanguage(), &note);
     if (!event)
         return {};
     return document.recordInstrument(*event, configuration, device, note);
@@ -115,9 +112,8 @@ bool InstrumentSession::concludeRead(TCore& document, Exchange purpose)
         return true;
     default: document.takeReadConfiguration(m_working); break;
     }
-    m_recorded =
-        Record(document, purpose, ExchangeEnd::Done, *document.instrumentConfiguration(),
-               deviceName());
+    m_recorded = Record(document, purpose, ExchangeEnd::Done, *document.instrumentConfiguration(),
+                        deviceName());
     return true;
 }
 

@@ -47,9 +47,9 @@ std::optional<HistoryEvent> RecordedEvent(Exchange exchange, ExchangeEnd end, La
 
 // A backup before a write, as it was kept.
 struct KeptBackup {
-    FileStatus saved;               // the backup file written (or why not)
-    std::string path;               // the file's path
-    HistoryStatus recorded;         // its recording in the history
+    FileStatus saved;       // the backup file written (or why not)
+    std::string path;       // the file's path
+    HistoryStatus recorded; // its recording in the history
 };
 
 class InstrumentSession {

@@ -185,6 +185,9 @@ void TCore::setModified(bool on)
 
 void TCore::setFileName(const std::string& name)
 {
+    // A configuration in a file has the file's versions, no longer an instrument's.
+    if (!m_filePath.empty())
+        m_instrumentPath.clear();
     if (m_fileName == name)
         return;
     m_fileName = name;
@@ -253,12 +256,25 @@ std::string TCore::historyPathOfFile() const
     return m_filePath.empty() ? std::string() : FileHistoryPath(m_filePath);
 }
 
+std::string TCore::versionsPath() const
+{
+    return m_filePath.empty() ? m_instrumentPath : FileHistoryPath(m_filePath);
+}
+
+void TCore::setVersionHistory(ConfigurationHistory* history)
+{
+    m_versions = history;
+    emit versionHistoryChanged();
+}
+
 HistoryStatus TCore::recordInstrument(HistoryEvent event, const ConfigImage& configuration,
                                       const std::string& device, std::string note)
 {
-    m_instrumentPath = InstrumentHistoryPath(device, configuration);
-    recordVersion(event, m_instrumentPath, StableDevicePath(device), configuration,
-                  std::move(note));
+    const std::string path = InstrumentHistoryPath(device, configuration);
+    // While the configuration is in no file, the instrument's versions are its versions.
+    if (m_filePath.empty())
+        m_instrumentPath = path;
+    recordVersion(event, path, StableDevicePath(device), configuration, std::move(note));
     return m_lastRecording;
 }
 

@@ -224,19 +224,26 @@ public:
     // The history of configurations the document records in (history/ConfigurationHistory.h):
     // every successful save, and what recordInstrument() is given. None until one is set (the
     // tests, a history turned off); the owner keeps it alive while it is set.
-    void setVersionHistory(ConfigurationHistory* history) { m_versions = history; }
+    // Setting it (or none, or the same after its folder changed) is announced.
+    void setVersionHistory(ConfigurationHistory* history);
     ConfigurationHistory* versionHistory() const { return m_versions; }
     // A note for the version the next successful save records ("Save with note...").
     void setNoteForNextSave(std::string note) { m_nextNote = std::move(note); }
-    // The path in the history of the instrument last recorded (by an InstrumentSession; empty
-    // before).
+    // While the configuration is in no file: the path in the history of the instrument it was
+    // last read from, backed up from or written to (by an InstrumentSession); empty once it is
+    // opened from or saved to a file, and before.
     const std::string& instrumentHistoryPath() const { return m_instrumentPath; }
     // How the last recording ended (ok when none was tried).
     const HistoryStatus& lastRecording() const { return m_lastRecording; }
     // The path the current file's versions are kept under in the history (empty when untitled).
     std::string historyPathOfFile() const;
+    // The path whose versions are this configuration's: the file's, or while in no file the
+    // instrument's (instrumentHistoryPath()); empty when there is neither.
+    std::string versionsPath() const;
 
 signals:
+    // The document was given another history (or none), or its folder changed.
+    void versionHistoryChanged();
     // A version was recorded in the history under `path` (history/ConfigurationHistory.h).
     void versionRecorded(const QString& path);
     // The history could not be recorded: the reason, given the first time only in a run.

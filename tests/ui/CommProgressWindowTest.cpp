@@ -493,13 +493,11 @@ private slots:
         core.setVersionHistory(&history);
         InstrumentLink link;
         Connect(link, "", &held);
-        QWidget window;
-        TDocumentCommands commands(core, &window);
         TFormCommProgress dialog(core, link);
         dialog.backupBox()->setChecked(true);
         QCOMPARE(Play(dialog, Mode::Read).status, QString("Normal termination of communication"));
         const std::string kept = InstrumentHistoryPath(m_sim->devicePath(), core.image());
-        QCOMPARE(commands.instrumentHistoryPath(), kept);
+        QCOMPARE(core.instrumentHistoryPath(), kept);
         QVERIFY(core.setFromText(1, 1, 7, "12.5"));
         QCOMPARE(Play(dialog, Mode::Write).status,
                  QString("Normal termination of communication (verified)"));

@@ -4,6 +4,7 @@
 #include "document/InstrumentSession.h"
 #include "document/UCore.h"
 #include "document/ui/DocumentCommands.h"
+#include "document/ui/DocumentWindows.h"
 #include "document/ui/HistoryFolderDialog.h"
 #include "document/ui/VersionsDialog.h"
 #include "history/ConfigurationHistory.h"
@@ -150,7 +151,6 @@ private slots:
         SetDisplayLanguage(Language::English);
         QSettings("Norvo", "Twpvk6").remove("HISTORY");
         qunsetenv("TWPVK6_HISTORY");
-        TDocumentCommands::onHistoryFolderChanged = nullptr;
     }
 
     void theCommandsAreInBothWindowsMenus()
@@ -220,7 +220,7 @@ private slots:
 
         // Japanese: the same list in the other language's words.
         SetDisplayLanguage(Language::Japanese);
-        TFormVersions japanese(s.core, *s.commands, &s.window);
+        TFormVersions japanese(s.core, {}, &s.window);
         japanese.show();
         QCOMPARE(japanese.windowTitle(), QString("履歴 - plant.VK6"));
         QCOMPARE(Column(japanese.table(), 1), QStringList({"保存", "保存", "保存"}));
@@ -509,7 +509,6 @@ private slots:
         TCore core;
         QWidget window;
         TDocumentCommands commands(core, &window);
-        TDocumentCommands otherWindow(core, &window);
         window.show();
         const auto shown = [&]() -> TFormVersions* {
             commands.showVersions();
@@ -559,21 +558,20 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(saysOnly(dialog, "in no file"));
 
-        // Read from an instrument: its versions, whichever window's commands were told.
+        // Read from an instrument: its versions, in every window on the document.
         core.takeReadConfiguration(core.image());
         QVERIFY(
             InstrumentSession::Record(core, Exchange::Read, ExchangeEnd::Done, core.image(), "demo")
                 .ok);
-        otherWindow.setInstrumentHistoryPath(InstrumentHistoryPath("demo", core.image()));
-        QCOMPARE(commands.instrumentHistoryPath(), otherWindow.instrumentHistoryPath());
+        QCOMPARE(core.instrumentHistoryPath(), InstrumentHistoryPath("demo", core.image()));
+        QCoreApplication::processEvents();
         QCOMPARE(dialog->table()->rowCount(), 1);
         QCOMPARE(dialog->table()->item(0, 1)->text(), QString("Read from the instrument"));
         QVERIFY(dialog->windowTitle().startsWith("History - C01_"));
         // Saved to a file, it has the file's versions, and the instrument's are forgotten.
         QVERIFY(core.save(Native(dir.filePath("c.VK6"))));
         QCoreApplication::processEvents();
-        QVERIFY(commands.instrumentHistoryPath().empty());
-        QVERIFY(otherWindow.instrumentHistoryPath().empty());
+        QVERIFY(core.instrumentHistoryPath().empty());
         QCOMPARE(dialog->windowTitle(), QString("History - c.VK6"));
         QCOMPARE(dialog->table()->rowCount(), 1);
         QCOMPARE(dialog->table()->item(0, 1)->text(), QString("Saved"));
@@ -589,7 +587,8 @@ private slots:
         QWidget window;
         TDocumentCommands commands(core, &window);
         int applied = 0;
-        TDocumentCommands::onHistoryFolderChanged = [&] { ++applied; };
+        QObject::connect(&DocumentWindows::Of(core), &DocumentWindows::historyFolderEdited,
+                         [&] { ++applied; });
         QSettings settings("Norvo", "Twpvk6");
 
         // The defaults: kept, in the default folder shown greyed in the empty line.

@@ -1,5 +1,7 @@
 #include "document/ui/DocumentCommands.h"
 
+#include "document/ui/DocumentWindows.h"
+
 #include "document/InstrumentBackup.h"
 #include "document/UCore.h"
 #include "document/ui/HistoryFolderDialog.h"
@@ -88,23 +90,6 @@ constexpr BiText kOverwrite{"上書き(&O)", "&Overwrite"};
 constexpr const char* kRecentKey = "RecentFiles";
 constexpr int kRecentCount = 8;
 
-// The commands of every window, so that each recent-files menu follows a change at once.
-QList<TDocumentCommands*>& LiveCommands()
-{
-    static QList<TDocumentCommands*> live;
-    return live;
-}
-
-QPointer<QWidget> g_mainWindow;
-
-// The configurations whose unsaved changes the user chose not to save when a window closed: that
-// answer stands until the configuration changes again.
-QSet<const TCore*>& ChangesLetGo()
-{
-    static QSet<const TCore*> cores;
-    return cores;
-}
-
 QString PathOf(const std::string& encoded)
 {
     return QFile::decodeName(QByteArray::fromStdString(encoded));
@@ -171,7 +156,7 @@ QString StepActionText(const BiText& command, QChar letter, const QString& step)
 } // namespace
 
 TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
-    : QObject(window), m_core(core), m_window(window)
+    : QObject(window), m_core(core), m_windows(&DocumentWindows::Of(core)), m_window(window)
 {
     const auto make = [window](const BiText& text, const BiText& hint, const char* name,
                                QKeySequence::StandardKey key, const QKeySequence& usual) {
@@ -246,41 +231,21 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
     m_historyFolder->setObjectName(QStringLiteral("historyFolderAction"));
     m_historyFolder->setStatusTip(Tr(kHistoryFolderHint));
     connect(m_historyFolder, &QAction::triggered, this, [this] { editHistoryFolder(); });
-    // The instrument's versions are of an untitled configuration read from it; one in a file has
-    // the file's.
-    connect(&core, &TCore::fileNameChanged, this, [this] {
-        if (!m_core.currentFilePath().empty())
-            m_instrumentPath.clear();
-    });
-    // A read from an instrument (or a write of an untitled configuration) is recorded under the
-    // instrument: while the configuration is in no file, those are its versions.
-    connect(&core, &TCore::versionRecorded, this, [this](const QString& path) {
-        if (m_core.currentFilePath().empty() && path.startsWith(QLatin1String("instruments/")))
-            setInstrumentHistoryPath(path.toStdString());
-    });
-    // The owner may give the document its history after the windows are made.
-    connect(&core, &TCore::fileNameChanged, this, [this] { refreshHistoryActions(); });
-    connect(&core, &TCore::modifiedChanged, this, [this] { refreshHistoryActions(); });
+    // The owner may give the document its history (or change its folder) after the windows are
+    // made.
+    connect(&core, &TCore::versionHistoryChanged, this, [this] { refreshHistoryActions(); });
     refreshHistoryActions();
-    QTimer::singleShot(0, this, [this] { refreshHistoryActions(); });
 
     connect(m_new, &QAction::triggered, this, [this] { newConfiguration(); });
     connect(m_open, &QAction::triggered, this, [this] { open(); });
     connect(m_save, &QAction::triggered, this, [this] { save(); });
     connect(m_saveAs, &QAction::triggered, this, [this] { saveAs(); });
     connect(m_recent, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
-    const TCore* owner = &core;
-    connect(&core, &TCore::imageChanged, this, [owner] { ChangesLetGo().remove(owner); });
-    connect(&core, &TCore::modifiedChanged, this, [owner] { ChangesLetGo().remove(owner); });
-    connect(&core, &QObject::destroyed, this, [owner] { ChangesLetGo().remove(owner); });
     fillRecentMenu();
-    LiveCommands().append(this);
+    connect(m_windows, &DocumentWindows::recentFilesChanged, this, [this] { fillRecentMenu(); });
 }
 
-TDocumentCommands::~TDocumentCommands()
-{
-    LiveCommands().removeAll(this);
-}
+TDocumentCommands::~TDocumentCommands() = default;
 
 bool TDocumentCommands::restoreBackup(const QString& path)
 {
@@ -349,30 +314,13 @@ void TDocumentCommands::showVersions()
 {
     refreshHistoryActions();
     if (!m_versions) {
-        m_versions = new TFormVersions(m_core, *this, m_window);
+        m_versions = new TFormVersions(
+            m_core, [this] { return keepOrSaveChanges(Before::Open); }, m_window);
         m_versions->move(m_window->geometry().center() - m_versions->rect().center());
     }
     if (m_versions->isVisible())
         m_versions->reload(); // a shown window reads its list as it is shown
     ShowRestored(m_versions);
-}
-
-void TDocumentCommands::setInstrumentHistoryPath(const std::string& path)
-{
-    for (TDocumentCommands* commands : LiveCommands())
-        if (&commands->m_core == &m_core) {
-            commands->m_instrumentPath = path;
-            if (commands->m_versions && commands->m_versions->isVisible())
-                commands->m_versions->reload();
-        }
-}
-
-void TDocumentCommands::afterSave()
-{
-    for (TDocumentCommands* commands : LiveCommands())
-        if (&commands->m_core == &m_core && commands->m_versions &&
-            commands->m_versions->isVisible())
-            commands->m_versions->reload();
 }
 
 bool TDocumentCommands::saveWithNote()
@@ -403,28 +351,27 @@ bool TDocumentCommands::editHistoryFolder()
     dialog.move(m_window->geometry().center() - dialog.rect().center());
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (onHistoryFolderChanged)
-        onHistoryFolderChanged();
-    for (TDocumentCommands* commands : LiveCommands()) {
-        commands->refreshHistoryActions();
-        if (commands->m_versions && commands->m_versions->isVisible())
-            commands->m_versions->reload();
-    }
+    // Its owner applies the setting; the document announces its history again, and every
+    // window's commands and versions list follow.
+    if (m_windows)
+        emit m_windows->historyFolderEdited();
     return true;
 }
 
-void TDocumentCommands::StoreRecentFiles(const QStringList& files)
+void TDocumentCommands::storeRecentFiles(const QStringList& files)
 {
     ProgramSettings().setValue(kRecentKey, files.mid(0, kRecentCount));
-    for (TDocumentCommands* commands : LiveCommands())
-        commands->fillRecentMenu();
+    if (m_windows)
+        emit m_windows->recentFilesChanged();
+    else
+        fillRecentMenu();
 }
 
 bool TDocumentCommands::keepOrSaveChanges(Before what)
 {
     if (!m_core.modified())
         return true;
-    if (what == Before::Closing && ChangesLetGo().contains(&m_core))
+    if (what == Before::Closing && m_windows && m_windows->changesLetGo())
         return true;
     const BiText* text = &kClosingText;
     switch (what) {
@@ -441,8 +388,8 @@ bool TDocumentCommands::keepOrSaveChanges(Before what)
     switch (box.exec()) {
     case QMessageBox::Yes: return save();
     case QMessageBox::No:
-        if (what == Before::Closing)
-            ChangesLetGo().insert(&m_core);
+        if (what == Before::Closing && m_windows)
+            m_windows->letChangesGo();
         return true;
     default: return false;
     }
@@ -452,9 +399,9 @@ void TDocumentCommands::newConfiguration()
 {
     if (!m_newDialog)
         m_newDialog = new TFormUnitDelete(m_window);
-    if (g_mainWindow) {
+    if (QWidget* main = m_windows ? m_windows->mainWindow() : nullptr) {
         m_newDialog->adjustSize();
-        m_newDialog->move(g_mainWindow->geometry().center() - m_newDialog->rect().center());
+        m_newDialog->move(main->geometry().center() - m_newDialog->rect().center());
     }
     if (m_newDialog->exec() != QDialog::Accepted || !keepOrSaveChanges(Before::New))
         return;
@@ -558,7 +505,6 @@ bool TDocumentCommands::saveTo(const QString& path)
         return false;
     }
     remember(path);
-    afterSave();
     return true;
 }
 
@@ -589,11 +535,6 @@ TDocumentCommands::ChangeAnswer TDocumentCommands::askAboutChangeOnDisk(const QS
     return ChangeAnswer::Cancel;
 }
 
-void TDocumentCommands::SetMainWindow(QWidget* window)
-{
-    g_mainWindow = window;
-}
-
 QStringList TDocumentCommands::RecentFiles()
 {
     return ProgramSettings().value(kRecentKey).toStringList().mid(0, kRecentCount);
@@ -605,7 +546,7 @@ void TDocumentCommands::remember(const QString& path)
     QStringList files = RecentFiles();
     files.removeAll(absolute);
     files.prepend(absolute);
-    StoreRecentFiles(files);
+    storeRecentFiles(files);
 }
 
 void TDocumentCommands::fillRecentMenu()
@@ -619,7 +560,7 @@ void TDocumentCommands::fillRecentMenu()
             if (!QFileInfo::exists(file)) {
                 QStringList kept = RecentFiles();
                 kept.removeAll(file);
-                StoreRecentFiles(kept);
+                storeRecentFiles(kept);
                 QMessageBox box(QMessageBox::Information, QStringLiteral("TWP-VK6"),
                                 Tr(kMissing).arg(file), QMessageBox::Ok, m_window);
                 box.setObjectName(QStringLiteral("missingRecentFile"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,7 @@ class QWidget;
 
 namespace vk6 {
 
+class DocumentWindows;
 class TCore;
 class TFormUnitDelete;
 class TFormVersions;
@@ -50,21 +52,14 @@ public:
     void showVersions();
     // The versions window, once shown (null before).
     TFormVersions* versionsDialog() const { return m_versions; }
-    // Where the versions of the instrument the configuration was last read from are kept
-    // (InstrumentHistoryPath), for the versions window while the configuration is in no file. Set
-    // after a read, it holds for every window's commands on the same document, until the
-    // configuration is saved to or opened from a file.
-    void setInstrumentHistoryPath(const std::string& path);
-    const std::string& instrumentHistoryPath() const { return m_instrumentPath; }
     // Enables the history's commands as the document's history is kept or not (it may be set, or
     // turned on or off, after the windows are made).
     void refreshHistoryActions();
     // Option > "History folder...": whether to keep the history and where (HistoryFolderDialog).
     QAction* historyFolderAction() const { return m_historyFolder; }
     bool editHistoryFolder();
-    // Called after the history's settings were changed in that dialog, for the owner of the
-    // history to apply them (ConfigurationHistory::ChosenFolder()).
-    static inline std::function<void()> onHistoryFolderChanged;
+    // After the history's settings were changed in that dialog, the owner of the history applies
+    // them (DocumentWindows::historyFolderEdited).
 
     // The Edit commands on the document's history: "Undo <step>" (Ctrl+Z), "Redo <step>" (Ctrl+Y,
     // Ctrl+Shift+Z), each naming the step it undoes or redoes and disabled when there is none, and
@@ -98,8 +93,6 @@ public:
 
     // The recent files as stored (at most eight, newest first).
     static QStringList RecentFiles();
-    // The window the Initialization dialog is centred on (the program's main window).
-    static void SetMainWindow(QWidget* window);
 
 private:
     enum class ChangeAnswer { Reload, SaveAs, Overwrite, Cancel };
@@ -110,14 +103,13 @@ private:
     ChangeAnswer askAboutChangeOnDisk(const QString& path);
     void remember(const QString& path);
     void showHistory();
-    // After a save: the versions windows of every window on this document read their list again.
-    void afterSave();
     void refreshStepActions();
     void fillRecentMenu();
     // Stores the recent files and refills the menu of every window's commands.
-    static void StoreRecentFiles(const QStringList& files);
+    void storeRecentFiles(const QStringList& files);
 
     TCore& m_core;
+    QPointer<DocumentWindows> m_windows; // shared with every window on the document
     QWidget* m_window;
     TFormUnitDelete* m_newDialog = nullptr;
     QAction* m_new;
@@ -135,7 +127,6 @@ private:
     QAction* m_versionsAction;
     QAction* m_historyFolder;
     TFormVersions* m_versions = nullptr;
-    std::string m_instrumentPath;
 };
 
 } // namespace vk6

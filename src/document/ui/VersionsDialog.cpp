@@ -1,7 +1,6 @@
 #include "document/ui/VersionsDialog.h"
 
 #include "document/UCore.h"
-#include "document/ui/DocumentCommands.h"
 #include "model/DateText.h"
 #include "model/DisplayLanguage.h"
 #include "uikit/PlainMessage.h"
@@ -174,8 +173,8 @@ public:
 
 } // namespace
 
-TFormVersions::TFormVersions(TCore& core, TDocumentCommands& commands, QWidget* parent)
-    : QDialog(parent), m_core(core), m_commands(commands)
+TFormVersions::TFormVersions(TCore& core, std::function<bool()> keepOrSaveChanges, QWidget* parent)
+    : QDialog(parent), m_core(core), m_keepOrSaveChanges(std::move(keepOrSaveChanges))
 {
     setObjectName(QStringLiteral("versionsDialog"));
     setModal(false);
@@ -253,6 +252,13 @@ TFormVersions::TFormVersions(TCore& core, TDocumentCommands& commands, QWidget* 
     // so the list is read once the save is over.
     connect(&core, &TCore::fileNameChanged, this, &TFormVersions::reloadSoon);
     connect(&core, &TCore::modifiedChanged, this, &TFormVersions::reloadSoon);
+    // A version recorded (a save, a read, a write) is the last thing its operation does: the
+    // list is read again at once. Another history or folder: once things settle.
+    connect(&core, &TCore::versionRecorded, this, [this] {
+        if (isVisible())
+            reload();
+    });
+    connect(&core, &TCore::versionHistoryChanged, this, &TFormVersions::reloadSoon);
 
     setWindowTitle(Fill(kTitle, Qs(core.currentFileName())));
     resize(Bounded(QSize(760, 400), parent));
@@ -261,8 +267,7 @@ TFormVersions::TFormVersions(TCore& core, TDocumentCommands& commands, QWidget* 
 
 std::string TFormVersions::listedPath() const
 {
-    const std::string file = m_core.historyPathOfFile();
-    return file.empty() ? m_commands.instrumentHistoryPath() : file;
+    return m_core.versionsPath();
 }
 
 void TFormVersions::showEvent(QShowEvent* event)
@@ -459,7 +464,7 @@ void TFormVersions::openSelected()
         return;
     const QString step =
         Fill(kOpenStep, Qs(m_versions[static_cast<std::size_t>(rows[0])].shortId()));
-    if (!m_commands.keepOrSaveChanges(TDocumentCommands::Before::Open))
+    if (m_keepOrSaveChanges && !m_keepOrSaveChanges())
         return;
     m_core.openAsUntitled(*version, step.toStdString());
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,6 @@ class QTableWidget;
 namespace vk6 {
 
 class TCore;
-class TDocumentCommands;
 
 // The versions of the current configuration kept in the history (File > History...): the
 // current file's, or, while the configuration is in no file, those of the instrument it was read
@@ -30,7 +30,9 @@ class TDocumentCommands;
 class TFormVersions : public QDialog {
     Q_OBJECT
 public:
-    TFormVersions(TCore& core, TDocumentCommands& commands, QWidget* parent);
+    // `keepOrSaveChanges` asks about unsaved changes before a version replaces the configuration
+    // (true: go on).
+    TFormVersions(TCore& core, std::function<bool()> keepOrSaveChanges, QWidget* parent);
 
     // Reads the list again (keeping the selected versions where they still are), or says in the
     // list's place why there is none.
@@ -68,7 +70,7 @@ private:
     void reloadSoon();
 
     TCore& m_core;
-    TDocumentCommands& m_commands;
+    std::function<bool()> m_keepOrSaveChanges;
     std::vector<HistoryVersion> m_versions;
     std::string m_path; // what the list was read for
     QLabel* m_heading;
