@@ -2,6 +2,7 @@
 
 #include "document/Version.h"
 #include "model/DisplayLanguage.h"
+#include "model/ProgramSettings.h"
 #include "uikit/StandardKeys.h"
 #include "uikit/UiText.h"
 #include "uikit/WindowPlacement.h"
@@ -121,7 +122,7 @@ TFormMenu::TFormMenu(QWidget* parent) : QMainWindow(parent), d(new Private)
     d->banner->setPalette(palette);
     setCentralWidget(d->banner);
     resize(560, 260);
-    RestorePlacement(this, "FormMenu");
+    RestorePlacement(this, setting::kMenuPlacement);
 
     connect(d->setup, &QAction::triggered, this, &TFormMenu::setupRequested);
     connect(d->trend, &QAction::triggered, this, &TFormMenu::trendRequested);
@@ -175,7 +176,7 @@ void TFormMenu::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    SavePlacement(this, "FormMenu");
+    SavePlacement(this, setting::kMenuPlacement);
     event->accept();
     QApplication::exit(0);
 }

@@ -28,6 +28,8 @@ constexpr BiText kInstrumentChoice{
     "この計器には管理番号の違う構成が複数あります。--instrument %1:C01番号 で選んでください:",
     "The history holds several configurations of this instrument; choose one with --instrument "
     "%1:NUMBER (its C01):"};
+constexpr BiText kNotANumber{"管理番号 (C01) は数値で指定してください: %1",
+                             "The administration number (C01) is a number: %1"};
 constexpr BiText kRecorded{"履歴に記録しました: ", "Recorded in the history: "};
 
 // Where the versions named on the line are kept: FILE, or --instrument DEVICE[:NUMBER] (the words
@@ -49,12 +51,14 @@ std::string HistoryPathOf(const std::vector<std::string>& args, std::size_t& nex
         device.erase(colon);
     }
     // The administration number picks one of the configurations kept for the device.
-    ConfigImage probe;
-    MakeStartupImage(probe);
-    const std::string any = InstrumentHistoryPath(device, probe);
-    const std::string folder = any.substr(0, any.rfind('/') + 1);
-    if (!number.empty())
-        return folder + "C01_" + number + ".VK6";
+    const std::string folder = InstrumentHistoryFolder(device);
+    if (!number.empty()) {
+        int32_t n = 0;
+        if (ParseInt(number, n))
+            return folder + InstrumentFileName(n);
+        err << FilledText(kNotANumber, DisplayLanguage(), {number}) << "\n";
+        return {};
+    }
     const std::vector<std::string> kept = history.kept(folder);
     if (kept.size() == 1)
         return kept.front();
@@ -64,7 +68,7 @@ std::string HistoryPathOf(const std::vector<std::string>& args, std::size_t& nex
             err << "  " << path << "\n";
         return {};
     }
-    return folder + "C01_0.VK6"; // listed as no version
+    return folder + InstrumentFileName(0); // listed as no version
 }
 
 // The run's history, or nothing (said on `err`) when it is turned off.

@@ -2,11 +2,11 @@
 
 #include "comm/CommSetup.h"
 #include "comm/NetworkPort.h"
+#include "model/ProgramSettings.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
-#include <QSettings>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -74,8 +74,7 @@ TComm::~TComm()
 std::string TComm::DeviceForPort(int port)
 {
     const char* all = std::getenv("TWPVK6_SERIAL_DEVICE");
-    QSettings settings("Norvo", "Twpvk6");
-    const QString stored = settings.value(QString("COMM/DEVICE%1").arg(port)).toString();
+    const QString stored = ProgramSettings().value(setting::PortDevice(port)).toString();
     return DeviceOfPort(port, all ? all : "", stored.toStdString());
 }
 

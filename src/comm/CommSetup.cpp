@@ -1,11 +1,11 @@
 #include "comm/CommSetup.h"
 
 #include "comm/NetworkPort.h"
+#include "model/ProgramSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSerialPortInfo>
-#include <QSettings>
 
 #include <algorithm>
 #include <charconv>
@@ -14,8 +14,6 @@
 
 namespace vk6 {
 namespace {
-
-constexpr const char* kPortKey = "COMM/PORT";
 
 bool AllDigits(std::string_view text)
 {
@@ -68,14 +66,14 @@ std::string SettingFromPort(int port)
 
 int StoredPort()
 {
-    const QSettings settings("Norvo", "Twpvk6");
-    return PortFromSetting(settings.value(kPortKey).toString().toStdString());
+    const QSettings settings = ProgramSettings();
+    return PortFromSetting(settings.value(setting::kPort).toString().toStdString());
 }
 
 void StorePort(int port)
 {
-    QSettings settings("Norvo", "Twpvk6");
-    settings.setValue(kPortKey, QString::fromStdString(SettingFromPort(port)));
+    QSettings settings = ProgramSettings();
+    settings.setValue(setting::kPort, QString::fromStdString(SettingFromPort(port)));
 }
 
 std::string DefaultDeviceOfPort(int port)

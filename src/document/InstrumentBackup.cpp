@@ -35,8 +35,8 @@ std::string BackupFileName(const QDateTime& when, const std::string& device,
             c = '-';
         else if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
             c = '_';
-    return when.toString("yyyyMMdd-HHmmss").toStdString() + "-" + name + "-C01_" +
-           std::to_string(AdministrationNumber(configuration)) + ".VK6";
+    return when.toString("yyyyMMdd-HHmmss").toStdString() + "-" + name + "-" +
+           InstrumentFileName(AdministrationNumber(configuration));
 }
 
 FileStatus SaveBackup(const ConfigImage& configuration, const std::string& folder,

@@ -9,8 +9,9 @@
 
 // A backup of what an instrument held before a write: its whole configuration, read just before
 // the write and saved as a project file named after the moment and the instrument,
-// "<yyyymmdd-hhmmss>-<device>-C01_<administration number>.VK6", by default in the program's data
-// folder (backups/).
+// "<yyyymmdd-hhmmss>-<device>-" and the name the history keeps the instrument's configuration under
+// (InstrumentFileName: its administration number), by default in the program's data folder
+// (backups/).
 
 namespace vk6 {
 

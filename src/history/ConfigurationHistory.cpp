@@ -6,6 +6,7 @@
 #include "model/NativePath.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
+#include "model/ProgramSettings.h"
 #include "units/UnitDiff.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -325,10 +325,30 @@ int32_t AdministrationNumber(const ConfigImage& configuration)
     return administration ? RawValue(configuration, *administration) : 0;
 }
 
+namespace {
+constexpr const char* kInstrumentsFolder = "instruments/";
+}
+
+std::string InstrumentHistoryFolder(const std::string& device)
+{
+    return kInstrumentsFolder + InstrumentDeviceName(device) + "/";
+}
+
+std::string InstrumentFileName(int32_t number)
+{
+    return "C01_" + std::to_string(number) + ".VK6";
+}
+
 std::string InstrumentHistoryPath(const std::string& device, const ConfigImage& configuration)
 {
-    return "instruments/" + InstrumentDeviceName(device) + "/C01_" +
-           std::to_string(AdministrationNumber(configuration)) + ".VK6";
+    return InstrumentHistoryFolder(device) +
+           InstrumentFileName(AdministrationNumber(configuration));
+}
+
+std::string InstrumentPathLabel(const std::string& path)
+{
+    const std::string folder = kInstrumentsFolder;
+    return path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
 }
 
 // ---- The repository -----------------------------------------------------------------------------
@@ -355,10 +375,10 @@ std::string ConfigurationHistory::ChosenFolder()
         return {};
     if (!fromEnvironment.isEmpty())
         return ToNativePath(fromEnvironment);
-    const QSettings settings("Norvo", "Twpvk6");
-    if (!settings.value("HISTORY/KEEP", true).toBool())
+    const QSettings settings = ProgramSettings();
+    if (!settings.value(setting::kHistoryKeep, true).toBool())
         return {};
-    const QString chosen = settings.value("HISTORY/FOLDER").toString();
+    const QString chosen = settings.value(setting::kHistoryFolder).toString();
     return chosen.isEmpty() ? DefaultFolder() : ToNativePath(chosen);
 }
 

@@ -65,6 +65,14 @@ std::string FileHistoryPath(const std::string& path);
 // "instruments/dev/serial/by-id/usb-...-port0/C01_3.VK6". `device` may also be a plain name such as
 // "demo".
 std::string InstrumentHistoryPath(const std::string& device, const ConfigImage& configuration);
+// The folder of every configuration kept for the instrument on `device` ("instruments/demo/"), and
+// the name of the one with the administration number `number` in it ("C01_3.VK6"), which ends the
+// names of its backups too.
+std::string InstrumentHistoryFolder(const std::string& device);
+std::string InstrumentFileName(int32_t number);
+// An instrument's path as a list names it: the device and the file, without the folder every
+// instrument shares ("dev/pts/4/C01_3.VK6"); any other path as it is.
+std::string InstrumentPathLabel(const std::string& path);
 // The name of the instrument in that path, which its backups' file names carry too: the device as
 // StableDevicePath gives it, without its leading "/", folders git cannot hold renamed ("demo",
 // "dev/pts/4", "dev/serial/by-id/usb-...-port0").

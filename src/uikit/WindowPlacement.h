@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ProgramSettings.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -19,14 +21,9 @@
 #include <utility>
 
 // Each window keeps its position and size across runs, under its own key of the program's
-// settings ("FormMenu", "FormDataSheet", "FormDesignSheet", "FormGraph", "FormTrend").
+// settings (setting::kMenuPlacement, ...: model/ProgramSettings.h).
 
 namespace vk6 {
-
-inline QSettings ProgramSettings()
-{
-    return QSettings("Norvo", "Twpvk6");
-}
 
 // Where a window goes the first time, before it has a stored placement: the main window near the
 // top left, the data sheet and the design sheet side by side below it, each on its own part of the
@@ -37,11 +34,11 @@ inline QRect FirstPlacement(const char* key, QSize size, const QRect& screen)
     const int top = screen.top() + screen.height() / 20;
     const int dataWidth = std::min(size.width(), screen.width() * 11 / 20);
     const int height = std::min(size.height(), screen.height() - (top - screen.top()) - 40);
-    if (name == QLatin1String("FormMenu"))
+    if (name == QLatin1String(setting::kMenuPlacement))
         return QRect(screen.topLeft() + QPoint(40, 40), size);
-    if (name == QLatin1String("FormDataSheet"))
+    if (name == QLatin1String(setting::kDataSheetPlacement))
         return QRect(screen.left(), top, dataWidth, height);
-    if (name == QLatin1String("FormDesignSheet"))
+    if (name == QLatin1String(setting::kDesignSheetPlacement))
         return QRect(screen.left() + screen.width() * 11 / 20, top,
                      std::min(size.width(), screen.width() * 9 / 20), height);
     QRect centred(QPoint(0, 0), size.boundedTo(screen.size()));

@@ -3,6 +3,7 @@
 #include "comm/Comm.h"
 #include "comm/NetworkPort.h"
 #include "comm/PortAccess.h"
+#include "model/ProgramSettings.h"
 #include "uikit/UiText.h"
 #include "uikit/WindowPlacement.h"
 
@@ -52,11 +53,6 @@ constexpr BiText kHostExample{"例: 192.168.0.50 や ds1.plant.example",
                               "e.g. 192.168.0.50 or ds1.plant.example"};
 constexpr BiText kTcpPort{"TCP ポート(&P):", "TCP &port:"};
 
-QString Key(int port)
-{
-    return QString("COMM/DEVICE%1").arg(port);
-}
-
 // The stable name of a device (its /dev/serial/by-id link), which stays the same when the
 // adapter is plugged into another socket; empty when the system gives none.
 QString StableName(const QString& location)
@@ -72,16 +68,16 @@ QString StableName(const QString& location)
 
 QString AssignedDevice(int port)
 {
-    return ProgramSettings().value(Key(port)).toString();
+    return ProgramSettings().value(setting::PortDevice(port)).toString();
 }
 
 void SetAssignedDevice(int port, const QString& device)
 {
     QSettings settings = ProgramSettings();
     if (device.isEmpty())
-        settings.remove(Key(port));
+        settings.remove(setting::PortDevice(port));
     else
-        settings.setValue(Key(port), device);
+        settings.setValue(setting::PortDevice(port), device);
 }
 
 TFormDeviceManager::TFormDeviceManager(int port, std::vector<SerialDeviceInfo> devices,

@@ -11,6 +11,7 @@
 #include "document/InstrumentSession.h"
 #include "document/UCore.h"
 #include "model/FileStatus.h"
+#include "model/ProgramSettings.h"
 #include "uikit/MonospacedFont.h"
 #include "uikit/UiText.h"
 #include "uikit/WindowPlacement.h"
@@ -64,8 +65,6 @@ constexpr BiText kReadDataKept{
     "読出したデータ中に不正なデータがあるため、\nデータシートは変更していません。",
     "Illegal data was found in read data.\nThe data sheet was not changed."};
 
-constexpr const char* kVerifyKey = "COMM/VerifyAfterWrite";
-constexpr const char* kBackupKey = "COMM/BackupBeforeWrite";
 constexpr BiText kBackupOption{"書込み前に計器の設定をバックアップ",
                                "Back up the instrument's configuration before writing"};
 constexpr BiText kBackupProgress{"バックアップ中：", "Backing up :"};
@@ -436,10 +435,10 @@ TFormCommProgress::TFormCommProgress(TCore& core, InstrumentLink& link, QWidget*
     d->verify = new QCheckBox(Tr(kVerifyOption), this);
     d->differences = new QPushButton(Tr(kShowDifferences), this);
     d->differences->setObjectName("showDifferences");
-    d->verify->setChecked(ProgramSettings().value(kVerifyKey, true).toBool());
+    d->verify->setChecked(ProgramSettings().value(setting::kVerifyAfterWrite, true).toBool());
     d->backup = new QCheckBox(Tr(kBackupOption), this);
     d->backup->setObjectName("backupBeforeWrite");
-    d->backup->setChecked(ProgramSettings().value(kBackupKey, true).toBool());
+    d->backup->setChecked(ProgramSettings().value(setting::kBackupBeforeWrite, true).toBool());
     for (QPushButton* button : {d->cancel, d->start, d->ok, d->differences}) {
         // Enter presses Start or OK when it has the focus (they take it in turn), never Cancel.
         button->setAutoDefault(button == d->start || button == d->ok);
@@ -476,9 +475,9 @@ TFormCommProgress::TFormCommProgress(TCore& core, InstrumentLink& link, QWidget*
     connect(d->ok, &QPushButton::clicked, this, &TFormCommProgress::accept);
     connect(d->differences, &QPushButton::clicked, this, &TFormCommProgress::showDifferences);
     connect(d->verify, &QCheckBox::toggled, this,
-            [](bool on) { ProgramSettings().setValue(kVerifyKey, on); });
+            [](bool on) { ProgramSettings().setValue(setting::kVerifyAfterWrite, on); });
     connect(d->backup, &QCheckBox::toggled, this,
-            [](bool on) { ProgramSettings().setValue(kBackupKey, on); });
+            [](bool on) { ProgramSettings().setValue(setting::kBackupBeforeWrite, on); });
 
     resize(586, 341);
 }

@@ -21,6 +21,7 @@
 #include "model/NativePath.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterValues.h"
+#include "model/ProgramSettings.h"
 #include "model/TypeSetting.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/FileMessages.h"
@@ -55,9 +56,7 @@
 namespace vk6 {
 namespace {
 
-constexpr const char* kPlacementKey = "FormDataSheet";
 // The width the user gave the ITEM column, kept with the window's placement.
-constexpr const char* kItemWidthKey = "FormDataSheet/ItemWidth";
 
 // Asks for the file of an export; empty when cancelled.
 QString AskExportFile(QWidget* parent, const QString& title, const QString& filter,
@@ -370,9 +369,11 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     setWindowModified(core.modified());
 
     resize(960, 640);
-    RestorePlacement(this, kPlacementKey);
+    RestorePlacement(this, setting::kDataSheetPlacement);
     d->grid->setNameColumnWidth(
-        ProgramSettings().value(kItemWidthKey, DataSheetGrid::kNameColumnWidth).toInt());
+        ProgramSettings()
+            .value(setting::kDataSheetItemWidth, DataSheetGrid::kNameColumnWidth)
+            .toInt());
     selectCategory(1);
 }
 
@@ -470,8 +471,8 @@ void TFormDataSheet::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    SavePlacement(this, kPlacementKey);
-    ProgramSettings().setValue(kItemWidthKey, d->grid->nameColumnWidth());
+    SavePlacement(this, setting::kDataSheetPlacement);
+    ProgramSettings().setValue(setting::kDataSheetItemWidth, d->grid->nameColumnWidth());
     QMainWindow::closeEvent(event);
 }
 

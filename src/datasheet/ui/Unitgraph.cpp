@@ -4,6 +4,7 @@
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"
 #include "model/Language.h"
+#include "model/ProgramSettings.h"
 #include "uikit/UiText.h"
 #include "uikit/WindowPlacement.h"
 
@@ -44,7 +45,7 @@ public:
     {
         if (watched == m_window &&
             (event->type() == QEvent::Hide || event->type() == QEvent::Close))
-            SavePlacement(m_window, "FormGraph");
+            SavePlacement(m_window, setting::kGraphPlacement);
         return false;
     }
 
@@ -104,7 +105,7 @@ TFormGraph::TFormGraph(TCore& core, QWidget* parent)
     });
 
     resize(560, 420);
-    RestorePlacement(this, "FormGraph");
+    RestorePlacement(this, setting::kGraphPlacement);
     installEventFilter(new PlacementSaver(this));
     // The curve follows every change of the configuration.
     connect(&core, &TCore::imageChanged, this, [this] { replot(); });

@@ -15,6 +15,7 @@
 #include "model/Messages.h"
 #include "model/NativePath.h"
 #include "model/ParameterCatalogue.h"
+#include "model/ProgramSettings.h"
 #include "uikit/DifferenceTint.h"
 #include "uikit/EventHook.h"
 #include "uikit/FileDialogs.h"
@@ -876,7 +877,7 @@ bool TFormDesignSheet::Private::hookEvent(QObject* watched, QEvent* event)
     case QEvent::Hide:
     case QEvent::Close:
         if (watched == window)
-            SavePlacement(window, "FormDesignSheet");
+            SavePlacement(window, setting::kDesignSheetPlacement);
         return false;
     case QEvent::WindowStateChange:
         if (watched == window)
@@ -958,10 +959,10 @@ std::optional<QPageSize::PageSizeId> TFormDesignSheet::Private::askPageSize(cons
     dialog.setLabelText(Tr({"用紙（横）:", "Paper (landscape):"}));
     dialog.setComboBoxItems(sizes);
     dialog.setComboBoxEditable(false);
-    dialog.setTextValue(ProgramSettings().value("FormDesignSheet/Paper", "A3").toString());
+    dialog.setTextValue(ProgramSettings().value(setting::kDesignSheetPaper, "A3").toString());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    ProgramSettings().setValue("FormDesignSheet/Paper", dialog.textValue());
+    ProgramSettings().setValue(setting::kDesignSheetPaper, dialog.textValue());
     return dialog.textValue() == "A4" ? QPageSize::A4 : QPageSize::A3;
 }
 
@@ -1075,7 +1076,7 @@ TFormDesignSheet::TFormDesignSheet(TCore& core, QWidget* parent)
     d->scroll->viewport()->installEventFilter(hook);
 
     resize(844, 617 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
-    RestorePlacement(this, "FormDesignSheet");
+    RestorePlacement(this, setting::kDesignSheetPlacement);
 
     // The picture follows every change of the configuration; values outside the output category
     // change only the remaining computation time.

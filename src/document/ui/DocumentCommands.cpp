@@ -9,6 +9,7 @@
 #include "document/ui/Unitdelete.h"
 #include "document/ui/VersionsDialog.h"
 #include "model/DisplayLanguage.h"
+#include "model/ProgramSettings.h"
 #include "model/ProjectFile.h"
 #include "model/ProjectLock.h"
 #include "uikit/FileDialogs.h"
@@ -87,7 +88,6 @@ constexpr BiText kChangedChoices{
 constexpr BiText kReload{"再読み込み(&R)", "&Reload"};
 constexpr BiText kCancelText{"キャンセル", "Cancel"};
 constexpr BiText kOverwrite{"上書き(&O)", "&Overwrite"};
-constexpr const char* kRecentKey = "RecentFiles";
 constexpr int kRecentCount = 8;
 
 QString PathOf(const std::string& encoded)
@@ -360,7 +360,7 @@ bool TDocumentCommands::editHistoryFolder()
 
 void TDocumentCommands::storeRecentFiles(const QStringList& files)
 {
-    ProgramSettings().setValue(kRecentKey, files.mid(0, kRecentCount));
+    ProgramSettings().setValue(setting::kRecentFiles, files.mid(0, kRecentCount));
     if (m_windows)
         emit m_windows->recentFilesChanged();
     else
@@ -537,7 +537,7 @@ TDocumentCommands::ChangeAnswer TDocumentCommands::askAboutChangeOnDisk(const QS
 
 QStringList TDocumentCommands::RecentFiles()
 {
-    return ProgramSettings().value(kRecentKey).toStringList().mid(0, kRecentCount);
+    return ProgramSettings().value(setting::kRecentFiles).toStringList().mid(0, kRecentCount);
 }
 
 void TDocumentCommands::remember(const QString& path)

@@ -1,6 +1,7 @@
 #include "document/ui/HistoryFolderDialog.h"
 
 #include "history/ConfigurationHistory.h"
+#include "model/ProgramSettings.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/UiText.h"
 #include "uikit/WindowPlacement.h"
@@ -36,9 +37,6 @@ constexpr BiText kOverridden{
 constexpr BiText kOk{"OK", "OK"};
 constexpr BiText kCancel{"キャンセル", "Cancel"};
 
-constexpr const char* kKeepKey = "HISTORY/KEEP";
-constexpr const char* kFolderKey = "HISTORY/FOLDER";
-
 } // namespace
 
 bool HistoryFolderDialog::Overridden()
@@ -67,12 +65,12 @@ HistoryFolderDialog::HistoryFolderDialog(QWidget* parent) : QDialog(parent)
 
     m_keep = new QCheckBox(Tr(kKeep), this);
     m_keep->setObjectName(QStringLiteral("keepHistory"));
-    m_keep->setChecked(settings.value(kKeepKey, true).toBool());
+    m_keep->setChecked(settings.value(setting::kHistoryKeep, true).toBool());
 
     auto* label = new QLabel(Tr(kFolder), this);
     m_folder = new QLineEdit(this);
     m_folder->setObjectName(QStringLiteral("historyFolder"));
-    m_folder->setText(settings.value(kFolderKey).toString());
+    m_folder->setText(settings.value(setting::kHistoryFolder).toString());
     m_folder->setPlaceholderText(
         QDir::toNativeSeparators(QString::fromStdString(ConfigurationHistory::DefaultFolder())));
     m_folder->setToolTip(Tr(kEmptyMeansDefault));
@@ -150,8 +148,8 @@ void HistoryFolderDialog::accept()
 {
     if (!Overridden()) {
         QSettings settings = ProgramSettings();
-        settings.setValue(kKeepKey, m_keep->isChecked());
-        settings.setValue(kFolderKey, CleanFolder(m_folder->text()));
+        settings.setValue(setting::kHistoryKeep, m_keep->isChecked());
+        settings.setValue(setting::kHistoryFolder, CleanFolder(m_folder->text()));
     }
     QDialog::accept();
 }

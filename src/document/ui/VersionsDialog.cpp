@@ -306,9 +306,7 @@ void TFormVersions::reload()
     m_path = listedPath();
     const bool ofFile = !m_core.historyPathOfFile().empty();
     const QString path = Qs(m_path);
-    // An instrument's path: instruments/<device>/C01_<number>.VK6.
-    const QString what = ofFile ? Qs(m_core.currentFilePath())
-                                : QString(path).remove(QRegularExpression("^instruments/"));
+    const QString what = ofFile ? Qs(m_core.currentFilePath()) : Qs(InstrumentPathLabel(m_path));
     const QString name = ofFile || m_path.empty() ? Qs(m_core.currentFileName())
                                                   : QFileInfo(path).completeBaseName();
     setWindowTitle(Fill(kTitle, name));

@@ -3,6 +3,7 @@
 #include "comm/CommMessages.h"
 #include "comm/InstrumentLink.h"
 #include "model/DateText.h"
+#include "model/ProgramSettings.h"
 #include "trend/TrendCursors.h"
 #include "trend/TrendData.h"
 #include "trend/TrendLog.h"
@@ -919,7 +920,7 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     d->setTraceNames({});
     resize(706, 492 + menuBar()->sizeHint().height() + tools->sizeHint().height() +
                     statusBar()->sizeHint().height());
-    RestorePlacement(this, "FormTrend");
+    RestorePlacement(this, setting::kTrendPlacement);
     d->refreshView();
 }
 
@@ -1174,7 +1175,7 @@ void TFormTrend::closeEvent(QCloseEvent* event)
         d->message(Tr(kTrendActive));
         return;
     }
-    SavePlacement(this, "FormTrend");
+    SavePlacement(this, setting::kTrendPlacement);
     QMainWindow::closeEvent(event);
     emit closed();
 }
