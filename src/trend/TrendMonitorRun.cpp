@@ -20,6 +20,18 @@ void AwaitThread(QThread* thread)
             QCoreApplication::processEvents();
 }
 
+// A run of the monitor as its logs describe it: its kind, language, cycle and channel names.
+TrendLogContents RunOf(const TrendChannels& channels, bool realtime, Language lang)
+{
+    TrendLogContents run;
+    run.realtime = realtime;
+    run.language = lang;
+    run.cycleSeconds = channels[3].code;
+    for (std::size_t n = 0; n < 3; ++n)
+        run.names[n] = channels[n].name;
+    return run;
+}
+
 } // namespace
 
 // The monitors' steps, handed over from their worker thread to the run's and waited for.
@@ -102,24 +114,10 @@ void TrendMonitorRun::setRowsPerLog(int rows)
 
 TrendMonitorRun::Start TrendMonitorRun::startRealtime()
 {
-    if (m_realtimeActive || m_recordBusy)
-        return Start::Running;
-    if (!takePort())
-        return Start::PortBusy;
-    emit starting(false);
-    m_realtimeActive = true;
-    auto* thread = new TTrendRealtimeThread(m_lease->protocol(), *m_sink, m_rowsPerLog);
-    m_realtime = thread;
-    thread->setParent(this); // a thread that ended with this object goes with it
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (m_realtime == thread) {
-            m_realtime = nullptr;
-            m_lease.reset();
-        }
-        thread->deleteLater();
-    });
-    thread->start();
-    return Start::Started;
+    const Start start = begin(m_realtimeActive, false);
+    if (start == Start::Started)
+        launch(new TTrendRealtimeThread(m_lease->protocol(), *m_sink, m_rowsPerLog), m_realtime);
+    return start;
 }
 
 void TrendMonitorRun::stopRealtime()
@@ -130,24 +128,36 @@ void TrendMonitorRun::stopRealtime()
 
 TrendMonitorRun::Start TrendMonitorRun::readRecords()
 {
+    const Start start = begin(m_recordBusy, true);
+    if (start == Start::Started)
+        launch(new TTrendThread(m_lease->protocol(), *m_sink), m_records);
+    return start;
+}
+
+TrendMonitorRun::Start TrendMonitorRun::begin(bool& running, bool records)
+{
     if (m_realtimeActive || m_recordBusy)
         return Start::Running;
     if (!takePort())
         return Start::PortBusy;
-    m_recordBusy = true;
-    emit starting(true);
-    auto* thread = new TTrendThread(m_lease->protocol(), *m_sink);
-    m_records = thread;
+    running = true;
+    emit starting(records);
+    return Start::Started;
+}
+
+template <class Thread> void TrendMonitorRun::launch(Thread* thread, Thread*& slot)
+{
+    slot = thread;
     thread->setParent(this); // a thread that ended with this object goes with it
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (m_records == thread) {
-            m_records = nullptr;
+    connect(thread, &QThread::finished, this, [this, thread, &slot] {
+        // The port is given up once the monitor has left its thread.
+        if (slot == thread) {
+            slot = nullptr;
             m_lease.reset();
         }
         thread->deleteLater();
     });
     thread->start();
-    return Start::Started;
 }
 
 void TrendMonitorRun::finish()
@@ -184,13 +194,7 @@ bool TrendMonitorRun::onLogStarted(const TrendChannels& channels)
         emit logNotStarted(QString::fromStdString(TrendLogCreateFailureText(m_log, lang)));
         return false; // the monitor stops
     }
-    TrendLogContents run;
-    run.realtime = true;
-    run.language = lang;
-    run.cycleSeconds = channels[3].code;
-    for (std::size_t n = 0; n < 3; ++n)
-        run.names[n] = channels[n].name;
-    emit logStarted(run, now, m_log.path());
+    emit logStarted(RunOf(channels, true, lang), now, m_log.path());
     return true;
 }
 
@@ -233,12 +237,7 @@ void TrendMonitorRun::onRecordsRead(const TrendChannels& channels, const TrendBu
 {
     const QDateTime now = QDateTime::currentDateTime();
     const Language lang = DisplayLanguage();
-    TrendLogContents records;
-    records.realtime = false;
-    records.language = lang;
-    records.cycleSeconds = channels[3].code;
-    for (std::size_t n = 0; n < 3; ++n)
-        records.names[n] = channels[n].name;
+    TrendLogContents records = RunOf(channels, false, lang);
     // The window shows every record read; the log holds them up to a row it cannot write.
     const bool created = m_log.startRecords(TrendLogFolder(), now, lang, channels, count);
     bool logged = created;
@@ -248,7 +247,8 @@ void TrendMonitorRun::onRecordsRead(const TrendChannels& channels, const TrendBu
         const std::array<int16_t, 3> raw = {buffer[0][at], buffer[1][at], buffer[2][at]};
         if (logged)
             logged = m_log.writeRecord(k, t, raw);
-        records.points.push_back({t.toMSecsSinceEpoch(), {raw[0] * 0.1, raw[1] * 0.1, raw[2] * 0.1}});
+        records.points.push_back(
+            {t.toMSecsSinceEpoch(), {raw[0] * 0.1, raw[1] * 0.1, raw[2] * 0.1}});
     }
     m_log.close();
     emit recordsRead(records, now, created ? m_log.path() : std::string());

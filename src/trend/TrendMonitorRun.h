@@ -85,8 +85,14 @@ signals:
 
 private:
     class Sink;
-    // The port for a new run; false while another user of the program holds it.
+    // The port for a new run, `running` set and starting() emitted; nothing done while a run of
+    // this object goes on or another user of the program holds the port.
+    Start begin(bool& running, bool records);
+    // The port, once the monitors of the runs before have left their threads; false while
+    // another user of the program holds it.
     bool takePort();
+    // The monitor on `thread`, kept in `slot` until it has ended.
+    template <class Thread> void launch(Thread* thread, Thread*& slot);
 
     // The monitors' steps, on this object's thread.
     void onStartFailed(int code);

@@ -205,9 +205,8 @@ void TrendCursorPanel::fill(const TrendChart& chart)
                 reference ? ReferenceStatisticsOf(past, offset, from, to) : CursorStatistics{},
                 reference);
         fillRow(6 + n, Tr(kDifferenceRow).arg(chart.trace(n)->name()), colour,
-                reference
-                    ? ReferenceDifferenceStatisticsOf(chart.series(n), past, offset, from, to)
-                    : CursorStatistics{},
+                reference ? ReferenceDifferenceStatisticsOf(chart.series(n), past, offset, from, to)
+                          : CursorStatistics{},
                 reference);
     }
     m_table->fitColumns();

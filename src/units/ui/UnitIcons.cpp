@@ -17,6 +17,14 @@ void UnitBox(QPainter& p, const QRectF& box)
                QPointF(box.right() - 3, box.center().y()));
 }
 
+// A plus or a cross over the boxes: two strokes.
+void Mark(QPainter& p, const QColor& colour, const QLineF& first, const QLineF& second)
+{
+    p.setPen(QPen(colour, 3));
+    p.drawLine(first);
+    p.drawLine(second);
+}
+
 } // namespace
 
 QIcon CopyUnitIcon()
@@ -41,9 +49,7 @@ QIcon InsertUnitIcon()
 {
     return DrawnIcon(24, [](QPainter& p) {
         UnitBox(p, QRectF(2, 6, 12, 12));
-        p.setPen(QPen(QColor(30, 140, 60), 3));
-        p.drawLine(QPointF(18, 7), QPointF(18, 19));
-        p.drawLine(QPointF(12, 13), QPointF(24, 13));
+        Mark(p, QColor(30, 140, 60), QLineF(18, 7, 18, 19), QLineF(12, 13, 24, 13));
     });
 }
 
@@ -53,9 +59,7 @@ QIcon DeleteUnitIcon(bool all)
         if (all)
             UnitBox(p, QRectF(6, 2, 12, 12));
         UnitBox(p, QRectF(2, 6, 12, 12));
-        p.setPen(QPen(QColor(200, 40, 30), 3));
-        p.drawLine(QPointF(12, 12), QPointF(22, 22));
-        p.drawLine(QPointF(22, 12), QPointF(12, 22));
+        Mark(p, QColor(200, 40, 30), QLineF(12, 12, 22, 22), QLineF(22, 12, 12, 22));
     });
 }
 

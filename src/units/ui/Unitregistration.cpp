@@ -9,6 +9,7 @@
 #include "uikit/UiText.h"
 #include "units/UnitEditor.h"
 #include "units/ui/EditorGrid.h"
+#include "units/ui/EditorTable.h"
 #include "units/ui/TerminalsTable.h"
 #include "units/ui/UnitCellDelegate.h"
 #include "units/ui/UnitIcons.h"
@@ -144,8 +145,8 @@ struct TFormRegistration::Private {
     UnitEditorModel editor;
     WindowPrompts prompts;
 
-    UnitsTable* units = nullptr;
-    TerminalsTable* terminals = nullptr;
+    EditorTable* units = nullptr;
+    EditorTable* terminals = nullptr;
     EditorGrid* unitsGrid = nullptr;
     EditorGrid* terminalGrid = nullptr;
     TForm_Operation* formulaDialog = nullptr;
@@ -205,7 +206,7 @@ void TFormRegistration::Private::buildGrids()
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
     };
 
-    units = new UnitsTable(
+    units = NewUnitsTable(
         editor, [this] { refresh(); }, dialog);
     unitsGrid = new EditorGrid(dialog);
     unitsGrid->setObjectName(QStringLiteral("unitsGrid"));
@@ -220,7 +221,7 @@ void TFormRegistration::Private::buildGrids()
     unitsGrid->setItemDelegate(new UnitCellDelegate(kUnitEditLength, unitKeys, unitsGrid));
     unitsGrid->installEventFilter(unitKeys);
 
-    terminals = new TerminalsTable(
+    terminals = NewTerminalsTable(
         editor, [this] { refresh(); }, dialog);
     terminalGrid = new EditorGrid(dialog);
     terminalGrid->setObjectName(QStringLiteral("terminalGrid"));
