@@ -74,7 +74,7 @@ signals:
     // A step of the record read-out done.
     void progress();
     // The records read at `readAt` (`path`: their log, empty when it could not be made); the
-    // read-out has ended.
+    // read-out ends as the signal returns.
     void recordsRead(const TrendLogContents& records, const QDateTime& readAt,
                      const std::string& path);
     // The record read-out failed (TrendStartMessage code) and has ended.
