@@ -49,13 +49,13 @@ struct Heard {
         QObject::connect(&run, &TrendMonitorRun::sampled,
                          [this](const QDateTime&, const std::array<double, 3>&) { ++samples; });
         QObject::connect(&run, &TrendMonitorRun::stopped, [this] { steps << "stopped"; });
-        QObject::connect(&run, &TrendMonitorRun::recordsRead,
-                         [this](const TrendLogContents& read, const QDateTime&,
-                                const std::string& path) {
-                             steps << "records";
-                             records = read;
-                             recordsPath = path;
-                         });
+        QObject::connect(
+            &run, &TrendMonitorRun::recordsRead,
+            [this](const TrendLogContents& read, const QDateTime&, const std::string& path) {
+                steps << "records";
+                records = read;
+                recordsPath = path;
+            });
         for (auto failure : {&TrendMonitorRun::startFailed, &TrendMonitorRun::recordsFailed})
             QObject::connect(&run, failure, [this](int code) { steps << QString::number(code); });
         for (auto failure : {&TrendMonitorRun::logNotStarted, &TrendMonitorRun::logFailed})
