@@ -114,6 +114,19 @@ TEST_F(TrendMonitorRunTest, RecordsAreShownAsTheirLogHoldsThem)
     EXPECT_TRUE(Await([&] { return !link.busy(); }));
 }
 
+TEST_F(TrendMonitorRunTest, ARunGoneWhileItsMonitorRunsEndsItAndGivesUpThePort)
+{
+    Heard heard;
+    {
+        TrendMonitorRun run(link);
+        heard.listen(run);
+        ASSERT_EQ(run.startRealtime(), TrendMonitorRun::Start::Started);
+        ASSERT_TRUE(Await([&] { return heard.samples >= 1; }));
+    }
+    EXPECT_EQ(heard.steps.last(), "stopped");
+    EXPECT_FALSE(link.busy());
+}
+
 TEST_F(TrendMonitorRunTest, OneRunAtATimeAndNoneWhileThePortIsHeld)
 {
     TrendMonitorRun run(link);
@@ -144,19 +157,6 @@ TEST_F(TrendMonitorRunTest, OneRunAtATimeAndNoneWhileThePortIsHeld)
     // The next run takes the port again.
     EXPECT_EQ(run.readRecords(), TrendMonitorRun::Start::Started);
     EXPECT_TRUE(Await([&] { return !run.recordBusy(); }));
-}
-
-TEST_F(TrendMonitorRunTest, ARunGoneWhileItsMonitorRunsEndsItAndGivesUpThePort)
-{
-    Heard heard;
-    {
-        TrendMonitorRun run(link);
-        heard.listen(run);
-        ASSERT_EQ(run.startRealtime(), TrendMonitorRun::Start::Started);
-        ASSERT_TRUE(Await([&] { return heard.samples >= 1; }));
-    }
-    EXPECT_EQ(heard.steps.last(), "stopped");
-    EXPECT_FALSE(link.busy());
 }
 
 } // namespace
