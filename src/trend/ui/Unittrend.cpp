@@ -1,16 +1,13 @@
 #include "trend/ui/Unittrend.h"
 
 #include "comm/CommMessages.h"
-#include "comm/InstrumentLink.h"
 #include "model/DateText.h"
 #include "model/ProgramSettings.h"
-#include "trend/TrendCursors.h"
-#include "trend/TrendData.h"
 #include "trend/TrendLog.h"
 #include "trend/TrendLogReader.h"
-#include "trend/TrendMonitor.h"
-#include "trend/TrendReference.h"
+#include "trend/TrendMonitorRun.h"
 #include "trend/ui/TrendChart.h"
+#include "trend/ui/TrendCursorPanel.h"
 #include "trend/ui/TrendRunTools.h"
 #include "uikit/DrawnIcon.h"
 #include "uikit/FileDialogs.h"
@@ -27,19 +24,15 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,36 +52,6 @@ constexpr BiText kFixed{"固定", "Fixed"};
 constexpr BiText kCycle{"周期:", "Cycle:"};
 constexpr BiText kLogCutShort{"ログは途中で切れています。最後の完全な行まで読み込みました。",
                               "The log is cut short: it was loaded up to its last whole row."};
-
-// The cursor panel's title says how to read its figures, where that takes no room from the table.
-constexpr BiText kCursorPanelTitle{
-    "カーソル(サンプル間の値は直前のサンプルの値)",
-    "Cursors (values between samples are those of the sample before)"};
-constexpr BiText kCursorHeads[TFormTrend::CursorColumns] = {
-    {"トレース", "Trace"}, {"A", "A"},      {"B", "B"},       {"ΔY", "ΔY"},
-    {"最小", "Min"},       {"最大", "Max"}, {"平均", "Mean"}, {"ピーク間", "Peak to peak"},
-    {"変化率", "Rate"},
-};
-constexpr BiText kPerMinute{"%/分", "%/min"};
-constexpr BiText kDifferenceRow{"%1 差", "%1 − ref"};
-// The cursor table: a row per trace, then per trace the reference's and the difference's.
-constexpr int kCursorRows = 9;
-constexpr int kTraceDecimals = 1; // as the value labels show them
-
-// A time difference as [-]h:mm:ss (the hours running on past a day), tenths when not whole.
-QString DurationText(double seconds)
-{
-    const double tenths = std::round(std::abs(seconds) * 10);
-    const auto whole = static_cast<qint64>(tenths / 10);
-    QString text = QString("%1%2:%3:%4")
-                       .arg(seconds < 0 && tenths > 0 ? "-" : "")
-                       .arg(whole / 3600)
-                       .arg(whole / 60 % 60, 2, 10, QChar('0'))
-                       .arg(whole % 60, 2, 10, QChar('0'));
-    if (static_cast<qint64>(tenths) % 10 != 0)
-        text += QString(".%1").arg(static_cast<qint64>(tenths) % 10);
-    return text;
-}
 
 struct ToolDef {
     BiText hint;
@@ -144,116 +107,12 @@ QIcon SwatchIcon(const QColor& colour)
     });
 }
 
-// The cursor table asks for the height of its header and at most five rows: with a reference
-// run's nine it scrolls rather than take the chart's room (the dock's edge gives it more). Its
-// columns are as wide as their widest text, heading included, and share what room is left, so
-// that nothing is cut while there is room for all (on a narrow window it scrolls sideways).
-class CursorTable : public QTableWidget {
-public:
-    using QTableWidget::QTableWidget;
-    QSize sizeHint() const override
-    {
-        const QSize all = QTableWidget::sizeHint();
-        const int most = horizontalHeader()->height() + 5 * rowHeight(0) + 2 * frameWidth();
-        return {all.width(), std::min(all.height(), most)};
-    }
-    void fitColumns()
-    {
-        QHeaderView* header = horizontalHeader();
-        const int columns = columnCount();
-        std::vector<int> widths(static_cast<std::size_t>(columns));
-        int total = 0;
-        for (int c = 0; c < columns; ++c) {
-            widths[static_cast<std::size_t>(c)] =
-                std::max(header->sectionSizeHint(c), sizeHintForColumn(c));
-            total += widths[static_cast<std::size_t>(c)];
-        }
-        // The room left goes to the figures' columns, the trace names' keeping their width.
-        const int shared = columns - 1;
-        const int extra = std::max(0, viewport()->width() - total);
-        for (int c = 0; c < columns; ++c) {
-            int width = widths[static_cast<std::size_t>(c)];
-            if (c > 0)
-                width += extra / shared + (c - 1 < extra % shared ? 1 : 0);
-            header->resizeSection(c, width);
-        }
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QTableWidget::resizeEvent(event);
-        fitColumns();
-    }
-};
-
 } // namespace
 
 struct TFormTrend::Private {
-    // The monitors' steps, handed over from their worker thread to the window's and waited for.
-    struct Sink : TrendSink {
-        Private& d;
-        explicit Sink(Private& owner) : d(owner) {}
-
-        void startFailed(int code) override
-        {
-            run([&] { d.startFailed(code); });
-        }
-        bool logStarted(const TrendChannels& channels) override
-        {
-            bool ok = false;
-            run([&] { ok = d.logStarted(channels); });
-            return ok;
-        }
-        bool sampled(const TrendBuffer& buffer) override
-        {
-            bool ok = false;
-            run([&] { ok = d.sampled(buffer); });
-            return ok;
-        }
-        void stopped() override
-        {
-            run([&] { d.stopped(); });
-        }
-        void linkFailed() override
-        {
-            run([&] { d.linkFailed(); });
-        }
-        void deviceLost() override
-        {
-            run([&] { d.deviceLost(); });
-        }
-        void deviceBack() override
-        {
-            run([&] { d.deviceBack(); });
-        }
-        void progress() override
-        {
-            run([&] { d.stepProgress(); });
-        }
-        void recordsRead(const TrendChannels& channels, const TrendBuffer& buffer,
-                         int count) override
-        {
-            run([&] { d.recordsRead(channels, buffer, count); });
-        }
-        void recordsFailed(int code) override
-        {
-            run([&] { d.recordsFailed(code); });
-        }
-
-        // On the window's thread, directly; from a worker, handed over and waited for.
-        void run(const std::function<void()>& step)
-        {
-            if (QThread::currentThread() == d.window->thread())
-                step();
-            else
-                QMetaObject::invokeMethod(d.window, step, Qt::BlockingQueuedConnection);
-        }
-    };
-
-    InstrumentLink& link;
     TFormTrend* window;
-    Sink sink{*this};
+    // The monitors' runs: the threads, the port and the logs.
+    TrendMonitorRun run;
 
     TrendChart* chart = nullptr;
     TrendRunTools* tools = nullptr;
@@ -268,11 +127,8 @@ struct TFormTrend::Private {
     QLabel* status = nullptr;
     QProgressBar* progress = nullptr;
     QLabel* cursor = nullptr;
-    QDockWidget* cursorPanel = nullptr;
-    QLabel* cursorTimes = nullptr;
-    QTableWidget* cursorTable = nullptr;
+    TrendCursorPanel* cursorPanel = nullptr;
     QList<QAction*> cursorActions;
-    bool anyCursor = false; // a cursor was placed when the panel was last filled
     QAction* quit = nullptr;
     QAction* openLog = nullptr;
     QAction* copy = nullptr;
@@ -281,23 +137,31 @@ struct TFormTrend::Private {
     QAction* stop = nullptr;
     QAction* read = nullptr;
 
-    bool realtimeActive = false;
-    bool recordBusy = false;
-    int rowsPerLog = 60000;
-    QDateTime startTime; // of the current log, the record period or the opened log
-    TTrendRealtimeThread* realtime = nullptr;
-    TTrendThread* records = nullptr;
-    // The port, held while a monitor or the record read-out runs.
-    std::optional<InstrumentLink::Lease> lease;
-    TrendLog log;
+    QDateTime startTime;          // of the current log, the record period or the opened log
+    std::optional<double> lostAt; // while the instrument's port is gone: since when
 
-    Private(InstrumentLink& l, TFormTrend* w) : link(l), window(w) {}
+    Private(InstrumentLink& link, TFormTrend* w) : window(w), run(link) {}
+
+    // The parts of the window, made in this order (the order of the focus chain).
+    struct Menus {
+        QMenu* file;
+        QAction* fileTools; // where the run tools go in the File menu
+        QMenu* edit;
+        QMenu* cursors;
+    };
+    Menus buildMenus();
+    QToolBar* buildToolBar();
+    // The chart with the run tools in the menus, the trace panel below it.
+    void buildCentral(const Menus& menus);
+    QWidget* buildTracePanel(QWidget* central);
+    void buildCursorPanel(QMenu* cursors);
+    void buildStatusBar();
+    void connectCommands();
+    // The monitors' steps shown as they come.
+    void connectRun();
 
     Language lang() const { return DisplayLanguage(); }
     void resetDisplay();
-    // The port for a monitor of this window; false (and the reason shown) while another user of
-    // the program holds it.
-    bool takePort();
     void backToIdle();
     void setTraceNames(const std::array<QString, 3>& names);
     void setCycle(int seconds);
@@ -310,109 +174,327 @@ struct TFormTrend::Private {
         chart->updateView(now);
         const QSignalBlocker quiet(fixed);
         fixed->setChecked(chart->view().fixed());
-        fillCursorPanel();
+        cursorPanel->fill(*chart);
         tools->updateActions();
     }
-    // The run now shown, for its notes and its export.
-    void setRun(bool realtimeRun, const std::array<QString, 3>& names, int cycleSeconds,
-                const std::string& logPath)
-    {
-        TrendLogContents info;
-        info.realtime = realtimeRun;
-        info.language = lang();
-        info.cycleSeconds = cycleSeconds;
-        for (std::size_t n = 0; n < 3; ++n)
-            info.names[n] = names[n].toStdString();
-        tools->setRun(info, logPath);
-    }
-    // The cursor panel from the cursors and the samples; shown when the first cursor is placed.
-    void fillCursorPanel();
     void message(const QString& text) const { ShowPlainMessage(window, text); }
+    // Starts a run with `begin`; says so when another user of the program holds the port.
+    void startRun(TrendMonitorRun::Start (TrendMonitorRun::*begin)())
+    {
+        if ((run.*begin)() == TrendMonitorRun::Start::PortBusy)
+            message(Tr(commtext::kPortBusy));
+    }
 
-    // The monitors' steps on the window's thread.
+    // The monitors' steps.
+    void runStarting(bool records);
     void startFailed(int code);
-    bool logStarted(const TrendChannels& channels);
-    bool sampled(const TrendBuffer& buffer);
+    void logStarted(const TrendLogContents& info, const QDateTime& begun, const std::string& path);
+    void logNotStarted(const QString& text);
+    void sampled(const QDateTime& t, const std::array<double, 3>& percent);
     void stopped();
-    void linkFailed();
     void deviceLost();
     void deviceBack();
-    std::optional<double> lostAt; // while the instrument's port is gone: since when
-    void recordsRead(const TrendChannels& channels, const TrendBuffer& buffer, int count);
+    void recordsRead(const TrendLogContents& records, const QDateTime& readAt,
+                     const std::string& path);
     void recordsFailed(int code);
-    void stepProgress()
-    {
-        progress->setValue(std::min(progress->value() + 3, progress->maximum()));
-    }
 };
 
-void TFormTrend::Private::fillCursorPanel()
+TFormTrend::Private::Menus TFormTrend::Private::buildMenus()
 {
-    const std::optional<double> a = chart->cursorTime(TrendChart::kCursorA);
-    const std::optional<double> b = chart->cursorTime(TrendChart::kCursorB);
-    const bool any = a || b;
-    if (any && !anyCursor)
-        cursorPanel->show();
-    anyCursor = any;
-    const auto timeText = [&](const std::optional<double>& t) {
-        return t ? DateText(
-                       QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::round(*t * 1000))),
-                       lang(), TimeDetail::Seconds)
-                 : QString("---");
+    QMenuBar* bar = window->menuBar();
+    auto action = [this](const BiText& text) { return new QAction(Tr(text), window); };
+    QMenu* file = bar->addMenu(Tr({"ファイル(&F)", "&File"}));
+    openLog = action({"ログを開く(&O)...", "&Open log..."});
+    openLog->setShortcuts(StandardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
+    openLog->setObjectName("openLogAction");
+    saveGraph = action({"グラフを保存(&S)...", "&Save graph..."});
+    saveGraph->setShortcuts(StandardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
+    quit = action({"終了(&Q)", "&Quit"});
+    quit->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
+    file->addAction(openLog);
+    file->addAction(saveGraph);
+    QAction* fileTools = file->addSeparator(); // the run tools go here once the chart is made
+    file->addAction(quit);
+    QMenu* edit = bar->addMenu(Tr({"編集(&E)", "&Edit"}));
+    copy = action({"クリップボードグラフ出力(&C)", "&Clipboard graph output"});
+    copy->setShortcuts(StandardKeys(QKeySequence::Copy, Qt::CTRL | Qt::Key_C));
+    edit->addAction(copy);
+    QMenu* cursors = bar->addMenu(Tr({"カーソル(&U)", "C&ursors"}));
+    struct CursorCommand {
+        BiText text;
+        QKeySequence key;
+        std::function<void()> run;
     };
-    cursorTimes->setText(
-        QString("A: %1    B: %2    Δt: %3")
-            .arg(timeText(a), timeText(b), a && b ? DurationText(*b - *a) : QString("---")));
-    const bool both = a && b;
-    const auto value = [](const std::optional<double>& v, const QString& unit) {
-        const QString text = QString::fromStdString(FormatTrendValue(v, kTraceDecimals));
-        return v ? text + unit : text;
+    const CursorCommand cursorCommands[] = {
+        {{"カーソルAを置く(&A)", "Place cursor &A"},
+         QKeySequence(Qt::Key_A),
+         [this] { chart->placeCursorAtPointer(TrendChart::kCursorA); }},
+        {{"カーソルBを置く(&B)", "Place cursor &B"},
+         QKeySequence(Qt::Key_B),
+         [this] { chart->placeCursorAtPointer(TrendChart::kCursorB); }},
+        {{"比較用カーソルAを置く(&F)", "Place the re&ference's cursor A"},
+         QKeySequence(Qt::SHIFT | Qt::Key_A),
+         [this] { chart->placeReferenceCursorAtPointer(); }},
+        {{"前のサンプルへ(&P)", "To the &previous sample"},
+         QKeySequence(Qt::Key_Left),
+         [this] { chart->stepCursor(-1, false); }},
+        {{"次のサンプルへ(&N)", "To the &next sample"},
+         QKeySequence(Qt::Key_Right),
+         [this] { chart->stepCursor(1, false); }},
+        {{"表示幅の1/10左へ(&L)", "&Left by a tenth of the view"},
+         QKeySequence(Qt::SHIFT | Qt::Key_Left),
+         [this] { chart->stepCursor(-1, true); }},
+        {{"表示幅の1/10右へ(&R)", "&Right by a tenth of the view"},
+         QKeySequence(Qt::SHIFT | Qt::Key_Right),
+         [this] { chart->stepCursor(1, true); }},
+        {{"カーソルを削除(&C)", "Remove &cursor"},
+         QKeySequence(Qt::Key_Delete),
+         [this] { chart->removeCursor(); }},
+        {{"カーソルをすべて削除(&M)", "Re&move cursors"},
+         QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+         [this] { chart->removeCursors(); }},
     };
-    const auto fillRow = [&](int row, const QString& name, const QColor& colour,
-                             const CursorStatistics& s, bool shown) {
-        const auto none = std::optional<double>();
-        const QString texts[CursorColumns] = {
-            name,
-            value(a ? s.valueA : none, "%"),
-            value(b ? (a ? s.valueB : s.valueA) : none, "%"),
-            value(both ? s.deltaY : none, "%"),
-            value(both ? s.min : none, "%"),
-            value(both ? s.max : none, "%"),
-            value(both ? s.mean : none, "%"),
-            value(both ? s.peakToPeak : none, "%"),
-            value(both ? s.ratePerMinute : none, Tr(kPerMinute)),
-        };
-        for (int c = 0; c < CursorColumns; ++c) {
-            QTableWidgetItem* item = cursorTable->item(row, c);
-            item->setText(texts[c]);
-            if (c == TraceColumn)
-                item->setForeground(colour);
-        }
-        cursorTable->setRowHidden(row, !shown);
-    };
-    // One cursor alone: its value, from the statistics of the stretch of no length there.
-    const double from = a ? *a : b.value_or(0);
-    const double to = b ? *b : a.value_or(0);
-    const double offset = chart->referenceOffset();
-    for (int n = 0; n < 3; ++n) {
-        const QColor colour = chart->trace(n)->pen().color();
-        const bool shown = chart->trace(n)->visible();
-        const CursorStatistics now = CursorStatisticsOf(chart->series(n), from, to);
-        fillRow(n, chart->trace(n)->name(), colour, now, shown);
-        // The reference at the same places of the axis, and this run minus the reference.
-        const bool reference = chart->hasReference() && shown;
-        const TrendSeries& past = chart->reference()[static_cast<std::size_t>(n)];
-        fillRow(3 + n, chart->referenceTrace(n)->name(), colour,
-                reference ? ReferenceStatisticsOf(past, offset, from, to) : CursorStatistics{},
-                reference);
-        fillRow(6 + n, Tr(kDifferenceRow).arg(chart->trace(n)->name()), colour,
-                reference
-                    ? ReferenceDifferenceStatisticsOf(chart->series(n), past, offset, from, to)
-                    : CursorStatistics{},
-                reference);
+    for (const CursorCommand& command : cursorCommands) {
+        QAction* item = action(command.text);
+        item->setShortcut(command.key);
+        // The keys act while the chart has the focus; the menu acts on the chart from anywhere.
+        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(item, &QAction::triggered, window, command.run);
+        cursorActions << item;
+        cursors->addAction(item);
+        if (&command == &cursorCommands[2] || &command == &cursorCommands[6])
+            cursors->addSeparator();
     }
-    static_cast<CursorTable*>(cursorTable)->fitColumns();
-    cursorTable->updateGeometry();
+    cursors->addSeparator();
+    QMenu* realtime = bar->addMenu(Tr({"リアルタイム(&R)", "&Realtime"}));
+    start = action({"開始(&S)", "&Start"});
+    start->setObjectName("startAction");
+    stop = action({"停止(&T)", "S&top"});
+    stop->setObjectName("stopAction");
+    realtime->addAction(start);
+    realtime->addAction(stop);
+    QMenu* record = bar->addMenu(Tr({"レコード(&C)", "Re&cord"}));
+    read = action({"読み出し(&R)", "&Read"});
+    read->setObjectName("readAction");
+    record->addAction(read);
+    return {file, fileTools, edit, cursors};
+}
+
+// Paging, zooming, the time span.
+QToolBar* TFormTrend::Private::buildToolBar()
+{
+    QToolBar* bar = window->addToolBar("tools");
+    bar->setObjectName("toolBar");
+    bar->setMovable(false);
+    bar->setIconSize(QSize(24, 24));
+    TFormTrend* w = window;
+    const std::function<void()> commands[9] = {
+        [w] { w->goToStart(); }, [w] { w->page(0.5); },  [w] { w->page(0.25); },
+        [w] { w->page(-0.25); }, [w] { w->page(-0.5); }, [w] { w->goToLatest(); },
+        [w] { w->zoom(false); }, [w] { w->undoZoom(); }, [w] { w->zoom(true); },
+    };
+    for (int k = 0; k < 9; ++k) {
+        if (k == 6)
+            bar->addSeparator();
+        QAction* tool = bar->addAction(ToolIcon(k), Tr(kTools[k].hint));
+        tool->setToolTip(Tr(kTools[k].hint));
+        tool->setStatusTip(Tr(kTools[k].hint));
+        QObject::connect(tool, &QAction::triggered, window, commands[k]);
+    }
+    bar->addSeparator();
+    span = new QComboBox(bar);
+    span->setObjectName("spanList");
+    for (std::string_view text : kTrendSpanTexts)
+        span->addItem(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    span->setFixedWidth(145);
+    bar->addWidget(span);
+    return bar;
+}
+
+void TFormTrend::Private::buildCentral(const Menus& menus)
+{
+    auto* central = new QWidget(window);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    chart = new TrendChart(central);
+    layout->addWidget(chart, 1);
+    // The chart keeps a readable height; the cursor panel scrolls instead.
+    chart->setMinimumHeight(110);
+    tools = new TrendRunTools(*chart, *window);
+    menus.file->insertAction(menus.fileTools, tools->action(TrendRunTools::ExportRange));
+    menus.file->insertSeparator(menus.fileTools);
+    menus.file->insertAction(menus.fileTools, tools->action(TrendRunTools::OpenReference));
+    QMenu* align = new QMenu(Tr({"比較用ログの位置(&P)", "Reference &position"}), menus.file);
+    for (auto c :
+         {TrendRunTools::AlignStarts, TrendRunTools::AlignCursors, TrendRunTools::ShiftReference})
+        align->addAction(tools->action(c));
+    menus.file->insertMenu(menus.fileTools, align);
+    menus.file->insertAction(menus.fileTools, tools->action(TrendRunTools::CloseReference));
+    menus.edit->addAction(tools->action(TrendRunTools::AddNote));
+    layout->addWidget(buildTracePanel(central));
+    window->setCentralWidget(central);
+    chart->addActions(cursorActions);
+}
+
+// Per trace a colour swatch, a check box that shows it and its value; the Fixed box, the time and
+// the cycle.
+QWidget* TFormTrend::Private::buildTracePanel(QWidget* central)
+{
+    auto* panel = new QWidget(central);
+    panel->setFixedHeight(73);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(6, 2, 6, 4);
+    for (int n = 0; n < 3; ++n) {
+        const auto k = static_cast<std::size_t>(n);
+        groups[k] = new QGroupBox(Tr(kGraph).arg(n + 1), panel);
+        auto* inside = new QHBoxLayout(groups[k]);
+        inside->setContentsMargins(6, 2, 6, 2);
+        swatches[k] = new QToolButton(groups[k]);
+        swatches[k]->setAutoRaise(true);
+        swatches[k]->setIcon(SwatchIcon(kSwatchColours[n]));
+        swatches[k]->setIconSize(QSize(12, 12));
+        swatches[k]->setProperty("colour", kSwatchColours[n]);
+        boxes[k] = new QCheckBox(groups[k]);
+        boxes[k]->setChecked(true);
+        values[k] = new QLabel(groups[k]);
+        values[k]->setMinimumWidth(56);
+        values[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        inside->addWidget(swatches[k]);
+        inside->addWidget(boxes[k], 1);
+        inside->addWidget(values[k]);
+        row->addWidget(groups[k], 1);
+        QObject::connect(boxes[k], &QCheckBox::toggled, window, [this, n](bool on) {
+            chart->trace(n)->setVisible(on);
+            refreshView();
+        });
+        QObject::connect(swatches[k], &QToolButton::clicked, window, [this, n] {
+            const auto i = static_cast<std::size_t>(n);
+            const QColor chosen =
+                QColorDialog::getColor(swatches[i]->property("colour").value<QColor>(), window);
+            if (!chosen.isValid())
+                return;
+            swatches[i]->setProperty("colour", chosen);
+            swatches[i]->setIcon(SwatchIcon(chosen));
+            chart->trace(n)->setPen(QPen(chosen, 1));
+            chart->replot(QCustomPlot::rpQueuedReplot);
+        });
+    }
+    auto* labels = new QVBoxLayout;
+    fixed = new QCheckBox(Tr(kFixed), panel);
+    fixed->setChecked(true);
+    time = new QLabel(panel);
+    time->setObjectName("timeLabel");
+    cycle = new QLabel(panel);
+    cycle->setObjectName("cycleLabel");
+    labels->addWidget(fixed);
+    labels->addWidget(time);
+    labels->addWidget(cycle);
+    row->addLayout(labels);
+    return panel;
+}
+
+// A dock under the chart, shown when a cursor is first placed.
+void TFormTrend::Private::buildCursorPanel(QMenu* cursors)
+{
+    cursorPanel = new TrendCursorPanel(window);
+    window->addDockWidget(Qt::BottomDockWidgetArea, cursorPanel);
+    cursorPanel->hide();
+    cursors->addAction(cursorPanel->toggleViewAction());
+    QObject::connect(chart, &TrendChart::cursorsChanged, window,
+                     [this] { cursorPanel->fill(*chart); });
+}
+
+// Text or the record read-out's progress, then the cursor read-out.
+void TFormTrend::Private::buildStatusBar()
+{
+    status = new QLabel(window);
+    status->setFixedWidth(100);
+    progress = new QProgressBar(window);
+    progress->setRange(0, 300);
+    progress->setFixedWidth(100);
+    progress->setFormat("%p%");
+    progress->hide();
+    cursor = new QLabel(window);
+    cursor->setObjectName("cursorLabel");
+    QStatusBar* bar = window->statusBar();
+    bar->addWidget(status);
+    bar->addWidget(progress);
+    bar->addWidget(cursor, 1);
+    QObject::connect(chart, &TrendChart::cursorMoved, cursor, &QLabel::setText);
+}
+
+void TFormTrend::Private::connectCommands()
+{
+    TFormTrend* w = window;
+    QObject::connect(quit, &QAction::triggered, w, &QWidget::close);
+    QObject::connect(openLog, &QAction::triggered, w, [w] {
+        const QString path = AskOpenFileName(w, Tr({"ログを開く", "Open log"}),
+                                             QString::fromStdString(TrendLogFolder()),
+                                             Tr({"トレンドログ (*.csv)", "Trend log (*.csv)"}));
+        if (!path.isEmpty())
+            w->openLog(path);
+    });
+    QObject::connect(saveGraph, &QAction::triggered, w, [this] {
+        QString filter;
+        QString path = AskSaveFileName(window, Tr({"グラフを保存", "Save graph"}),
+                                       QString::fromStdString(TrendLogFolder()),
+                                       "PNG (*.png);;PDF (*.pdf)", &filter);
+        if (path.isEmpty())
+            return;
+        const bool pdf = path.endsWith(".pdf", Qt::CaseInsensitive) ||
+                         (!path.endsWith(".png", Qt::CaseInsensitive) && filter.startsWith("PDF"));
+        if (!path.endsWith(".png", Qt::CaseInsensitive) &&
+            !path.endsWith(".pdf", Qt::CaseInsensitive))
+            path += pdf ? ".pdf" : ".png";
+        const FileStatus saved = pdf ? chart->writePdf(path) : chart->writePng(path);
+        if (!saved)
+            ShowFileError(window, saved);
+    });
+    QObject::connect(copy, &QAction::triggered, w, &TFormTrend::copyChart);
+    QObject::connect(start, &QAction::triggered, w, &TFormTrend::startRealtime);
+    QObject::connect(stop, &QAction::triggered, w, &TFormTrend::stopRealtime);
+    QObject::connect(read, &QAction::triggered, w, &TFormTrend::readRecords);
+    QObject::connect(span, &QComboBox::currentIndexChanged, w, [this](int index) {
+        chart->view().setSpan(static_cast<TrendSpan>(index));
+        refreshView();
+    });
+    QObject::connect(fixed, &QCheckBox::toggled, w, [this](bool on) {
+        chart->view().setFixed(on);
+        refreshView();
+    });
+}
+
+void TFormTrend::Private::connectRun()
+{
+    TFormTrend* w = window;
+    QObject::connect(&run, &TrendMonitorRun::starting, w,
+                     [this](bool records) { runStarting(records); });
+    QObject::connect(&run, &TrendMonitorRun::startFailed, w,
+                     [this](int code) { startFailed(code); });
+    QObject::connect(&run, &TrendMonitorRun::logStarted, w,
+                     [this](const TrendLogContents& info, const QDateTime& at,
+                            const std::string& path) { logStarted(info, at, path); });
+    QObject::connect(&run, &TrendMonitorRun::logNotStarted, w,
+                     [this](const QString& text) { logNotStarted(text); });
+    QObject::connect(
+        &run, &TrendMonitorRun::sampled, w,
+        [this](const QDateTime& t, const std::array<double, 3>& percent) { sampled(t, percent); });
+    QObject::connect(&run, &TrendMonitorRun::stopped, w, [this] { stopped(); });
+    QObject::connect(&run, &TrendMonitorRun::linkFailed, w,
+                     [this] { message(QString::fromStdString(TrendLinkFailureText(lang()))); });
+    QObject::connect(&run, &TrendMonitorRun::deviceLost, w, [this] { deviceLost(); });
+    QObject::connect(&run, &TrendMonitorRun::deviceBack, w, [this] { deviceBack(); });
+    QObject::connect(&run, &TrendMonitorRun::progress, w, [this] {
+        progress->setValue(std::min(progress->value() + 3, progress->maximum()));
+    });
+    QObject::connect(&run, &TrendMonitorRun::recordsRead, w,
+                     [this](const TrendLogContents& records, const QDateTime& readAt,
+                            const std::string& path) { recordsRead(records, readAt, path); });
+    QObject::connect(&run, &TrendMonitorRun::recordsFailed, w,
+                     [this](int code) { recordsFailed(code); });
+    QObject::connect(&run, &TrendMonitorRun::logFailed, w,
+                     [this](const QString& text) { message(text); });
 }
 
 void TFormTrend::Private::resetDisplay()
@@ -443,7 +525,7 @@ void TFormTrend::Private::setTraceNames(const std::array<QString, 3>& names)
         boxes[static_cast<std::size_t>(n)]->setText(name);
         chart->trace(n)->setName(name.trimmed());
     }
-    fillCursorPanel();
+    cursorPanel->fill(*chart);
 }
 
 void TFormTrend::Private::setCycle(int seconds)
@@ -466,88 +548,85 @@ void TFormTrend::Private::showStatusProgress(bool on)
     progress->setValue(0);
 }
 
+void TFormTrend::Private::runStarting(bool records)
+{
+    window->setWindowTitle(Tr(records ? kRecordCaption : kRealtimeCaption));
+    resetDisplay();
+    setRunning(true, records);
+    if (records)
+        showStatusProgress(true);
+}
+
 void TFormTrend::Private::startFailed(int code)
 {
     showStatusProgress(false);
     backToIdle();
     message(QString::fromStdString(TrendStartMessage(code, lang())));
-    realtimeActive = false;
     setRunning(false, false);
 }
 
-bool TFormTrend::Private::logStarted(const TrendChannels& channels)
+namespace {
+
+std::array<QString, 3> TraceNames(const TrendLogContents& run)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    if (!log.startRealtime(TrendLogFolder(), now, lang(), channels)) {
-        // The monitor stops. Without a sample drawn nothing has run; after a full log the chart
-        // keeps that log's samples, as after Stop.
-        if (chart->pointCount() == 0)
-            backToIdle();
-        message(QString::fromStdString(TrendLogCreateFailureText(log, lang())));
-        return false;
-    }
     std::array<QString, 3> names;
     for (std::size_t n = 0; n < 3; ++n)
-        names[n] = QString::fromStdString(channels[n].name);
-    setTraceNames(names);
+        names[n] = QString::fromStdString(run.names[n]);
+    return names;
+}
+
+} // namespace
+
+void TFormTrend::Private::logStarted(const TrendLogContents& info, const QDateTime& begun,
+                                     const std::string& path)
+{
+    setTraceNames(TraceNames(info));
     if (chart->pointCount() > 0) {
         // A full log gave way to the next: the chart goes on with the run, however long, and
         // the run still starts where it started.
-        tools->addRunLog(log.path(), Seconds(now));
-        return true;
+        tools->addRunLog(path, Seconds(begun));
+        return;
     }
-    startTime = now;
-    setRun(true, names, channels[3].code, log.path());
-    setCycle(channels[3].code);
+    startTime = begun;
+    tools->setRun(info, path);
+    setCycle(info.cycleSeconds);
     refreshView();
-    return true;
 }
 
-bool TFormTrend::Private::sampled(const TrendBuffer& buffer)
+void TFormTrend::Private::logNotStarted(const QString& text)
 {
-    const QDateTime t = QDateTime::currentDateTime();
-    const std::array<int16_t, 3> raw = {buffer[0][200], buffer[1][200], buffer[2][200]};
-    // A sample the log cannot hold ends the run; the chart ends with the log's last row.
-    if (!log.writeSample(t, raw)) {
-        message(QString::fromStdString(TrendLogWriteFailureText(log, 0, lang())));
-        return false; // the monitor stops
-    }
-    std::array<double, 3> percent{};
-    for (std::size_t n = 0; n < 3; ++n) {
-        percent[n] = raw[n] * 0.1;
+    // The monitor stops. Without a sample drawn nothing has run; after a full log the chart
+    // keeps that log's samples, as after Stop.
+    if (chart->pointCount() == 0)
+        backToIdle();
+    message(text);
+}
+
+void TFormTrend::Private::sampled(const QDateTime& t, const std::array<double, 3>& percent)
+{
+    for (std::size_t n = 0; n < 3; ++n)
         values[n]->setText(QString::number(percent[n], 'f', 1) + "%");
-    }
     chart->addPoint(Seconds(t), percent);
     if (chart->pointCount() == 1)
         tools->realign(); // the run has a start now
     refreshView();
     time->setText(DateText(t, lang(), TimeDetail::Seconds));
-    return true;
 }
 
 void TFormTrend::Private::stopped()
 {
-    log.close();
     if (lostAt) {
         // Stopped while waiting for the port: the gap runs to the stop.
         chart->markGap(*lostAt, NowSeconds());
         lostAt.reset();
         window->statusBar()->clearMessage();
     }
-    realtimeActive = false;
     setRunning(false, false);
-}
-
-void TFormTrend::Private::linkFailed()
-{
-    message(QString::fromStdString(TrendLinkFailureText(lang())));
-    stopped();
 }
 
 void TFormTrend::Private::deviceLost()
 {
-    // The log ends with its last whole row; the run waits for the port.
-    log.close();
+    // The log has ended with its last whole row; the run waits for the port.
     lostAt = NowSeconds();
     status->setText(QString());
     window->statusBar()->showMessage(QString::fromStdString(TrendDeviceLostText(lang())));
@@ -561,43 +640,25 @@ void TFormTrend::Private::deviceBack()
     window->statusBar()->showMessage(QString::fromStdString(TrendDeviceBackText(lang())), 15000);
 }
 
-void TFormTrend::Private::recordsRead(const TrendChannels& channels, const TrendBuffer& buffer,
-                                      int count)
+void TFormTrend::Private::recordsRead(const TrendLogContents& records, const QDateTime& readAt,
+                                      const std::string& path)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const int cycleSeconds = channels[3].code;
-    startTime = RecordTime(now, count, cycleSeconds, -1);
+    const auto count = static_cast<int>(records.points.size());
+    startTime = RecordTime(readAt, count, records.cycleSeconds, -1);
     showStatusProgress(false);
-    // The chart shows every record read; the log holds them up to a row it cannot write.
-    const bool created = log.startRecords(TrendLogFolder(), now, lang(), channels, count);
-    bool logged = created;
+    // The chart shows every record read, whatever the log could hold of them.
     chart->clearTraces();
-    for (int k = 0; k < count; ++k) {
-        const QDateTime t = RecordTime(now, count, cycleSeconds, k);
-        const auto at = static_cast<std::size_t>(kTrendBufferSize - count + k);
-        const std::array<int16_t, 3> raw = {buffer[0][at], buffer[1][at], buffer[2][at]};
-        if (logged)
-            logged = log.writeRecord(k, t, raw);
-        chart->addPoint(Seconds(t), {raw[0] * 0.1, raw[1] * 0.1, raw[2] * 0.1});
-    }
-    std::array<QString, 3> names;
-    for (std::size_t n = 0; n < 3; ++n)
-        names[n] = QString::fromStdString(channels[n].name);
-    setTraceNames(names);
-    setRun(false, names, cycleSeconds, created ? log.path() : std::string());
+    for (const TrendLogPoint& point : records.points)
+        chart->addPoint(static_cast<double>(point.msecsSinceEpoch) / 1000.0, point.values);
+    setTraceNames(TraceNames(records));
+    tools->setRun(records, path);
     tools->realign();
     for (QLabel* label : values)
         label->clear();
-    time->setText(DateText(now, lang(), TimeDetail::Seconds));
-    setCycle(cycleSeconds);
-    log.close();
+    time->setText(DateText(readAt, lang(), TimeDetail::Seconds));
+    setCycle(records.cycleSeconds);
     refreshView();
-    recordBusy = false;
     setRunning(false, false);
-    if (!created)
-        message(QString::fromStdString(TrendLogCreateFailureText(log, lang())));
-    else if (!logged)
-        message(QString::fromStdString(TrendLogWriteFailureText(log, count, lang())));
 }
 
 void TFormTrend::Private::recordsFailed(int code)
@@ -605,25 +666,7 @@ void TFormTrend::Private::recordsFailed(int code)
     showStatusProgress(false);
     backToIdle();
     message(QString::fromStdString(TrendStartMessage(code, lang())));
-    recordBusy = false;
     setRunning(false, false);
-}
-
-bool TFormTrend::Private::takePort()
-{
-    // A monitor that has reported its end may not have left its thread yet: it still holds the
-    // port until it has.
-    for (QThread* thread : {static_cast<QThread*>(realtime), static_cast<QThread*>(records)})
-        if (thread)
-            while (!thread->wait(10))
-                QCoreApplication::processEvents();
-    realtime = nullptr;
-    records = nullptr;
-    lease.reset();
-    lease = link.take();
-    if (!lease)
-        message(Tr(commtext::kPortBusy));
-    return lease.has_value();
 }
 
 TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
@@ -633,292 +676,20 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
     setWindowModality(Qt::ApplicationModal);
     setObjectName("FormTrend");
 
-    // Menus.
-    auto action = [this](const BiText& text) { return new QAction(Tr(text), this); };
-    QMenu* file = menuBar()->addMenu(Tr({"ファイル(&F)", "&File"}));
-    d->openLog = action({"ログを開く(&O)...", "&Open log..."});
-    d->openLog->setShortcuts(StandardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
-    d->openLog->setObjectName("openLogAction");
-    d->saveGraph = action({"グラフを保存(&S)...", "&Save graph..."});
-    d->saveGraph->setShortcuts(StandardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
-    d->quit = action({"終了(&Q)", "&Quit"});
-    d->quit->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
-    file->addAction(d->openLog);
-    file->addAction(d->saveGraph);
-    QAction* fileTools = file->addSeparator(); // the run tools go here once the chart is made
-    file->addAction(d->quit);
-    QMenu* edit = menuBar()->addMenu(Tr({"編集(&E)", "&Edit"}));
-    d->copy = action({"クリップボードグラフ出力(&C)", "&Clipboard graph output"});
-    d->copy->setShortcuts(StandardKeys(QKeySequence::Copy, Qt::CTRL | Qt::Key_C));
-    edit->addAction(d->copy);
-    QMenu* cursors = menuBar()->addMenu(Tr({"カーソル(&U)", "C&ursors"}));
-    struct CursorCommand {
-        BiText text;
-        QKeySequence key;
-        std::function<void()> run;
-    };
-    const CursorCommand cursorCommands[] = {
-        {{"カーソルAを置く(&A)", "Place cursor &A"},
-         QKeySequence(Qt::Key_A),
-         [this] { d->chart->placeCursorAtPointer(TrendChart::kCursorA); }},
-        {{"カーソルBを置く(&B)", "Place cursor &B"},
-         QKeySequence(Qt::Key_B),
-         [this] { d->chart->placeCursorAtPointer(TrendChart::kCursorB); }},
-        {{"比較用カーソルAを置く(&F)", "Place the re&ference's cursor A"},
-         QKeySequence(Qt::SHIFT | Qt::Key_A),
-         [this] { d->chart->placeReferenceCursorAtPointer(); }},
-        {{"前のサンプルへ(&P)", "To the &previous sample"},
-         QKeySequence(Qt::Key_Left),
-         [this] { d->chart->stepCursor(-1, false); }},
-        {{"次のサンプルへ(&N)", "To the &next sample"},
-         QKeySequence(Qt::Key_Right),
-         [this] { d->chart->stepCursor(1, false); }},
-        {{"表示幅の1/10左へ(&L)", "&Left by a tenth of the view"},
-         QKeySequence(Qt::SHIFT | Qt::Key_Left),
-         [this] { d->chart->stepCursor(-1, true); }},
-        {{"表示幅の1/10右へ(&R)", "&Right by a tenth of the view"},
-         QKeySequence(Qt::SHIFT | Qt::Key_Right),
-         [this] { d->chart->stepCursor(1, true); }},
-        {{"カーソルを削除(&C)", "Remove &cursor"},
-         QKeySequence(Qt::Key_Delete),
-         [this] { d->chart->removeCursor(); }},
-        {{"カーソルをすべて削除(&M)", "Re&move cursors"},
-         QKeySequence(Qt::SHIFT | Qt::Key_Delete),
-         [this] { d->chart->removeCursors(); }},
-    };
-    for (const CursorCommand& command : cursorCommands) {
-        QAction* item = action(command.text);
-        item->setShortcut(command.key);
-        // The keys act while the chart has the focus; the menu acts on the chart from anywhere.
-        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(item, &QAction::triggered, this, command.run);
-        d->cursorActions << item;
-        cursors->addAction(item);
-        if (&command == &cursorCommands[2] || &command == &cursorCommands[6])
-            cursors->addSeparator();
-    }
-    cursors->addSeparator();
-    QMenu* realtime = menuBar()->addMenu(Tr({"リアルタイム(&R)", "&Realtime"}));
-    d->start = action({"開始(&S)", "&Start"});
-    d->start->setObjectName("startAction");
-    d->stop = action({"停止(&T)", "S&top"});
-    d->stop->setObjectName("stopAction");
-    realtime->addAction(d->start);
-    realtime->addAction(d->stop);
-    QMenu* record = menuBar()->addMenu(Tr({"レコード(&C)", "Re&cord"}));
-    d->read = action({"読み出し(&R)", "&Read"});
-    d->read->setObjectName("readAction");
-    record->addAction(d->read);
-
-    // Toolbar: paging, zooming, the time span.
-    QToolBar* tools = addToolBar("tools");
-    tools->setObjectName("toolBar");
-    tools->setMovable(false);
-    tools->setIconSize(QSize(24, 24));
-    const std::function<void()> commands[9] = {
-        [this] { goToStart(); }, [this] { page(0.5); },  [this] { page(0.25); },
-        [this] { page(-0.25); }, [this] { page(-0.5); }, [this] { goToLatest(); },
-        [this] { zoom(false); }, [this] { undoZoom(); }, [this] { zoom(true); },
-    };
-    for (int k = 0; k < 9; ++k) {
-        if (k == 6)
-            tools->addSeparator();
-        QAction* tool = tools->addAction(ToolIcon(k), Tr(kTools[k].hint));
-        tool->setToolTip(Tr(kTools[k].hint));
-        tool->setStatusTip(Tr(kTools[k].hint));
-        connect(tool, &QAction::triggered, this, commands[k]);
-    }
-    tools->addSeparator();
-    d->span = new QComboBox(tools);
-    d->span->setObjectName("spanList");
-    for (std::string_view text : kTrendSpanTexts)
-        d->span->addItem(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
-    d->span->setFixedWidth(145);
-    tools->addWidget(d->span);
-
-    // The chart and the bottom panel.
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    d->chart = new TrendChart(central);
-    layout->addWidget(d->chart, 1);
-    // The chart keeps a readable height; the cursor panel scrolls instead.
-    d->chart->setMinimumHeight(110);
-    d->tools = new TrendRunTools(*d->chart, *this);
-    file->insertAction(fileTools, d->tools->action(TrendRunTools::ExportRange));
-    file->insertSeparator(fileTools);
-    file->insertAction(fileTools, d->tools->action(TrendRunTools::OpenReference));
-    QMenu* align = new QMenu(Tr({"比較用ログの位置(&P)", "Reference &position"}), file);
-    for (auto c :
-         {TrendRunTools::AlignStarts, TrendRunTools::AlignCursors, TrendRunTools::ShiftReference})
-        align->addAction(d->tools->action(c));
-    file->insertMenu(fileTools, align);
-    file->insertAction(fileTools, d->tools->action(TrendRunTools::CloseReference));
-    edit->addAction(d->tools->action(TrendRunTools::AddNote));
-    auto* panel = new QWidget(central);
-    panel->setFixedHeight(73);
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(6, 2, 6, 4);
-    for (int n = 0; n < 3; ++n) {
-        const auto k = static_cast<std::size_t>(n);
-        d->groups[k] = new QGroupBox(Tr(kGraph).arg(n + 1), panel);
-        auto* inside = new QHBoxLayout(d->groups[k]);
-        inside->setContentsMargins(6, 2, 6, 2);
-        d->swatches[k] = new QToolButton(d->groups[k]);
-        d->swatches[k]->setAutoRaise(true);
-        d->swatches[k]->setIcon(SwatchIcon(kSwatchColours[n]));
-        d->swatches[k]->setIconSize(QSize(12, 12));
-        d->swatches[k]->setProperty("colour", kSwatchColours[n]);
-        d->boxes[k] = new QCheckBox(d->groups[k]);
-        d->boxes[k]->setChecked(true);
-        d->values[k] = new QLabel(d->groups[k]);
-        d->values[k]->setMinimumWidth(56);
-        d->values[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        inside->addWidget(d->swatches[k]);
-        inside->addWidget(d->boxes[k], 1);
-        inside->addWidget(d->values[k]);
-        row->addWidget(d->groups[k], 1);
-        connect(d->boxes[k], &QCheckBox::toggled, this, [this, n](bool on) {
-            d->chart->trace(n)->setVisible(on);
-            d->refreshView();
-        });
-        connect(d->swatches[k], &QToolButton::clicked, this, [this, n] {
-            const auto i = static_cast<std::size_t>(n);
-            const QColor chosen =
-                QColorDialog::getColor(d->swatches[i]->property("colour").value<QColor>(), this);
-            if (!chosen.isValid())
-                return;
-            d->swatches[i]->setProperty("colour", chosen);
-            d->swatches[i]->setIcon(SwatchIcon(chosen));
-            d->chart->trace(n)->setPen(QPen(chosen, 1));
-            d->chart->replot(QCustomPlot::rpQueuedReplot);
-        });
-    }
-    auto* labels = new QVBoxLayout;
-    d->fixed = new QCheckBox(Tr(kFixed), panel);
-    d->fixed->setChecked(true);
-    d->time = new QLabel(panel);
-    d->time->setObjectName("timeLabel");
-    d->cycle = new QLabel(panel);
-    d->cycle->setObjectName("cycleLabel");
-    labels->addWidget(d->fixed);
-    labels->addWidget(d->time);
-    labels->addWidget(d->cycle);
-    row->addLayout(labels);
-    layout->addWidget(panel);
-    setCentralWidget(central);
-    d->chart->addActions(d->cursorActions);
-
-    // The cursor panel: a dock under the chart, shown when a cursor is first placed.
-    d->cursorPanel = new QDockWidget(Tr(kCursorPanelTitle), this);
-    d->cursorPanel->setObjectName("cursorPanel");
-    d->cursorPanel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                                QDockWidget::DockWidgetFloatable);
-    d->cursorPanel->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
-    auto* readout = new QWidget(d->cursorPanel);
-    auto* readoutLayout = new QVBoxLayout(readout);
-    readoutLayout->setContentsMargins(6, 0, 6, 2);
-    readoutLayout->setSpacing(2);
-    d->cursorTimes = new QLabel(readout);
-    d->cursorTimes->setObjectName("cursorTimes");
-    d->cursorTimes->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    d->cursorTable = new CursorTable(kCursorRows, CursorColumns, readout);
-    d->cursorTable->setObjectName("cursorTable");
-    d->cursorTable->verticalHeader()->hide();
-    d->cursorTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    d->cursorTable->setSelectionMode(QAbstractItemView::NoSelection);
-    d->cursorTable->setFocusPolicy(Qt::NoFocus);
-    d->cursorTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    d->cursorTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // As tall as its shown rows, and scrolling when the window has no room for them.
-    d->cursorTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    d->cursorTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    for (int c = 0; c < CursorColumns; ++c) {
-        d->cursorTable->setHorizontalHeaderItem(c, new QTableWidgetItem(Tr(kCursorHeads[c])));
-        for (int n = 0; n < kCursorRows; ++n) {
-            auto* item = new QTableWidgetItem;
-            item->setTextAlignment(c == TraceColumn ? Qt::AlignLeft | Qt::AlignVCenter
-                                                    : Qt::AlignRight | Qt::AlignVCenter);
-            d->cursorTable->setItem(n, c, item);
-        }
-    }
-    d->cursorTable->horizontalHeaderItem(RateColumn)
-        ->setText(Tr(kCursorHeads[RateColumn]) + " (" + Tr(kPerMinute) + ")");
-    d->cursorTable->resizeRowsToContents();
-    d->cursorTable->setMinimumHeight(d->cursorTable->horizontalHeader()->sizeHint().height() +
-                                     d->cursorTable->rowHeight(0) +
-                                     2 * d->cursorTable->frameWidth());
-    for (int r = 3; r < kCursorRows; ++r)
-        d->cursorTable->setRowHidden(r, true);
-    readoutLayout->addWidget(d->cursorTimes);
-    readoutLayout->addWidget(d->cursorTable);
-    d->cursorPanel->setWidget(readout);
-    addDockWidget(Qt::BottomDockWidgetArea, d->cursorPanel);
-    d->cursorPanel->hide();
-    QAction* showPanel = d->cursorPanel->toggleViewAction();
-    showPanel->setText(Tr({"カーソルパネル(&E)", "Cursor pan&el"}));
-    cursors->addAction(showPanel);
-    connect(d->chart, &TrendChart::cursorsChanged, this, [this] { d->fillCursorPanel(); });
-
-    // Status bar: text or the record read-out's progress, then the cursor read-out.
-    d->status = new QLabel(this);
-    d->status->setFixedWidth(100);
-    d->progress = new QProgressBar(this);
-    d->progress->setRange(0, 300);
-    d->progress->setFixedWidth(100);
-    d->progress->setFormat("%p%");
-    d->progress->hide();
-    d->cursor = new QLabel(this);
-    d->cursor->setObjectName("cursorLabel");
-    statusBar()->addWidget(d->status);
-    statusBar()->addWidget(d->progress);
-    statusBar()->addWidget(d->cursor, 1);
-    connect(d->chart, &TrendChart::cursorMoved, d->cursor, &QLabel::setText);
-
-    connect(d->quit, &QAction::triggered, this, &QWidget::close);
-    connect(d->openLog, &QAction::triggered, this, [this] {
-        const QString path = AskOpenFileName(this, Tr({"ログを開く", "Open log"}),
-                                             QString::fromStdString(TrendLogFolder()),
-                                             Tr({"トレンドログ (*.csv)", "Trend log (*.csv)"}));
-        if (!path.isEmpty())
-            openLog(path);
-    });
-    connect(d->saveGraph, &QAction::triggered, this, [this] {
-        QString filter;
-        QString path = AskSaveFileName(this, Tr({"グラフを保存", "Save graph"}),
-                                       QString::fromStdString(TrendLogFolder()),
-                                       "PNG (*.png);;PDF (*.pdf)", &filter);
-        if (path.isEmpty())
-            return;
-        const bool pdf = path.endsWith(".pdf", Qt::CaseInsensitive) ||
-                         (!path.endsWith(".png", Qt::CaseInsensitive) && filter.startsWith("PDF"));
-        if (!path.endsWith(".png", Qt::CaseInsensitive) &&
-            !path.endsWith(".pdf", Qt::CaseInsensitive))
-            path += pdf ? ".pdf" : ".png";
-        const FileStatus saved = pdf ? d->chart->writePdf(path) : d->chart->writePng(path);
-        if (!saved)
-            ShowFileError(this, saved);
-    });
-    connect(d->copy, &QAction::triggered, this, &TFormTrend::copyChart);
-    connect(d->start, &QAction::triggered, this, &TFormTrend::startRealtime);
-    connect(d->stop, &QAction::triggered, this, &TFormTrend::stopRealtime);
-    connect(d->read, &QAction::triggered, this, &TFormTrend::readRecords);
-    connect(d->span, &QComboBox::currentIndexChanged, this, [this](int index) {
-        d->chart->view().setSpan(static_cast<TrendSpan>(index));
-        d->refreshView();
-    });
-    connect(d->fixed, &QCheckBox::toggled, this, [this](bool on) {
-        d->chart->view().setFixed(on);
-        d->refreshView();
-    });
+    const Private::Menus menus = d->buildMenus();
+    const QToolBar* toolBar = d->buildToolBar();
+    d->buildCentral(menus);
+    d->buildCursorPanel(menus.cursors);
+    d->buildStatusBar();
+    d->connectCommands();
+    d->connectRun();
 
     // The chart's single keys stay out of the menus' way.
     for (QMenu* menu : findChildren<QMenu*>())
         KeepPlainKeysInMenu(menu);
 
     d->setTraceNames({});
-    resize(706, 492 + menuBar()->sizeHint().height() + tools->sizeHint().height() +
+    resize(706, 492 + menuBar()->sizeHint().height() + toolBar->sizeHint().height() +
                     statusBar()->sizeHint().height());
     RestorePlacement(this, setting::kTrendPlacement);
     d->refreshView();
@@ -927,21 +698,16 @@ TFormTrend::TFormTrend(InstrumentLink& link, QWidget* parent)
 TFormTrend::~TFormTrend()
 {
     // A monitor still running hands its steps to this thread: keep serving them while it ends.
-    if (d->realtime)
-        d->realtime->stop();
-    for (QThread* thread : {static_cast<QThread*>(d->realtime), static_cast<QThread*>(d->records)})
-        if (thread)
-            while (!thread->wait(10))
-                QCoreApplication::processEvents();
+    d->run.finish();
 }
 
 bool TFormTrend::realtimeActive() const
 {
-    return d->realtimeActive;
+    return d->run.realtimeActive();
 }
 bool TFormTrend::recordBusy() const
 {
-    return d->recordBusy;
+    return d->run.recordBusy();
 }
 TrendChart* TFormTrend::chart() const
 {
@@ -989,11 +755,11 @@ QDockWidget* TFormTrend::cursorPanel() const
 }
 QLabel* TFormTrend::cursorTimes() const
 {
-    return d->cursorTimes;
+    return d->cursorPanel->times();
 }
 QTableWidget* TFormTrend::cursorTable() const
 {
-    return d->cursorTable;
+    return d->cursorPanel->table();
 }
 QAction* TFormTrend::cursorAction(int k) const
 {
@@ -1005,7 +771,7 @@ TrendRunTools* TFormTrend::runTools() const
 }
 void TFormTrend::setRowsPerLog(int rows)
 {
-    d->rowsPerLog = std::max(1, rows);
+    d->run.setRowsPerLog(rows);
 }
 QAction* TFormTrend::startAction() const
 {
@@ -1026,50 +792,17 @@ QAction* TFormTrend::openLogAction() const
 
 void TFormTrend::startRealtime()
 {
-    if (d->realtimeActive || d->recordBusy || !d->takePort())
-        return;
-    setWindowTitle(Tr(kRealtimeCaption));
-    d->resetDisplay();
-    d->setRunning(true, false);
-    d->realtimeActive = true;
-    auto* thread = new TTrendRealtimeThread(d->lease->protocol(), d->sink, d->rowsPerLog);
-    d->realtime = thread;
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (d->realtime == thread) {
-            d->realtime = nullptr;
-            d->lease.reset();
-        }
-        thread->deleteLater();
-    });
-    thread->start();
+    d->startRun(&TrendMonitorRun::startRealtime);
 }
 
 void TFormTrend::stopRealtime()
 {
-    // Nothing runs: nothing to do. Otherwise the monitor ends after the poll in progress.
-    if (d->realtime)
-        d->realtime->stop();
+    d->run.stopRealtime();
 }
 
 void TFormTrend::readRecords()
 {
-    if (d->realtimeActive || d->recordBusy || !d->takePort())
-        return;
-    setWindowTitle(Tr(kRecordCaption));
-    d->resetDisplay();
-    d->recordBusy = true;
-    d->setRunning(true, true);
-    d->showStatusProgress(true);
-    auto* thread = new TTrendThread(d->lease->protocol(), d->sink);
-    d->records = thread;
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (d->records == thread) {
-            d->records = nullptr;
-            d->lease.reset();
-        }
-        thread->deleteLater();
-    });
-    thread->start();
+    d->startRun(&TrendMonitorRun::readRecords);
 }
 
 void TFormTrend::goToStart()
@@ -1118,7 +851,7 @@ void TFormTrend::copyChart()
 
 bool TFormTrend::openLog(const QString& path)
 {
-    if (d->realtimeActive || d->recordBusy)
+    if (realtimeActive() || recordBusy())
         return false;
     const TrendLogResult result = ReadTrendLogWhileWaiting(*this, path);
     if (!result.contents) {
@@ -1170,7 +903,7 @@ void TFormTrend::showEvent(QShowEvent* event)
 
 void TFormTrend::closeEvent(QCloseEvent* event)
 {
-    if (d->realtimeActive || d->recordBusy) {
+    if (realtimeActive() || recordBusy()) {
         event->ignore();
         d->message(Tr(kTrendActive));
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trend/ui/TrendCursorPanel.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -22,10 +24,10 @@ class TrendRunTools;
 // The trend monitor's window: a chart of three traces with paging and zooming along the time
 // axis, the time-span list, per trace a colour swatch, a check box that shows it and its value,
 // the Fixed value axis; Realtime Start/Stop (the realtime monitor) and Record Read (the record
-// read-out), each running in a worker thread that hands every step over to this window and waits
-// for it; the chart to the clipboard or a file; a log reopened for review; the measuring cursors A
-// and B with a panel of what lies between them (TrendCursors). The window cannot be
-// closed while a monitor runs. Made once, the first time it is shown, and reused.
+// read-out), run by a TrendMonitorRun that hands every step over to this window; the chart to the
+// clipboard or a file; a log reopened for review; the measuring cursors A and B with a panel of
+// what lies between them (TrendCursorPanel). The window cannot be closed while a monitor runs.
+// Made once, the first time it is shown, and reused.
 class TFormTrend : public QMainWindow {
     Q_OBJECT
 public:
@@ -46,21 +48,10 @@ public:
     QLabel* cycleLabel() const;
     QProgressBar* progressBar() const;
     QString cursorText() const;
-    // The cursor panel: the cursors' times and Δt above a table with a row per shown trace and
-    // the columns of CursorColumn; with a reference run, rows 3..5 are the reference's traces and
-    // rows 6..8 the figures of the difference "this run minus the reference" (TrendReference.h).
-    enum CursorColumn {
-        TraceColumn,
-        AColumn,
-        BColumn,
-        DeltaColumn,
-        MinColumn,
-        MaxColumn,
-        MeanColumn,
-        PeakToPeakColumn,
-        RateColumn,
-        CursorColumns
-    };
+    // The cursor panel (TrendCursorPanel): the cursors' times and Δt above a table whose columns
+    // are these.
+    using CursorColumn = TrendCursorPanel::Column;
+    using enum TrendCursorPanel::Column;
     QDockWidget* cursorPanel() const;
     QLabel* cursorTimes() const;
     QTableWidget* cursorTable() const;

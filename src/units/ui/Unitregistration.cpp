@@ -4,40 +4,36 @@
 #include "model/DisplayLanguage.h"
 #include "model/Language.h"
 #include "uikit/ButtonKeys.h"
-#include "uikit/DrawnIcon.h"
 #include "uikit/EventHook.h"
 #include "uikit/MonospacedFont.h"
 #include "uikit/UiText.h"
 #include "units/UnitEditor.h"
-#include "units/UnitRecord.h"
+#include "units/ui/EditorGrid.h"
+#include "units/ui/EditorTable.h"
+#include "units/ui/TerminalsTable.h"
+#include "units/ui/UnitCellDelegate.h"
+#include "units/ui/UnitIcons.h"
+#include "units/ui/UnitKeyFilter.h"
 #include "units/ui/Unitplace.h"
+#include "units/ui/UnitsTable.h"
 #include "units/ui/Unitselection.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
-#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 
 namespace vk6 {
 namespace {
@@ -45,12 +41,6 @@ namespace {
 constexpr BiText kCaption{"ユニット登録・修正", "Unit register/edit"};
 constexpr BiText kUnitGroup{"ユニット情報", "Unit information"};
 constexpr BiText kTerminalGroup{"端子設定", "Terminal settings"};
-constexpr BiText kUnitColumns[3] = {
-    {"ユニット番号", "Unit NO."}, {"演算式", "Formula"}, {"表示位置", "Display position"}};
-constexpr BiText kTerminalColumns[4] = {{"内部端子", "Input lines"},
-                                        {"データ形式", "Data format"},
-                                        {"設定データ", "Setting data"},
-                                        {"固定データ", "Fixed data"}};
 constexpr BiText kCopyUnit{"ユニットコピー", "Copy unit"};
 constexpr BiText kPasteUnit{"ユニット貼り付け", "Paste unit"};
 constexpr BiText kInsertUnit{"ユニット挿入", "Insert unit"};
@@ -76,83 +66,6 @@ constexpr int kFixedEditLength = 7;
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-// ---- Toolbar glyphs: unit boxes, drawn on a 24-pixel square ------------------------------------
-
-void UnitBox(QPainter& p, const QRectF& box)
-{
-    p.setPen(QPen(QColor(40, 60, 100), 1.5));
-    p.setBrush(QColor(230, 236, 248));
-    p.drawRect(box);
-    p.drawLine(QPointF(box.left() + 3, box.center().y()),
-               QPointF(box.right() - 3, box.center().y()));
-}
-
-QIcon CopyIcon()
-{
-    return DrawnIcon(24, [](QPainter& p) {
-        UnitBox(p, QRectF(3, 3, 12, 12));
-        UnitBox(p, QRectF(9, 9, 12, 12));
-    });
-}
-
-QIcon PasteIcon()
-{
-    return DrawnIcon(24, [](QPainter& p) {
-        p.setPen(QPen(QColor(120, 80, 30), 1.5));
-        p.setBrush(QColor(215, 180, 120));
-        p.drawRoundedRect(QRectF(2, 4, 14, 17), 2, 2);
-        UnitBox(p, QRectF(9, 9, 12, 12));
-    });
-}
-
-QIcon InsertIcon()
-{
-    return DrawnIcon(24, [](QPainter& p) {
-        UnitBox(p, QRectF(2, 6, 12, 12));
-        p.setPen(QPen(QColor(30, 140, 60), 3));
-        p.drawLine(QPointF(18, 7), QPointF(18, 19));
-        p.drawLine(QPointF(12, 13), QPointF(24, 13));
-    });
-}
-
-QIcon DeleteIcon(bool all)
-{
-    return DrawnIcon(24, [all](QPainter& p) {
-        if (all)
-            UnitBox(p, QRectF(6, 2, 12, 12));
-        UnitBox(p, QRectF(2, 6, 12, 12));
-        p.setPen(QPen(QColor(200, 40, 30), 3));
-        p.drawLine(QPointF(12, 12), QPointF(22, 22));
-        p.drawLine(QPointF(22, 12), QPointF(12, 22));
-    });
-}
-
-QIcon TurnIcon(bool back)
-{
-    return DrawnIcon(24, [back](QPainter& p) {
-        p.save();
-        if (!back) {
-            p.translate(24, 0);
-            p.scale(-1, 1);
-        }
-        QPainterPath path;
-        path.moveTo(20, 19);
-        path.cubicTo(20, 6, 10, 5, 6, 10);
-        p.setPen(QPen(QColor(40, 90, 170), 2.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-        QPainterPath head;
-        head.moveTo(2, 6);
-        head.lineTo(10, 14);
-        head.lineTo(3, 15);
-        head.closeSubpath();
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(40, 90, 170));
-        p.drawPath(head);
-        p.restore();
-    });
 }
 
 // ---- What the model asks, as message boxes ------------------------------------------------------
@@ -186,248 +99,6 @@ public:
 
 private:
     QWidget* m_parent;
-};
-
-// ---- Typing ------------------------------------------------------------------------------------
-
-// Discards the typed characters a cell refuses before they reach the grid or the cell editor.
-// Keys that type nothing printable (Backspace, Enter, Tab, Escape, cursor movement, shortcuts) are
-// left alone.
-class KeyFilter : public QObject {
-public:
-    KeyFilter(QObject* parent, std::function<bool(char)> accepts)
-        : QObject(parent), m_accepts(std::move(accepts))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (text.isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return false;
-        const char16_t c = text.at(0).unicode();
-        if (c < 0x20 || c == 0x7F)
-            return false;
-        return !m_accepts(c < 0x80 ? static_cast<char>(c) : '\0');
-    }
-
-private:
-    std::function<bool(char)> m_accepts;
-};
-
-// A cell editor of at most `maxLength` characters with the grid's key filter. A text left as it
-// was is not handed on (opening and leaving an editor is no edit).
-class CellDelegate : public QStyledItemDelegate {
-public:
-    CellDelegate(int maxLength, QObject* keyFilter, QObject* parent)
-        : QStyledItemDelegate(parent), m_maxLength(maxLength), m_keyFilter(keyFilter)
-    {
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex&) const override
-    {
-        auto* editor = new QLineEdit(parent);
-        editor->setMaxLength(m_maxLength);
-        editor->setFrame(false);
-        editor->setAlignment(Qt::AlignCenter);
-        editor->setFont(option.font);
-        editor->installEventFilter(m_keyFilter);
-        return editor;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        static_cast<QLineEdit*>(editor)->setText(index.data().toString());
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override
-    {
-        const QString text = static_cast<QLineEdit*>(editor)->text();
-        if (text != index.data().toString())
-            model->setData(index, text);
-    }
-
-private:
-    int m_maxLength;
-    QObject* m_keyFilter;
-};
-
-// ---- The two grids as views of the model --------------------------------------------------------
-
-QVariant RowColour(bool red)
-{
-    return QBrush(red ? Qt::red : Qt::black);
-}
-
-QVariant CellBackground(bool window)
-{
-    return QApplication::palette().brush(window ? QPalette::Base : QPalette::Button);
-}
-
-// A grid's table over the editor's working copy: `edited` runs after each typed change.
-class EditorTable : public QAbstractTableModel {
-public:
-    EditorTable(UnitEditorModel& editor, std::function<void()> edited, QObject* parent)
-        : QAbstractTableModel(parent), m_editor(editor), m_edited(std::move(edited))
-    {
-    }
-
-    void refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
-    // No more follow-ups once the dialog is going away.
-    void detach()
-    {
-        m_edited = [] {};
-    }
-
-protected:
-    UnitEditorModel& m_editor;
-    std::function<void()> m_edited;
-};
-
-// Rows 0..49 are units 1..50; columns: unit number (fixed), formula, display position.
-class UnitsTable : public EditorTable {
-public:
-    using EditorTable::EditorTable;
-
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : UnitEditorModel::kUnits;
-    }
-    int columnCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : 3;
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        const int unit = index.row() + 1;
-        const int column = index.column();
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            if (column == 0)
-                return QString::asprintf("%2d", unit);
-            return Q(column == 1 ? m_editor.formulaText(unit) : m_editor.positionText(unit));
-        case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
-        case Qt::ForegroundRole: return RowColour(m_editor.unitRowStyle(unit).red);
-        case Qt::BackgroundRole:
-            return CellBackground(column != 0 && m_editor.unitRowStyle(unit).active);
-        default: return {};
-        }
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        if (index.column() == 0)
-            return Qt::NoItemFlags; // the fixed unit-number column
-        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (m_editor.unitCellEditable(index.column()))
-            flags |= Qt::ItemIsEditable;
-        return flags;
-    }
-
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override
-    {
-        if (role != Qt::EditRole || !m_editor.unitCellEditable(index.column()))
-            return false;
-        m_editor.typePosition(index.row() + 1, value.toString().toStdString());
-        m_edited();
-        return true;
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 3)
-            return Tr(kUnitColumns[section]);
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-};
-
-// Rows 0..3 are the terminals H1, H2, P1, P2 of the selected unit; columns: terminal name and
-// data format (fixed), setting data, fixed data.
-class TerminalsTable : public EditorTable {
-public:
-    using EditorTable::EditorTable;
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
-    int columnCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : 4;
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        const int t = index.row();
-        const int column = index.column();
-        const UnitEditorModel::TerminalRow& row = m_editor.terminalRow(t);
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            switch (column) {
-            case 0: return QString::fromLatin1(kTerminalNames[t]);
-            case 1: return Q(row.format);
-            case 2: return Q(row.setting);
-            default: return Q(row.fixed);
-            }
-        case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
-        case Qt::ForegroundRole: return RowColour(m_editor.terminalRowStyle(t).red);
-        case Qt::BackgroundRole:
-            return CellBackground(column >= 2 && m_editor.terminalRowStyle(t).active);
-        default: return {};
-        }
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        if (index.column() < 2)
-            return Qt::NoItemFlags; // the fixed terminal-name and data-format columns
-        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (m_editor.terminalCellEditable(index.row(), index.column()))
-            flags |= Qt::ItemIsEditable;
-        return flags;
-    }
-
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override
-    {
-        if (role != Qt::EditRole || !m_editor.terminalCellEditable(index.row(), index.column()))
-            return false;
-        m_editor.typeFixed(index.row(), value.toString().toStdString());
-        m_edited();
-        return true;
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
-            return Tr(kTerminalColumns[section]);
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-};
-
-// A grid: typing never jumps to a cell with a matching text.
-class EditorGrid : public QTableView {
-public:
-    using QTableView::QTableView;
-    void keyboardSearch(const QString&) override {}
-    bool editing() const { return state() == QAbstractItemView::EditingState; }
-
-protected:
-    // Tab in a cell being typed in takes the value and leaves the grid, as Tab does elsewhere in
-    // the grid: on to the next control (OK after the terminal grid), not to the next cell.
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
-    {
-        const bool next = hint == QAbstractItemDelegate::EditNextItem;
-        const bool previous = hint == QAbstractItemDelegate::EditPreviousItem;
-        QTableView::closeEditor(editor, next || previous ? QAbstractItemDelegate::NoHint : hint);
-        if (next || previous)
-            focusNextPrevChild(next);
-    }
 };
 
 QString MenuCaption(const std::string& text)
@@ -474,8 +145,8 @@ struct TFormRegistration::Private {
     UnitEditorModel editor;
     WindowPrompts prompts;
 
-    UnitsTable* units = nullptr;
-    TerminalsTable* terminals = nullptr;
+    EditorTable* units = nullptr;
+    EditorTable* terminals = nullptr;
     EditorGrid* unitsGrid = nullptr;
     EditorGrid* terminalGrid = nullptr;
     TForm_Operation* formulaDialog = nullptr;
@@ -535,7 +206,7 @@ void TFormRegistration::Private::buildGrids()
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
     };
 
-    units = new UnitsTable(
+    units = NewUnitsTable(
         editor, [this] { refresh(); }, dialog);
     unitsGrid = new EditorGrid(dialog);
     unitsGrid->setObjectName(QStringLiteral("unitsGrid"));
@@ -546,11 +217,11 @@ void TFormRegistration::Private::buildGrids()
     unitsGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed |
                                QAbstractItemView::EditKeyPressed);
     auto* unitKeys =
-        new KeyFilter(dialog, [](char c) { return UnitEditorModel::unitKeyAccepted(c); });
-    unitsGrid->setItemDelegate(new CellDelegate(kUnitEditLength, unitKeys, unitsGrid));
+        new UnitKeyFilter(dialog, [](char c) { return UnitEditorModel::unitKeyAccepted(c); });
+    unitsGrid->setItemDelegate(new UnitCellDelegate(kUnitEditLength, unitKeys, unitsGrid));
     unitsGrid->installEventFilter(unitKeys);
 
-    terminals = new TerminalsTable(
+    terminals = NewTerminalsTable(
         editor, [this] { refresh(); }, dialog);
     terminalGrid = new EditorGrid(dialog);
     terminalGrid->setObjectName(QStringLiteral("terminalGrid"));
@@ -562,10 +233,11 @@ void TFormRegistration::Private::buildGrids()
                                   QAbstractItemView::DoubleClicked);
     terminalGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     terminalGrid->setFixedHeight(kRowHeight * 5 + 2 * terminalGrid->frameWidth());
-    auto* terminalKeys = new KeyFilter(dialog, [this](char c) {
+    auto* terminalKeys = new UnitKeyFilter(dialog, [this](char c) {
         return editor.terminalKeyAccepted(terminalGrid->currentIndex().row(), c);
     });
-    terminalGrid->setItemDelegate(new CellDelegate(kFixedEditLength, terminalKeys, terminalGrid));
+    terminalGrid->setItemDelegate(
+        new UnitCellDelegate(kFixedEditLength, terminalKeys, terminalGrid));
     terminalGrid->installEventFilter(terminalKeys);
 
     QObject::connect(unitsGrid->selectionModel(), &QItemSelectionModel::currentChanged, dialog,
@@ -628,25 +300,29 @@ QToolBar* TFormRegistration::Private::buildToolBar()
         bool (UnitEditorModel::*run)(EditorPrompts&);
     };
     const Command commands[] = {
-        {"copyUnitAction", kCopyUnit, CopyIcon(), {QKeySequence::Copy}, &UnitEditorModel::copyUnit},
+        {"copyUnitAction",
+         kCopyUnit,
+         CopyUnitIcon(),
+         {QKeySequence::Copy},
+         &UnitEditorModel::copyUnit},
         {"pasteUnitAction",
          kPasteUnit,
-         PasteIcon(),
+         PasteUnitIcon(),
          {QKeySequence::Paste},
          &UnitEditorModel::pasteUnit},
         {"insertUnitAction",
          kInsertUnit,
-         InsertIcon(),
+         InsertUnitIcon(),
          {QKeySequence(Qt::Key_Insert)},
          &UnitEditorModel::insertUnit},
         {"deleteUnitAction",
          kDeleteUnit,
-         DeleteIcon(false),
+         DeleteUnitIcon(false),
          {QKeySequence(Qt::Key_Delete)},
          &UnitEditorModel::deleteUnit},
         {"deleteAllUnitsAction",
          kDeleteAllUnits,
-         DeleteIcon(true),
+         DeleteUnitIcon(true),
          {},
          &UnitEditorModel::deleteAllUnits},
     };
