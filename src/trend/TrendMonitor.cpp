@@ -52,37 +52,41 @@ MonitorEnd Monitor(TProtocol& protocol, TrendSink& sink, const std::atomic<bool>
     if (channels[0].code == 0 && channels[1].code == 0 && channels[2].code == 0)
         return MonitorEnd::NoAssignment;
     TrendBuffer buffer{};
+    // Samples are due at fixed offsets from the start of the run, so a slow reply does not shift
+    // the later ones, and a new log goes on at the next cycle. A log is started with its first
+    // sample: a run stopped just after a log filled up leaves no empty log behind.
+    uint64_t start = ticks.now();
+    uint64_t taken = 0; // samples since `start`
+    int inLog = 0;      // samples in the current log; 0 while none is started
     for (;;) {
-        if (!sink.logStarted(channels))
-            return MonitorEnd::Stopped;
         const uint64_t cycleMs = uint64_t{channels[3].code} * 1000;
-        const uint64_t start = ticks.now();
-        int samples = 0;
-        bool lost = false;
-        while (samples < rowsPerFile && !lost) {
-            // Samples are due at fixed offsets from the start of the file, so a slow reply does
-            // not shift the later ones.
-            if (ticks.now() > start + static_cast<uint64_t>(samples) * cycleMs) {
-                if (!PollCurrentValues(protocol, buffer)) {
-                    // A device that is gone may come back; one that is there and silent is a
-                    // failure of the link.
-                    if (!protocol.portLost())
-                        return MonitorEnd::LinkFailed;
-                    sink.deviceLost();
-                    if (!AwaitDevice(protocol, channels, active, ticks, retryMs))
-                        return MonitorEnd::Stopped;
-                    sink.deviceBack();
-                    lost = true; // the run goes on in a new log
-                    continue;
-                }
-                if (!sink.sampled(buffer))
+        if (ticks.now() > start + taken * cycleMs) {
+            if (!PollCurrentValues(protocol, buffer)) {
+                // A device that is gone may come back; one that is there and silent is a
+                // failure of the link.
+                if (!protocol.portLost())
+                    return MonitorEnd::LinkFailed;
+                sink.deviceLost();
+                if (!AwaitDevice(protocol, channels, active, ticks, retryMs))
                     return MonitorEnd::Stopped;
-                ++samples;
+                sink.deviceBack();
+                // The run goes on in a new log, from now on.
+                inLog = 0;
+                start = ticks.now();
+                taken = 0;
+                continue;
             }
-            if (!active)
+            if (inLog == 0 && !sink.logStarted(channels))
                 return MonitorEnd::Stopped;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!sink.sampled(buffer))
+                return MonitorEnd::Stopped;
+            ++taken;
+            if (++inLog >= rowsPerFile)
+                inLog = 0;
         }
+        if (!active)
+            return MonitorEnd::Stopped;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

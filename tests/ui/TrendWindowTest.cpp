@@ -402,6 +402,10 @@ private slots:
             QCOMPARE(log.contents->points[std::size_t(k % 2)].msecsSinceEpoch / 1000,
                      qint64(s[std::size_t(k)].t));
         }
+        // A new log goes on at the next cycle (one second), not at once.
+        for (int k = 1; k < drawn; ++k)
+            QVERIFY2(s[std::size_t(k)].t - s[std::size_t(k - 1)].t > 0.5,
+                     qPrintable(QString::number(k)));
         // A note goes beside the log its time falls in.
         w.chart()->addNote(s[0].t, "first log");
         w.chart()->addNote(s[3].t, "second log");
