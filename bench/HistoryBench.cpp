@@ -32,7 +32,7 @@ void BM_ThousandEditsInTheHistory(benchmark::State& state)
         const std::size_t before = mallinfo2().uordblks;
         MakeEdits(core, 1000);
         const std::size_t after = mallinfo2().uordblks;
-        if (core.history().count() != 1000)
+        if (core.undoStack().count() != 1000)
             state.SkipWithError("not every edit became a step");
         bytes = static_cast<double>(after - before);
     }
@@ -46,8 +46,8 @@ void BM_UndoAndRedoOneStep(benchmark::State& state)
     vk6::TCore core;
     MakeEdits(core, 1000);
     for (auto _ : state) {
-        core.history().undo();
-        core.history().redo();
+        core.undoStack().undo();
+        core.undoStack().redo();
     }
     state.counters["limit_us_per_step"] = 1000;
 }

@@ -67,8 +67,8 @@ public:
         return true;
     }
 
-    void DiscardInput() override {}
-    std::size_t DrainInput(int, int) override { return 0; }
+    void discardInput() override {}
+    std::size_t drainInput(int, int) override { return 0; }
 
     std::size_t consumed() const { return m_at; }
     int requests() const { return m_requests; }

@@ -1,5 +1,6 @@
 #include "sim/SimulatedInstrument.h"
 
+#include "model/InputRange.h"
 #include "model/ParameterStorage.h"
 #include "sim/FrameCodec.h"
 #include "sim/Mix.h"

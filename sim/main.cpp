@@ -1,6 +1,7 @@
 // vk62sim: a simulated VK62 on a pseudo-terminal, for trying the loader without an instrument.
 
 #include "model/ConfigImage.h"
+#include "model/InputRange.h"
 #include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
 #include "sim/SimulatedInstrument.h"

@@ -60,7 +60,7 @@ TApplication::TApplication()
         box->show();
     });
     // The program ends through the main window: unsaved changes are asked for there too.
-    m_menuCommands = new TDocumentCommands(m_core, m_menu.get());
+    m_menuCommands = new DocumentCommands(m_core, m_menu.get());
     m_menu->setClosingCheck([this] { return m_menuCommands->keepOrSaveChanges(); });
     DocumentWindows::Of(m_core).setMainWindow(m_menu.get());
     m_handedRetry = new QTimer(this);
@@ -73,8 +73,8 @@ TApplication::~TApplication() = default;
 
 void TApplication::applyHistorySetting()
 {
-    m_versions.setFolder(ConfigurationHistory::ChosenFolder());
-    m_core.setVersionHistory(m_versions.enabled() ? &m_versions : nullptr);
+    m_versionHistory.setFolder(ConfigurationHistory::ChosenFolder());
+    m_core.setVersionHistory(m_versionHistory.enabled() ? &m_versionHistory : nullptr);
 }
 
 TFormAbout* TApplication::about()
@@ -179,19 +179,18 @@ void TApplication::openHandedFiles()
     m_openingHanded = true;
     while (!m_handedFiles.isEmpty()) {
         const QString file = m_handedFiles.takeFirst();
-        TDocumentCommands* commands = frontCommands();
-        if (commands->keepOrSaveChanges(TDocumentCommands::Before::Open) &&
-            commands->openFile(file))
+        DocumentCommands* commands = frontCommands();
+        if (commands->keepOrSaveChanges(DocumentCommands::Before::Open) && commands->openFile(file))
             setup(); // as from the command line: the data sheet shows the file
     }
     m_openingHanded = false;
 }
 
-TDocumentCommands* TApplication::frontCommands() const
+DocumentCommands* TApplication::frontCommands() const
 {
     if (Shown(m_dataSheet.get()))
         if (auto* commands =
-                m_dataSheet->findChild<TDocumentCommands*>(QString(), Qt::FindDirectChildrenOnly))
+                m_dataSheet->findChild<DocumentCommands*>(QString(), Qt::FindDirectChildrenOnly))
             return commands;
     return m_menuCommands;
 }

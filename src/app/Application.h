@@ -21,7 +21,7 @@ class TFormGraph;
 class TFormCommSetup;
 class TFormCommProgress;
 class TFormTrend;
-class TDocumentCommands;
+class DocumentCommands;
 
 // The running program: the core, the link to the instrument and the windows, wired so that they
 // show and hide one another. The main window is made at start (after the language is fixed, which
@@ -76,10 +76,10 @@ private:
     // Opens the handed files, unless something is open that they would interrupt.
     void openHandedFiles();
     // The File commands of the window in front: the data sheet's while it is shown.
-    TDocumentCommands* frontCommands() const;
+    DocumentCommands* frontCommands() const;
 
     // Before the core, which records in it while it lives.
-    ConfigurationHistory m_versions{ConfigurationHistory::ChosenFolder()};
+    ConfigurationHistory m_versionHistory{ConfigurationHistory::ChosenFolder()};
     TCore m_core;
     InstrumentLink m_link;
     std::vector<FileStatus> m_definitionFailures;
@@ -91,9 +91,9 @@ private:
     std::unique_ptr<TFormCommSetup> m_commSetup;
     std::unique_ptr<TFormCommProgress> m_commProgress;
     std::unique_ptr<TFormTrend> m_trend;
-    TDocumentCommands* m_menuCommands = nullptr; // the File commands of the main window
-    QStringList m_handedFiles;                   // handed over, not yet opened, oldest first
-    QTimer* m_handedRetry = nullptr;             // looks again while they have to wait
+    DocumentCommands* m_menuCommands = nullptr; // the File commands of the main window
+    QStringList m_handedFiles;                  // handed over, not yet opened, oldest first
+    QTimer* m_handedRetry = nullptr;            // looks again while they have to wait
     bool m_openingHanded = false;
 };
 

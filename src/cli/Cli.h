@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/CliStatus.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -7,9 +9,6 @@
 // The command line `vk6`: the same core as the windows, scriptable.
 
 namespace vk6 {
-
-// Exit status of a command.
-enum CliStatus { CliDone = 0, CliNo = 1, CliCannotRun = 2 };
 
 // Whether a command line (without the program name) lays out text, as the PDF documents do: it
 // needs a QGuiApplication for the fonts then, where every other command does with a

@@ -151,8 +151,7 @@ bool ReadInstrument(InstrumentSession& session, Language lang, std::ostream& inf
         return false;
     }
     if (session.transfer().transferStatus() == TransferStatus::ReadDataInvalid) {
-        err << ConfigurationTransfer::TransferStatusText(TransferStatus::ReadDataInvalid, lang)
-            << "\n";
+        err << ConfigurationTransfer::statusTextOf(TransferStatus::ReadDataInvalid, lang) << "\n";
         return false;
     }
     return true;

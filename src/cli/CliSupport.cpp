@@ -1,6 +1,6 @@
 #include "cli/CliSupport.h"
 
-#include "cli/Cli.h"
+#include "cli/CliStatus.h"
 
 #include "document/UCore.h"
 #include "model/DisplayLanguage.h"

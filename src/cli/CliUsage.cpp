@@ -1,6 +1,6 @@
 #include "cli/CliUsage.h"
 
-#include "cli/Cli.h"
+#include "cli/CliStatus.h"
 
 #include <algorithm>
 #include <cctype>

@@ -71,7 +71,7 @@ TComm::~TComm()
     ClosePort();
 }
 
-std::string TComm::DeviceForPort(int port)
+std::string TComm::deviceForPort(int port)
 {
     const char* all = std::getenv("TWPVK6_SERIAL_DEVICE");
     const QString stored = ProgramSettings().value(setting::PortDevice(port)).toString();
@@ -90,13 +90,13 @@ int TComm::OpenPort()
     ClosePort();
     std::string path = m_devicePath;
     if (path.empty() && m_portNumber != kDemoPort)
-        path = DeviceForPort(m_portNumber);
+        path = deviceForPort(m_portNumber);
     m_lastDevice = path;
     m_networkFailure = NetworkFailure::None;
     if (path.empty())
         return 3;
     if (LooksLikeNetworkPort(path))
-        return OpenNetworkPort(path);
+        return openNetworkPort(path);
     const QString device = QString::fromStdString(path);
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(device);
@@ -119,7 +119,7 @@ int TComm::OpenPort()
     return 0;
 }
 
-int TComm::OpenNetworkPort(const std::string& path)
+int TComm::openNetworkPort(const std::string& path)
 {
     const std::optional<NetworkAddress> address = ParseNetworkPort(path);
     if (!address) {
@@ -132,7 +132,7 @@ int TComm::OpenNetworkPort(const std::string& path)
     QElapsedTimer total;
     total.start();
     for (;;) {
-        const int result = ConnectNetworkPort(*address);
+        const int result = connectNetworkPort(*address);
         if (result != kServerBusy)
             return result;
         if (total.elapsed() >= kConnectTimeoutMs) {
@@ -143,7 +143,7 @@ int TComm::OpenNetworkPort(const std::string& path)
     }
 }
 
-int TComm::ConnectNetworkPort(const NetworkAddress& address)
+int TComm::connectNetworkPort(const NetworkAddress& address)
 {
     m_networkFailure = NetworkFailure::None;
     auto socket = std::make_unique<QTcpSocket>();
@@ -164,7 +164,7 @@ int TComm::ConnectNetworkPort(const NetworkAddress& address)
         // says nothing unasked.
         m_port->waitForReadyRead(kServerVerdictMs);
         m_port->readAll();
-        if (Lost()) {
+        if (portWentAway()) {
             ClosePort();
             return kServerBusy;
         }
@@ -184,7 +184,7 @@ int TComm::ConnectNetworkPort(const NetworkAddress& address)
     while (!std::includes(m_telnet->confirmed().begin(), m_telnet->confirmed().end(),
                           needed.begin(), needed.end())) {
         const qint64 left = kConnectTimeoutMs - timer.elapsed();
-        if (Lost()) {
+        if (portWentAway()) {
             ClosePort();
             return kServerBusy;
         }
@@ -194,12 +194,12 @@ int TComm::ConnectNetworkPort(const NetworkAddress& address)
             return 8;
         }
         m_port->waitForReadyRead(static_cast<int>(left));
-        ReadArrived(); // what came before the line was set is not a reply to anything
+        readArrived(); // what came before the line was set is not a reply to anything
     }
     return 0;
 }
 
-QByteArray TComm::ReadArrived()
+QByteArray TComm::readArrived()
 {
     QByteArray bytes = m_port->readAll();
     if (!m_telnet)
@@ -211,7 +211,7 @@ QByteArray TComm::ReadArrived()
     return data;
 }
 
-bool TComm::Lost()
+bool TComm::portWentAway()
 {
     if (!IsLost(*m_port))
         return false;
@@ -248,7 +248,7 @@ bool TComm::SendBytes(std::span<const uint8_t> data)
                                      : QByteArray::fromRawData(bytes, std::ssize(data));
     const qint64 written = m_port->write(sent);
     if (written != sent.size()) {
-        Lost();
+        portWentAway();
         return false;
     }
     QElapsedTimer timer;
@@ -279,13 +279,13 @@ bool TComm::ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& co
             if (!m_port->waitForReadyRead(static_cast<int>(left))) {
                 // A read that fails, a device that is gone (unplugged) or a connection closed:
                 // no reply will come, so do not wait for the time-out.
-                if (Lost())
+                if (portWentAway())
                     break;
                 continue;
             }
         }
         // Take what this chunk has; what lies beyond the expected length is dropped.
-        const QByteArray chunk = ReadArrived();
+        const QByteArray chunk = readArrived();
         const int take = std::min<int>(static_cast<int>(chunk.size()), expected - count);
         m_surplus = m_surplus || take < static_cast<int>(chunk.size());
         std::memcpy(buffer.data() + count, chunk.constData(), static_cast<std::size_t>(take));
@@ -298,7 +298,7 @@ bool TComm::ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& co
     return true;
 }
 
-void TComm::DiscardInput()
+void TComm::discardInput()
 {
     if (!isOpen())
         return;
@@ -306,25 +306,25 @@ void TComm::DiscardInput()
         serial->clear(QSerialPort::Input);
         serial->clearError();
     }
-    ReadArrived();
+    readArrived();
 }
 
-std::size_t TComm::DrainInput(int quietMs, int limitMs)
+std::size_t TComm::drainInput(int quietMs, int limitMs)
 {
     if (!isOpen())
         return 0;
     QElapsedTimer total, quiet;
     total.start();
     quiet.start();
-    auto dropped = static_cast<std::size_t>(ReadArrived().size());
+    auto dropped = static_cast<std::size_t>(readArrived().size());
     for (;;) {
         const qint64 left = std::min<qint64>(quietMs - quiet.elapsed(), limitMs - total.elapsed());
         if (left <= 0)
             break;
         if (m_port->waitForReadyRead(static_cast<int>(left))) {
-            dropped += static_cast<std::size_t>(ReadArrived().size());
+            dropped += static_cast<std::size_t>(readArrived().size());
             quiet.restart();
-        } else if (Lost()) {
+        } else if (portWentAway()) {
             break;
         }
     }

@@ -40,7 +40,7 @@ public:
 
     // The device of port n: TWPVK6_SERIAL_DEVICE when set, else the stored COMM/DEVICE<n>
     // setting, else /dev/ttyUSB<n-1>.
-    static std::string DeviceForPort(int port);
+    static std::string deviceForPort(int port);
 
     // 0 success; 1 port number or mode out of range; 3 the device could not be opened;
     // 5 purging failed; 7 the line settings could not be read; 8 they were refused.
@@ -64,10 +64,10 @@ public:
     // arriving after a failed call stay queued.
     virtual bool ReceiveBytes(std::span<uint8_t> buffer, uint32_t& errorCode, int& count);
     // Drops every byte that has arrived and not been read yet.
-    virtual void DiscardInput();
+    virtual void discardInput();
     // Reads and drops bytes until none has come for `quietMs`, or `limitMs` have passed in all;
     // answers how many bytes it dropped (0: the line stayed quiet for `quietMs`).
-    virtual std::size_t DrainInput(int quietMs, int limitMs);
+    virtual std::size_t drainInput(int quietMs, int limitMs);
     // True when the last ReceiveBytes dropped bytes that came behind the ones it waited for:
     // something other than the awaited reply was on the line.
     bool receivedSurplus() const { return m_surplus; }
@@ -80,16 +80,16 @@ protected:
     bool m_surplus = false;
 
 private:
-    int OpenNetworkPort(const std::string& path);
+    int openNetworkPort(const std::string& path);
     // One connection: 0, an OpenPort result, or kServerBusy when the server turned it away.
-    int ConnectNetworkPort(const NetworkAddress& address);
+    int connectNetworkPort(const NetworkAddress& address);
     static constexpr int kServerBusy = -2;
     // How long a raw connection is watched for a server that turns it away.
     static constexpr int kServerVerdictMs = 60;
     // The bytes that arrived, Telnet commands taken out (and answered) on an RFC 2217 port.
-    QByteArray ReadArrived();
+    QByteArray readArrived();
     // The port failed for good: the device went or the connection closed.
-    bool Lost();
+    bool portWentAway();
 
     std::unique_ptr<QIODevice> m_port;
     std::unique_ptr<Rfc2217Session> m_telnet;

@@ -1,6 +1,7 @@
 #include "comm/DemoInstrument.h"
 
 #include "model/ConfigImage.h"
+#include "model/InputRange.h"
 #include "model/ParameterStorage.h"
 #include "sim/SimulatedInstrument.h"
 

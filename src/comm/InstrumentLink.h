@@ -9,7 +9,8 @@
 #include <string>
 
 // The one owner of the way to the instrument: the loader protocol on the serial port, the port the
-// user chose (or the demo instrument), the line setting and a device named on the command line.
+// user chose (or the demo instrument) and a device named on the command line, always at the loader
+// line's setting 1.
 // Whoever talks to the instrument (a transfer, the trend monitor, the record read-out) first takes
 // the port; while one user holds it, every other is told that the port is busy, so that no two of
 // them ever interleave their frames, whichever windows are open and whatever thread they run on.
@@ -26,7 +27,7 @@ public:
     int portNumber() const { return m_portNumber; }
     void setPortNumber(int port);
     bool demoInstrumentChosen() const;
-    // 1..4 (comm/Comm.h); the loader line's setting 1 unless told.
+    // The line setting every exchange uses (comm/Comm.h: 1..4): always 1, the loader cable's.
     int lineSetting() const { return m_lineSetting; }
     // A device that replaces the chosen port's device (the command line's --device); empty for
     // none.
@@ -68,7 +69,7 @@ private:
     TProtocol m_protocol;
     std::atomic<bool> m_taken{false};
     int m_portNumber = 1;
-    int m_lineSetting = 1;
+    const int m_lineSetting = 1;
     std::string m_devicePath;
 };
 

@@ -88,10 +88,10 @@ const TProtocol::Probe& TProtocol::nextProbe()
     constexpr std::size_t n = std::size(kProbes);
     // Every length taken: only after many probes in vain, when the oldest are long overdue.
     if (std::ranges::all_of(
-            kProbes, [&](const Probe& p) { return m_outstanding.contains(ProbeReplyLength(p)); }))
+            kProbes, [&](const Probe& p) { return m_outstanding.contains(probeReplyLength(p)); }))
         m_outstanding.clear();
     for (;; m_nextProbe = (m_nextProbe + 1) % n)
-        if (!m_outstanding.contains(ProbeReplyLength(kProbes[m_nextProbe]))) {
+        if (!m_outstanding.contains(probeReplyLength(kProbes[m_nextProbe]))) {
             const Probe& probe = kProbes[m_nextProbe];
             m_nextProbe = (m_nextProbe + 1) % n;
             return probe;
@@ -106,9 +106,9 @@ bool TProtocol::resynchronise()
     int silent = 0;  // probes in a row that got no byte at all
     for (int k = 0; k < kProbeLimit; ++k) {
         const Probe& probe = nextProbe();
-        const std::size_t length = ProbeReplyLength(probe);
-        const std::size_t drained = DrainInput(kQuietMs, kDrainLimitMs);
-        DiscardInput();
+        const std::size_t length = probeReplyLength(probe);
+        const std::size_t drained = drainInput(kQuietMs, kDrainLimitMs);
+        discardInput();
         ++m_probesSent;
         SendBytes(RequestFrame(command::kReadWords, probe.address, probe.count));
         m_outstanding.insert(length);
@@ -119,7 +119,7 @@ bool TProtocol::resynchronise()
         // this probe's.
         const bool counted = ReceiveBytes(reply, error, count) && !receivedSurplus() &&
                              FrameChecksum(std::span(reply).first(length - 1)) == reply.back() &&
-                             DrainInput(kSettleMs, kDrainLimitMs) == 0;
+                             drainInput(kSettleMs, kDrainLimitMs) == 0;
         inStep = counted ? inStep + 1 : 0;
         silent = count == 0 && drained == 0 ? silent + 1 : 0;
         if (inStep == 2) {
@@ -153,8 +153,8 @@ std::optional<std::vector<uint8_t>> TProtocol::exchange(const std::vector<uint8_
         }
         m_lastAttempts = attempt + 1;
         if (partReceived)
-            DrainInput(kQuietMs, static_cast<int>(m_timeoutMs));
-        DiscardInput();
+            drainInput(kQuietMs, static_cast<int>(m_timeoutMs));
+        discardInput();
         SendBytes(frame); // a lost send shows as no reply
         m_outstanding.insert(replyLength);
         uint32_t error = 0;

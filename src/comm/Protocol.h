@@ -112,7 +112,7 @@ public:
     static constexpr Probe kProbes[] = {{3901, 2},  {4801, 4},  {3801, 5},  {3701, 6},
                                         {3601, 9},  {3201, 10}, {4901, 11}, {2301, 12},
                                         {2021, 15}, {2701, 16}, {2501, 17}, {2001, 20}};
-    static constexpr std::size_t ProbeReplyLength(const Probe& probe)
+    static constexpr std::size_t probeReplyLength(const Probe& probe)
     {
         return 2 * std::size_t{probe.count} + 6;
     }

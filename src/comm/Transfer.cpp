@@ -482,7 +482,7 @@ ConfigurationTransfer::ConfigurationTransfer(TProtocol& protocol, ConfigImage& i
 {
 }
 
-std::string ConfigurationTransfer::TransferStatusText(TransferStatus status, Language lang)
+std::string ConfigurationTransfer::statusTextOf(TransferStatus status, Language lang)
 {
     switch (status) {
     case TransferStatus::WriteStatusNotConfirmed: return kStatus5.in(lang);
@@ -500,7 +500,7 @@ std::string ConfigurationTransfer::TransferStatusText(TransferStatus status, Lan
 std::string ConfigurationTransfer::statusText(Language lang) const
 {
     if (m_transferStatus != TransferStatus::VerifyMismatch)
-        return TransferStatusText(m_transferStatus, lang);
+        return statusTextOf(m_transferStatus, lang);
     return std::string(kVerifyMismatchLead.in(lang)) + kVerifyMismatchSeparator.in(lang) +
            m_mismatchCaption + kVerifyMismatchRest.in(lang);
 }
@@ -630,7 +630,7 @@ bool ConfigurationTransfer::releaseWriteStatus()
     return status && *status == 0;
 }
 
-bool ConfigurationTransfer::LeaveUnconfirmedWriteStatus()
+bool ConfigurationTransfer::leaveUnconfirmedWriteStatus()
 {
     const auto status = m_protocol.ReadWord(reg::kWriteStatus);
     if (!status)
@@ -657,7 +657,7 @@ WriteResult ConfigurationTransfer::WriteConfiguration(TransferObserver& observer
         return WriteResult::Failed;
     }
     if (!SetWriteStatus(1)) {
-        m_transferStatus = LeaveUnconfirmedWriteStatus() ? TransferStatus::WriteStatusNotConfirmed
+        m_transferStatus = leaveUnconfirmedWriteStatus() ? TransferStatus::WriteStatusNotConfirmed
                                                          : TransferStatus::WriteStatusUncertain;
         return WriteResult::Failed;
     }

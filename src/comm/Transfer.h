@@ -116,7 +116,7 @@ public:
     // After an entry into the write status that was not confirmed: the instrument may have carried
     // it out with its answer lost. Asks it, and releases a write status this write entered. True
     // when the instrument is known to be out of its write status.
-    bool LeaveUnconfirmedWriteStatus();
+    bool leaveUnconfirmedWriteStatus();
 
     TransferStatus transferStatus() const { return m_transferStatus; }
     int stepCounter() const { return m_step; }
@@ -134,7 +134,7 @@ public:
 
     // The texts of the statuses other than Fine (empty for Fine); VerifyMismatch without the
     // block's name.
-    static std::string TransferStatusText(TransferStatus status, Language lang);
+    static std::string statusTextOf(TransferStatus status, Language lang);
     // The text of the last transfer's status, naming the block of a VerifyMismatch.
     std::string statusText(Language lang) const;
 

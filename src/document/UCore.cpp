@@ -6,6 +6,7 @@
 #include "model/DateText.h"
 #include "model/DisplayLanguage.h"
 #include "model/Initialization.h"
+#include "model/InputRange.h"
 #include "model/Messages.h"
 #include "model/NumberText.h"
 #include "model/ParameterCatalogue.h"
@@ -155,11 +156,11 @@ TCore::TCore(QObject* parent) : QObject(parent), m_definitions(BuiltInDefinition
     Index(); // builds the catalogue lookup index
     MakeStartupImage(m_image);
     m_fileName = kUntitledText.in(DisplayLanguage());
-    m_history.setUndoLimit(kHistoryLimit);
+    m_undoStack.setUndoLimit(kHistoryLimit);
     // After every step done, undone or redone: back at the step last saved (or at the start of
     // the history), nothing is unsaved; anywhere else the image differs from the file.
-    connect(&m_history, &QUndoStack::indexChanged, this,
-            [this] { setModified(!m_history.isClean()); });
+    connect(&m_undoStack, &QUndoStack::indexChanged, this,
+            [this] { setModified(!m_undoStack.isClean()); });
     // A comparison follows every change; connected first, so it is up to date before any view
     // hears of the change.
     connect(this, &TCore::imageChanged, this, [this] {
@@ -171,8 +172,8 @@ TCore::TCore(QObject* parent) : QObject(parent), m_definitions(BuiltInDefinition
 TCore::~TCore()
 {
     // The history clears itself as it goes: nobody is told any more.
-    disconnect(&m_history, nullptr, this, nullptr);
-    m_history.clear();
+    disconnect(&m_undoStack, nullptr, this, nullptr);
+    m_undoStack.clear();
 }
 
 void TCore::setModified(bool on)
@@ -206,7 +207,7 @@ FileStatus TCore::open(const std::string& path)
     m_savedPath = path;
     m_savedImage = m_image;
     setFileName(FileNameOf(path));
-    m_history.clear();
+    m_undoStack.clear();
     setModified(false);
     emit imageChanged(ImageChange::Everything, 0);
     return {};
@@ -244,7 +245,7 @@ FileStatus TCore::saveFile(const std::string& path, SaveMode mode)
     m_savedPath = path;
     m_savedImage = m_image;
     setFileName(FileNameOf(path));
-    m_history.setClean();
+    m_undoStack.setClean();
     setModified(false);
     recordVersion(HistoryEvent::Saved, FileHistoryPath(path), FileNameOf(path), m_image,
                   std::exchange(m_nextNote, {}));
@@ -263,7 +264,7 @@ std::string TCore::versionsPath() const
 
 void TCore::setVersionHistory(ConfigurationHistory* history)
 {
-    m_versions = history;
+    m_versionHistory = history;
     emit versionHistoryChanged();
 }
 
@@ -282,7 +283,7 @@ void TCore::recordVersion(HistoryEvent event, std::string path, std::string labe
                           const ConfigImage& configuration, std::string note)
 {
     m_lastRecording = {};
-    if (!m_versions || !m_versions->enabled())
+    if (!m_versionHistory || !m_versionHistory->enabled())
         return;
     HistoryEntry entry;
     entry.event = event;
@@ -296,10 +297,10 @@ void TCore::recordVersion(HistoryEvent event, std::string path, std::string labe
     // recorder used.
     entry.text = ConfigurationText(configuration, m_definitions, Language::English);
     entry.note = std::move(note);
-    m_lastRecording = m_versions->record(entry);
+    m_lastRecording = m_versionHistory->record(entry);
     if (m_lastRecording.ok)
         emit versionRecorded(QString::fromStdString(entry.path));
-    if (const std::string why = m_versions->warnOnce(m_lastRecording); !why.empty())
+    if (const std::string why = m_versionHistory->warnOnce(m_lastRecording); !why.empty())
         emit historyNotRecorded(QString::fromStdString(why));
 }
 
@@ -378,7 +379,7 @@ void TCore::record(const ConfigImage& before, const std::string& text, ImageChan
     ImageDelta delta = ImageDelta::Between(before, m_image);
     if (delta.empty())
         return;
-    m_history.push(new ImageStep(*this, text, std::move(delta), what, category, cell));
+    m_undoStack.push(new ImageStep(*this, text, std::move(delta), what, category, cell));
 }
 
 void TCore::restoreStep(const ImageDelta& delta, ImageChange what, int category, StepCell cell,
@@ -491,11 +492,11 @@ void TCore::becomeUntitled(const ConfigImage& before, const std::string& stepTex
     // From no file to no file, the clean point stays where it was.
     if (leavesFile) {
         if (!unsavedBefore && changesSinceSaved() == 0)
-            m_history.setClean();
+            m_undoStack.setClean();
         else
-            m_history.resetClean();
+            m_undoStack.resetClean();
     }
-    setModified(!m_history.isClean());
+    setModified(!m_undoStack.isClean());
 }
 
 void TCore::compareWith(const ConfigImage& other, std::string label)

@@ -108,7 +108,7 @@ public:
     // also when the image is in no file.
     DiskState currentFileOnDisk() const;
     // The New command. The file name becomes "Untitled"/"無題"; the modified flag stays set when it
-    // was set, and shows whether the result differs from where the history is clean (history()).
+    // was set, and shows whether the result differs from where the history is clean (undoStack()).
     void newConfiguration(NewChoice choice);
 
     // A committed grid edit: SetFromText on the image; an accepted edit sets the modified flag and
@@ -185,9 +185,9 @@ public:
     // After a write: what the instrument holds now.
     void rememberInstrumentConfiguration(const ConfigImage& image) { m_instrument = image; }
 
-    // ---- History of changes ----------------------------------------------------------------
+    // ---- Undo stack --------------------------------------------------------------------------
 
-    // Every operation above that changed the image is one step of the history, named in the
+    // Every operation above that changed the image is one step of the undo stack, named in the
     // display language ("P01 PROPORTIONAL BAND", "New", ...). Undoing or redoing a step restores
     // the image byte for byte as it was before or after it (follow-ups included) and announces the
     // change as the step did; the file a Save writes is no part of it (Save, Save as, Open and the
@@ -196,8 +196,9 @@ public:
     // flag clears. Leaving the file for none ("Untitled") moves the clean point to the start-up
     // configuration, if the image holds it and nothing was unsaved, or else nowhere; from no file
     // to no file it stays.
-    // Windows make their undo/redo actions and history lists from it.
-    QUndoStack& history() { return m_history; }
+    // Windows make their undo/redo actions and undo history lists from it. (The versions kept of
+    // configurations are the other history: versionHistory().)
+    QUndoStack& undoStack() { return m_undoStack; }
 
     // ---- Views of the image ----------------------------------------------------------------
 
@@ -226,7 +227,7 @@ public:
     // tests, a history turned off); the owner keeps it alive while it is set.
     // Setting it (or none, or the same after its folder changed) is announced.
     void setVersionHistory(ConfigurationHistory* history);
-    ConfigurationHistory* versionHistory() const { return m_versions; }
+    ConfigurationHistory* versionHistory() const { return m_versionHistory; }
     // A note for the version the next successful save records ("Save with note...").
     void setNoteForNextSave(std::string note) { m_nextNote = std::move(note); }
     // While the configuration is in no file: the path in the history of the instrument it was
@@ -272,7 +273,7 @@ private:
 
     void recompare();
     // A new image in no file yet: named "Untitled", announced as a whole and kept as one step
-    // named `stepText`; the clean point follows as history() says.
+    // named `stepText`; the clean point follows as undoStack() says.
     void becomeUntitled(const ConfigImage& before, const std::string& stepText);
     // The follow-ups of a stored value: the unit program wired again for an AO/DO source, the
     // modified flag, the change announced.
@@ -290,13 +291,13 @@ private:
     void restoreStep(const ImageDelta& delta, ImageChange what, int category, StepCell cell,
                      bool forward);
 
-    QUndoStack m_history;
+    QUndoStack m_undoStack;
     std::unique_ptr<Comparison> m_comparison;
     std::unique_ptr<ProjectLock> m_lock; // held from openToChange() to the save that ends it
     int m_lockWaitMs = kProjectLockWaitMs;
     std::optional<ProjectDigest> m_onDisk; // what the current file held when read or written here
     std::optional<ConfigImage> m_instrument;
-    ConfigurationHistory* m_versions = nullptr;
+    ConfigurationHistory* m_versionHistory = nullptr;
     std::string m_nextNote;
     std::string m_instrumentPath;
     HistoryStatus m_lastRecording;

@@ -123,4 +123,15 @@ void DeriveInput1Range(ConfigImage& image)
     StoreRaw(image, *in04, range->high * scale);
 }
 
+void ApplyStartupDefaults(ConfigImage& image)
+{
+    for (const ParameterDef& def : Catalogue()) {
+        if (def.storageType == StorageFloat)
+            image.parameters.setF32(def.storage, static_cast<float>(def.defaultValue));
+        else
+            image.parameters.setU16(def.storage, static_cast<uint16_t>(def.defaultValue));
+    }
+    DeriveInput1Range(image);
+}
+
 } // namespace vk6

@@ -24,4 +24,9 @@ std::optional<EngineeringRange> RangeOfType(int code, bool fahrenheit);
 // in a damaged file) leaves the three values as they are.
 void DeriveInput1Range(ConfigImage& image);
 
+// Start-up defaults: every catalogued parameter gets its default (float32 entries as float; each
+// KEYLOCK entry writes its default to the whole shared word), then input 1's engineering range is
+// derived.
+void ApplyStartupDefaults(ConfigImage& image);
+
 } // namespace vk6

@@ -1,6 +1,5 @@
 #include "model/ParameterStorage.h"
 
-#include "model/InputRange.h"
 #include "model/ParameterCatalogue.h"
 
 #include <cmath>
@@ -48,17 +47,6 @@ void StoreRaw(ConfigImage& image, const ParameterDef& def, int32_t value)
 void StoreFloat(ConfigImage& image, const ParameterDef& def, float value)
 {
     image.parameters.setF32(def.storage, value);
-}
-
-void ApplyStartupDefaults(ConfigImage& image)
-{
-    for (const ParameterDef& def : Catalogue()) {
-        if (def.storageType == StorageFloat)
-            image.parameters.setF32(def.storage, static_cast<float>(def.defaultValue));
-        else
-            image.parameters.setU16(def.storage, static_cast<uint16_t>(def.defaultValue));
-    }
-    DeriveInput1Range(image);
 }
 
 } // namespace vk6

@@ -19,9 +19,4 @@ float StoredFloat(const ConfigImage& image, const ParameterDef& def);
 void StoreRaw(ConfigImage& image, const ParameterDef& def, int32_t value);
 void StoreFloat(ConfigImage& image, const ParameterDef& def, float value);
 
-// Start-up defaults: every catalogued parameter gets its default (float32 entries as float; each
-// KEYLOCK entry writes its default to the whole shared word), then input 1's engineering range is
-// derived.
-void ApplyStartupDefaults(ConfigImage& image);
-
 } // namespace vk6

@@ -535,9 +535,9 @@ TEST(Comm, PortResults)
 TEST(Comm, DeviceOfAPort)
 {
     ::unsetenv("TWPVK6_SERIAL_DEVICE");
-    EXPECT_EQ(TComm::DeviceForPort(3), "/dev/ttyUSB2");
+    EXPECT_EQ(TComm::deviceForPort(3), "/dev/ttyUSB2");
     ::setenv("TWPVK6_SERIAL_DEVICE", "/dev/pts/77", 1);
-    EXPECT_EQ(TComm::DeviceForPort(3), "/dev/pts/77");
+    EXPECT_EQ(TComm::deviceForPort(3), "/dev/pts/77");
     ::unsetenv("TWPVK6_SERIAL_DEVICE");
 }
 

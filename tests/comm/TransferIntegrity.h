@@ -36,7 +36,7 @@ inline bool Contains(const std::string& text, const std::string& part)
 
 inline std::string StatusText(TransferStatus status)
 {
-    return ConfigurationTransfer::TransferStatusText(status, Language::English);
+    return ConfigurationTransfer::statusTextOf(status, Language::English);
 }
 
 class TransferIntegrityTest : public ::testing::Test {

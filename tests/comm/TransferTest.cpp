@@ -2,6 +2,7 @@
 #include "comm/CommMessages.h"
 #include "comm/Identification.h"
 #include "document/UCore.h"
+#include "model/InputRange.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "model/TextEncoding.h"
@@ -407,9 +408,9 @@ TEST_F(TransferTest, InvalidReadDataResetsTheImage)
     ConfigurationTransfer transfer = ConfigurationTransfer(readerPort, read, Language::English);
     EXPECT_EQ(transfer.ReadConfiguration(r), ReadResult::Done);
     EXPECT_EQ(transfer.transferStatus(), TransferStatus::ReadDataInvalid);
-    EXPECT_EQ(ConfigurationTransfer::TransferStatusText(TransferStatus::ReadDataInvalid,
-                                                        Language::English),
-              "Illegal data was found in read data.\nAll data was initialized.");
+    EXPECT_EQ(
+        ConfigurationTransfer::statusTextOf(TransferStatus::ReadDataInvalid, Language::English),
+        "Illegal data was found in read data.\nAll data was initialized.");
 }
 
 TEST_F(TransferTest, CancelDuringAWriteLeavesTheWriteStatus)

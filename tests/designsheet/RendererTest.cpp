@@ -1,6 +1,7 @@
 #include "designsheet/DesignSheetRenderer.h"
 #include "designsheet/Glyphs.h"
 #include "designsheet/PictureFile.h"
+#include "model/InputRange.h"
 #include "model/ParameterStorage.h"
 #include "units/UnitDerivation.h"
 #include "units/UnitRecord.h"

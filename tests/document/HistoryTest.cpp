@@ -138,11 +138,11 @@ TEST(History, EveryStepUndoesAndRedoesByteForByte)
     std::vector<ConfigImage> states{core.image()};
     std::vector<int> kinds;
     int refused = 0;
-    while (core.history().count() < 500) {
-        const int steps = core.history().count();
+    while (core.undoStack().count() < 500) {
+        const int steps = core.undoStack().count();
         user.act(core, states);
-        if (core.history().count() > steps) {
-            ASSERT_EQ(core.history().count(), steps + 1) << "one operation, one step";
+        if (core.undoStack().count() > steps) {
+            ASSERT_EQ(core.undoStack().count(), steps + 1) << "one operation, one step";
             states.push_back(core.image());
         } else {
             ++refused;
@@ -152,15 +152,15 @@ TEST(History, EveryStepUndoesAndRedoesByteForByte)
     EXPECT_GT(refused, 0); // refusals were part of the sequence
 
     for (std::size_t k = states.size() - 1; k > 0; --k) {
-        core.history().undo();
+        core.undoStack().undo();
         ASSERT_TRUE(core.image() == states[k - 1]) << "undo to step " << k - 1;
     }
-    EXPECT_FALSE(core.history().canUndo());
+    EXPECT_FALSE(core.undoStack().canUndo());
     EXPECT_FALSE(core.modified()); // the start of the history: nothing to save
     EXPECT_EQ(core.currentFileName(), "Untitled");
 
     for (std::size_t k = 1; k < states.size(); ++k) {
-        core.history().redo();
+        core.undoStack().redo();
         ASSERT_TRUE(core.image() == states[k]) << "redo to step " << k;
     }
     EXPECT_TRUE(core.modified());
@@ -180,29 +180,29 @@ TEST(History, TheModifiedFlagFollowsTheSavedStep)
     const ConfigImage saved = core.image();
     EXPECT_FALSE(core.modified());
     ASSERT_TRUE(core.setFromText(1, 1, 1, "13"));
-    EXPECT_EQ(core.history().undoText().toStdString(), "C01 ADMINISTRATION NO.");
+    EXPECT_EQ(core.undoStack().undoText().toStdString(), "C01 ADMINISTRATION NO.");
     core.takeReadConfiguration(DenseProgram());
     EXPECT_EQ(core.currentFileName(), "Untitled");
 
-    core.history().undo(); // the read: the configuration is back, in no file
+    core.undoStack().undo(); // the read: the configuration is back, in no file
     EXPECT_EQ(core.currentFileName(), "Untitled");
     EXPECT_EQ(core.currentFilePath(), "");
     EXPECT_TRUE(core.modified());
-    core.history().undo(); // the last edit: as saved, but plant.VK6 is no longer the file
+    core.undoStack().undo(); // the last edit: as saved, but plant.VK6 is no longer the file
     EXPECT_TRUE(core.image() == saved);
     EXPECT_TRUE(core.modified());
     EXPECT_EQ(core.changesSinceSaved(), 1); // against the start-up configuration
-    core.history().redo();
-    core.history().redo();
+    core.undoStack().redo();
+    core.undoStack().redo();
     EXPECT_TRUE(core.modified());
 
     ASSERT_TRUE(core.open(file));
-    EXPECT_EQ(core.history().count(), 0);
+    EXPECT_EQ(core.undoStack().count(), 0);
     EXPECT_FALSE(core.modified());
     ASSERT_TRUE(core.setFromText(1, 1, 1, "14"));
-    core.history().undo();
+    core.undoStack().undo();
     EXPECT_FALSE(core.modified());
-    core.history().redo();
+    core.undoStack().redo();
     EXPECT_TRUE(core.modified());
 }
 
@@ -308,8 +308,8 @@ TEST(History, UndoAndRedoNeverChangeTheFileASaveWrites)
                 break;
             case 's': ASSERT_TRUE(core.save(core.currentFilePath())); break;
             case 'a': ASSERT_TRUE(core.save(path(step.file))); break;
-            case 'u': core.history().undo(); break;
-            case 'r': core.history().redo(); break;
+            case 'u': core.undoStack().undo(); break;
+            case 'r': core.undoStack().redo(); break;
             case 'o': ASSERT_TRUE(core.open(path(step.file))); break;
             case 'R': core.takeReadConfiguration(DenseProgram()); break;
             case 'n': core.newConfiguration(TCore::NewChoice::Both); break;
@@ -358,8 +358,8 @@ TEST(History, ChangesAreCountedAgainstTheSavedFile)
 
     core.takeReadConfiguration(DenseProgram()); // untitled: against the start-up configuration
     const int dense = core.changesSinceSaved();
-    EXPECT_GT(dense, 50);  // fifty units and their fields at least
-    core.history().undo(); // plant.VK6's configuration, now in no file: against the start-up one
+    EXPECT_GT(dense, 50);    // fifty units and their fields at least
+    core.undoStack().undo(); // plant.VK6's configuration, now in no file: against the start-up one
     EXPECT_EQ(core.changesSinceSaved(), 2);
 }
 
@@ -385,8 +385,8 @@ TEST(History, ARestoredBackupIsOneStepInNoFile)
     EXPECT_EQ(core.currentFileName(), "Untitled");
     EXPECT_EQ(core.currentFilePath(), "");
     EXPECT_TRUE(core.modified());
-    EXPECT_EQ(core.history().undoText().toStdString(), "Restore backup");
-    core.history().undo();
+    EXPECT_EQ(core.undoStack().undoText().toStdString(), "Restore backup");
+    core.undoStack().undo();
     EXPECT_TRUE(core.image() == edited);
 }
 

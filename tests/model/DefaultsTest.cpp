@@ -1,3 +1,4 @@
+#include "model/InputRange.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 

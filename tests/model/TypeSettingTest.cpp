@@ -1,4 +1,5 @@
 #include "model/TypeSetting.h"
+#include "model/InputRange.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 

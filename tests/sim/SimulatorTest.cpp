@@ -1,6 +1,7 @@
 // The simulated instrument, driven through its pseudo-terminal by a tiny client of the test's own.
 
 #include "model/ConfigImage.h"
+#include "model/InputRange.h"
 #include "model/ParameterStorage.h"
 #include "model/ProjectFile.h"
 #include "sim/SimulatedInstrument.h"

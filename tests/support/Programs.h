@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ConfigImage.h"
+#include "model/InputRange.h"
 #include "model/ParameterStorage.h"
 #include "units/ComputationDefinition.h"
 #include "units/UnitDerivation.h"

@@ -251,7 +251,7 @@ private slots:
         bool listed = false;
         QVERIFY(WithModal([&] { setup.deviceManagerButton()->click(); },
                           [&](QWidget* modal) {
-                              auto* manager = qobject_cast<TFormDeviceManager*>(modal);
+                              auto* manager = qobject_cast<DeviceManager*>(modal);
                               QTreeWidget* list = manager->list();
                               // The two devices, then "Other device...".
                               listed = list->topLevelItemCount() == 3 &&
@@ -271,7 +271,7 @@ private slots:
         // Back to the default device.
         QVERIFY(WithModal([&] { setup.deviceManagerButton()->click(); },
                           [&](QWidget* modal) {
-                              auto* manager = qobject_cast<TFormDeviceManager*>(modal);
+                              auto* manager = qobject_cast<DeviceManager*>(modal);
                               manager->defaultButton()->click();
                               manager->accept();
                           }));
@@ -317,7 +317,7 @@ private slots:
         };
         for (const Case& k : refused) {
             SetDisplayLanguage(k.lang);
-            TFormDeviceManager manager(6, devices);
+            DeviceManager manager(6, devices);
             manager.show();
             QCOMPARE(manager.otherItem()->text(0), QString::fromUtf8(k.other));
             // The stored device is listed, and chosen.
@@ -334,7 +334,7 @@ private slots:
 
         SetDisplayLanguage(Language::English);
         {
-            TFormDeviceManager manager(6, devices);
+            DeviceManager manager(6, devices);
             manager.show();
             // By keyboard: the entry chosen in the list with no path yet leads to the path field.
             manager.list()->setCurrentItem(manager.otherItem());
@@ -349,8 +349,8 @@ private slots:
             QVERIFY(manager.isVisible());
         }
         // Stored as a listed device is: the port opens it, and the device manager shows it again.
-        QCOMPARE(QString::fromStdString(TComm::DeviceForPort(6)), pty);
-        TFormDeviceManager again(6, devices);
+        QCOMPARE(QString::fromStdString(TComm::deviceForPort(6)), pty);
+        DeviceManager again(6, devices);
         QCOMPARE(again.list()->currentItem(), again.otherItem());
         QCOMPARE(again.pathField()->text(), pty);
         ::close(slave);
@@ -363,7 +363,7 @@ private slots:
     {
         const std::vector<SerialDeviceInfo> devices{Device("/dev/ttyACM0", 0x067b, 0x2303)};
         SetAssignedDevice(6, {});
-        TFormDeviceManager manager(6, devices);
+        DeviceManager manager(6, devices);
         manager.show();
         const auto fill = [](const QString& host, int kind, int port, bool expectOk) {
             return [=](QWidget* modal) {
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(WithModal([&] { manager.networkButton()->click(); },
                           fill("ds1.plant.example", 0, 4001, true)));
         QCOMPARE(AssignedDevice(6), QString("rfc2217://ds1.plant.example:4001"));
-        QCOMPARE(QString::fromStdString(TComm::DeviceForPort(6)),
+        QCOMPARE(QString::fromStdString(TComm::deviceForPort(6)),
                  QString("rfc2217://ds1.plant.example:4001"));
         QVERIFY(manager.portLine()->text().endsWith("rfc2217://ds1.plant.example:4001"));
         QCOMPARE(manager.list()->currentItem(), manager.otherItem());

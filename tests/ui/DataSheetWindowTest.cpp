@@ -158,7 +158,7 @@ void PutUnitOnPpa03(TCore& core)
 }
 
 // The entry of a usage list whose first column reads `place`, clicked (twice: double-clicked).
-bool ClickUsageEntry(TFormUsage* usage, const QString& place, bool twice = false)
+bool ClickUsageEntry(UsageDialog* usage, const QString& place, bool twice = false)
 {
     QTreeWidget* list = usage->list();
     const QList<QTreeWidgetItem*> found =
@@ -784,7 +784,7 @@ private slots:
         QAction* usedBy = s.valueMenu()->actions().constFirst();
         s.valueMenu()->close();
         usedBy->trigger();
-        TFormUsage* usage = s.window.usageList();
+        UsageDialog* usage = s.window.usageList();
         QVERIFY(usage->isVisible());
         QTreeWidget* list = usage->list();
         QCOMPARE(list->topLevelItemCount(), 1);
@@ -953,7 +953,7 @@ private slots:
         file.removeAll(QString());
         QCOMPARE(file,
                  QStringList({"&New...", "&Open...", "&Save", "Save &as...", "Save &with note...",
-                              "&Recent files", "Restore &backup...", "H&istory...",
+                              "&Recent files", "Restore &backup...", "&Versions...",
                               "Data sheet output(&CSV)...", "Data sheet output(&HTML)...",
                               "Export P&DF...", "&Print...", "&Quit"}));
         QCOMPARE(TopLevelCaptions(bar[1]->menu()), QStringList({"&Breakpoint graph"}));
@@ -1058,8 +1058,8 @@ private slots:
         QCOMPARE(undo->text(), QString("&Undo Unit editor: Unit 4"));
 
         // The history list: a click goes back to any step.
-        s.window.findChild<QAction*>("historyAction")->trigger();
-        auto* view = s.window.findChild<QUndoView*>("historyView");
+        s.window.findChild<QAction*>("undoHistoryAction")->trigger();
+        auto* view = s.window.findChild<QUndoView*>("undoHistoryView");
         QVERIFY(view);
         QCOMPARE(view->model()->rowCount(), 3); // the start and two steps
         view->setCurrentIndex(view->model()->index(0, 0));
@@ -1258,8 +1258,8 @@ private slots:
         ProgramSettings().remove("RecentFiles");
         Sheet s;
         QWidget other;
-        TDocumentCommands otherCommands(s.core, &other);
-        auto* commands = s.window.findChild<TDocumentCommands*>();
+        DocumentCommands otherCommands(s.core, &other);
+        auto* commands = s.window.findChild<DocumentCommands*>();
         QVERIFY(commands);
         QMenu* recent = s.window.findChild<QMenu*>("recentMenu");
         QVERIFY(recent);
@@ -1283,7 +1283,7 @@ private slots:
         ProgramSettings().remove("RecentFiles");
         Sheet s;
         QTemporaryDir dir;
-        auto* commands = s.window.findChild<TDocumentCommands*>();
+        auto* commands = s.window.findChild<DocumentCommands*>();
         QVERIFY(commands);
         const QString a = dir.filePath("a.VK6"), b = dir.filePath("b.VK6");
         QVERIFY(s.core.save(a.toStdString()));
@@ -1291,7 +1291,7 @@ private slots:
         QVERIFY(commands->openFile(a));
         QVERIFY(commands->openFile(b));
         QVERIFY(commands->openFile(a));
-        QCOMPARE(TDocumentCommands::RecentFiles(), (QStringList{a, b}));
+        QCOMPARE(DocumentCommands::RecentFiles(), (QStringList{a, b}));
 
         QMenu* recent = s.window.findChild<QMenu*>("recentMenu");
         QVERIFY(recent);
@@ -1304,7 +1304,7 @@ private slots:
         emit recent->aboutToShow();
         const QString message = MessageOf([&] { recent->actions()[1]->trigger(); });
         QVERIFY(message.contains(a));
-        QCOMPARE(TDocumentCommands::RecentFiles(), QStringList{b});
+        QCOMPARE(DocumentCommands::RecentFiles(), QStringList{b});
         ProgramSettings().remove("RecentFiles");
     }
 

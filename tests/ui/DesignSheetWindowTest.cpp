@@ -867,7 +867,7 @@ private slots:
         QVERIFY(popupUsedBy->isEnabled());
         popup->hide();
         popupUsedBy->trigger();
-        TFormUsage* usage = window.usageList();
+        UsageDialog* usage = window.usageList();
         QVERIFY(usage->isVisible());
         QCOMPARE(usage->windowTitle(), QString("Used by"));
         QTreeWidget* list = usage->list();

@@ -42,7 +42,7 @@ struct ChangedBehind {
     {
         file = QDir(QFileInfo(dir.path()).canonicalFilePath()).filePath("plant.VK6");
         QVERIFY(TCore().save(native(file)));
-        auto* commands = window.findChild<TDocumentCommands*>();
+        auto* commands = window.findChild<DocumentCommands*>();
         QVERIFY(commands && save);
         QVERIFY(commands->openFile(file));
         window.show();
@@ -81,7 +81,7 @@ private slots:
 
     void theQuestionSaysWhatIsAboutToHappen()
     {
-        using Before = TDocumentCommands::Before;
+        using Before = DocumentCommands::Before;
         struct Case {
             Before what;
             Language lang;
@@ -106,7 +106,7 @@ private slots:
             SetDisplayLanguage(c.lang);
             TCore core;
             QWidget window;
-            TDocumentCommands commands(core, &window);
+            DocumentCommands commands(core, &window);
             core.setModified(true);
             bool goOn = true;
             QVERIFY(WithModal([&] { goOn = commands.keepOrSaveChanges(c.what); },
@@ -127,8 +127,8 @@ private slots:
         TCore core;
         QWidget sheet;
         QWidget menu;
-        TDocumentCommands sheetCommands(core, &sheet);
-        TDocumentCommands menuCommands(core, &menu);
+        DocumentCommands sheetCommands(core, &sheet);
+        DocumentCommands menuCommands(core, &menu);
         QVERIFY(core.setFromText(1, 1, 1, "12"));
         const auto no = [](QWidget* modal) {
             qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
@@ -143,11 +143,11 @@ private slots:
         QVERIFY(core.setFromText(1, 1, 1, "13"));
         QVERIFY(WithModal([&] { goOn = menuCommands.keepOrSaveChanges(); }, no));
         QVERIFY(WithModal(
-            [&] { goOn = sheetCommands.keepOrSaveChanges(TDocumentCommands::Before::Open); }, no));
+            [&] { goOn = sheetCommands.keepOrSaveChanges(DocumentCommands::Before::Open); }, no));
         // A No before Open answers that command only, not a closing.
         QVERIFY(core.setFromText(1, 1, 1, "14"));
         QVERIFY(WithModal(
-            [&] { goOn = sheetCommands.keepOrSaveChanges(TDocumentCommands::Before::Open); }, no));
+            [&] { goOn = sheetCommands.keepOrSaveChanges(DocumentCommands::Before::Open); }, no));
         QVERIFY(WithModal([&] { goOn = menuCommands.keepOrSaveChanges(); }, no));
     }
 
@@ -323,7 +323,7 @@ private slots:
 
             TCore core;
             TFormDataSheet window{core};
-            auto* commands = window.findChild<TDocumentCommands*>();
+            auto* commands = window.findChild<DocumentCommands*>();
             auto* changes = window.findChild<QLabel*>("changesPanel");
             QVERIFY(commands && changes);
             window.show();
@@ -419,7 +419,7 @@ private slots:
 
         TCore core;
         TFormDataSheet window(core);
-        auto* commands = window.findChild<TDocumentCommands*>();
+        auto* commands = window.findChild<DocumentCommands*>();
         QVERIFY(commands);
         for (Language lang : {Language::English, Language::Japanese}) {
             SetDisplayLanguage(lang);
@@ -454,7 +454,7 @@ private slots:
             SetDisplayLanguage(lang);
             TCore core;
             QWidget window;
-            TDocumentCommands commands(core, &window);
+            DocumentCommands commands(core, &window);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QVERIFY(WithModal(

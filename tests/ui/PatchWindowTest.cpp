@@ -77,28 +77,28 @@ struct Row {
     QString status;
 };
 
-std::map<int, Row> Rows(const TFormApplyPatch& dialog)
+std::map<int, Row> Rows(const PatchDialog& dialog)
 {
     const QAbstractItemModel* model = dialog.table()->model();
     std::map<int, Row> rows;
     for (int r = 0; r < model->rowCount(); ++r) {
-        const QModelIndex line = model->index(r, TFormApplyPatch::LineColumn);
+        const QModelIndex line = model->index(r, PatchDialog::LineColumn);
         Row row;
         row.number = line.data().toInt();
         row.ticked = line.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
         row.tickable = (model->flags(line) & Qt::ItemIsEnabled) &&
                        (model->flags(line) & Qt::ItemIsUserCheckable);
-        row.status = model->index(r, TFormApplyPatch::StatusColumn).data().toString();
+        row.status = model->index(r, PatchDialog::StatusColumn).data().toString();
         rows[row.number] = row;
     }
     return rows;
 }
 
-int RowOf(const TFormApplyPatch& dialog, int number)
+int RowOf(const PatchDialog& dialog, int number)
 {
     const QAbstractItemModel* model = dialog.table()->model();
     for (int r = 0; r < model->rowCount(); ++r)
-        if (model->index(r, TFormApplyPatch::LineColumn).data().toInt() == number)
+        if (model->index(r, PatchDialog::LineColumn).data().toInt() == number)
             return r;
     return -1;
 }
@@ -169,7 +169,7 @@ private slots:
             TCore core;
             QVERIFY(core.setFromText(1, 1, 1, "12"));
             const ConfigImage start = core.image();
-            TFormApplyPatch dialog(core, kPatch, "p.txt", nullptr);
+            PatchDialog dialog(core, kPatch, "p.txt", nullptr);
 
             // A row a line, blank lines and comments left out; the reasons are ParsePatch's and
             // ApplyPatch's, as `vk6 apply` prints them.
@@ -201,11 +201,11 @@ private slots:
 
             // A rejected line cannot be ticked, by a click or otherwise.
             QAbstractItemModel* model = dialog.table()->model();
-            QVERIFY(!model->setData(model->index(RowOf(dialog, 7), TFormApplyPatch::LineColumn),
+            QVERIFY(!model->setData(model->index(RowOf(dialog, 7), PatchDialog::LineColumn),
                                     Qt::Checked, Qt::CheckStateRole));
             QVERIFY(!Rows(dialog).at(7).ticked);
             // The text column shows the line's fields; its tip the line as it stands.
-            const QModelIndex text = model->index(RowOf(dialog, 6), TFormApplyPatch::TextColumn);
+            const QModelIndex text = model->index(RowOf(dialog, 6), PatchDialog::TextColumn);
             QVERIFY(text.data().toString().contains("C07"));
             QCOMPARE(text.data(Qt::ToolTipRole).toString(), "1\t1\t7\tC07\tname\t0.0\t50.0");
             QVERIFY(SameImage(core.image(), start)); // nothing applied yet
@@ -219,14 +219,14 @@ private slots:
         window.setGeometry(100, 80, 900, 600);
         QVERIFY(core.setFromText(1, 1, 1, "12"));
         const ConfigImage start = core.image();
-        const int steps = core.history().count();
-        TFormApplyPatch dialog(core, kPatch, "p.txt", &window);
+        const int steps = core.undoStack().count();
+        PatchDialog dialog(core, kPatch, "p.txt", &window);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QAbstractItemModel* model = dialog.table()->model();
 
         // Without IN01-2 the lines that depend on it no longer hold: still ticked, they say why.
-        QVERIFY(model->setData(model->index(RowOf(dialog, 4), TFormApplyPatch::LineColumn),
+        QVERIFY(model->setData(model->index(RowOf(dialog, 4), PatchDialog::LineColumn),
                                Qt::Unchecked, Qt::CheckStateRole));
         std::map<int, Row> rows = Rows(dialog);
         QVERIFY(!rows.at(4).ticked && rows.at(4).tickable);
@@ -238,22 +238,19 @@ private slots:
         }
         QCOMPARE(dialog.summary()->text(), "2 lines accepted, 7 rejected, 1 left out");
         // Under the list, the current line's reason whole (the list may cut it).
-        dialog.table()->setCurrentIndex(
-            model->index(RowOf(dialog, 3), TFormApplyPatch::TextColumn));
+        dialog.table()->setCurrentIndex(model->index(RowOf(dialog, 3), PatchDialog::TextColumn));
         QCOMPARE(dialog.detail()->text(), "Line 3: " + rows.at(3).status);
         QVERIFY(SameImage(
             dialog.preview(),
             ApplyPatch(start, LinesNumbered({5, 6}), core.definitions(), Language::English).image));
 
         // Space ticks it again from any column; then unticks C01.
-        dialog.table()->setCurrentIndex(
-            model->index(RowOf(dialog, 4), TFormApplyPatch::StatusColumn));
+        dialog.table()->setCurrentIndex(model->index(RowOf(dialog, 4), PatchDialog::StatusColumn));
         QVERIFY(PressKey(&dialog, Qt::Key_Space));
         rows = Rows(dialog);
         for (int n : kAccepted)
             QCOMPARE(rows.at(n).status, "Accepted");
-        dialog.table()->setCurrentIndex(
-            model->index(RowOf(dialog, 5), TFormApplyPatch::TextColumn));
+        dialog.table()->setCurrentIndex(model->index(RowOf(dialog, 5), PatchDialog::TextColumn));
         QVERIFY(PressKey(&dialog, Qt::Key_Space));
         QVERIFY(!Rows(dialog).at(5).ticked);
 
@@ -267,10 +264,10 @@ private slots:
         QVERIFY(!dialog.applyButton()->isEnabled());
         dialog.apply();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(core.history().count(), steps);
+        QCOMPARE(core.undoStack().count(), steps);
         dialog.table()->clearSelection();
         for (int n : {2, 3, 4, 6})
-            QVERIFY(model->setData(model->index(RowOf(dialog, n), TFormApplyPatch::LineColumn),
+            QVERIFY(model->setData(model->index(RowOf(dialog, n), PatchDialog::LineColumn),
                                    Qt::Checked, Qt::CheckStateRole));
 
         // Alt+A: the ticked lines as ApplyPatch gives them, as one step that one Undo takes back.
@@ -283,9 +280,9 @@ private slots:
                 .image;
         QVERIFY(SameImage(core.image(), expected));
         QVERIFY(!SameImage(core.image(), start));
-        QCOMPARE(core.history().count(), steps + 1);
-        QCOMPARE(core.history().undoText(), "Apply changes from file p.txt");
-        core.history().undo();
+        QCOMPARE(core.undoStack().count(), steps + 1);
+        QCOMPARE(core.undoStack().undoText(), "Apply changes from file p.txt");
+        core.undoStack().undo();
         QVERIFY(SameImage(core.image(), start));
     }
 
@@ -307,7 +304,7 @@ private slots:
         };
         TCore core;
         TFormDataSheet sheet(core);
-        auto* commands = sheet.findChild<TDocumentCommands*>();
+        auto* commands = sheet.findChild<DocumentCommands*>();
         QVERIFY(commands);
         const ConfigImage start = core.image();
         for (const Case& c : cases) {
@@ -319,7 +316,7 @@ private slots:
             QVERIFY(!applied);
         }
         QVERIFY(SameImage(core.image(), start));
-        QCOMPARE(core.history().count(), 0);
+        QCOMPARE(core.undoStack().count(), 0);
         QVERIFY(!core.modified());
     }
 
@@ -346,14 +343,14 @@ private slots:
                                     static_cast<QDialog*>(files)->accept();
                                 },
                                 [&](QWidget* modal) {
-                                    auto* dialog = qobject_cast<TFormApplyPatch*>(modal);
+                                    auto* dialog = qobject_cast<PatchDialog*>(modal);
                                     QVERIFY(dialog);
                                     listed = dialog->table()->model()->rowCount() == 10;
                                     dialog->findChild<QPushButton*>("cancelButton")->click();
                                 }}));
             QCOMPARE(filters, QStringList({"Text files (*.txt *.tsv *.diff)", "All files (*)"}));
             QVERIFY(listed);
-            QCOMPARE(core.history().count(), 0);
+            QCOMPARE(core.undoStack().count(), 0);
             QVERIFY(!core.modified());
         }
     }
@@ -397,7 +394,7 @@ private slots:
 
         TCore core;
         TFormDataSheet sheet(core);
-        auto* commands = sheet.findChild<TDocumentCommands*>();
+        auto* commands = sheet.findChild<DocumentCommands*>();
         QVERIFY(commands && commands->openFile(ours));
         DataSheetComparison* compare = sheet.comparison();
         QAction* save = compare->saveDifferencesAction();
@@ -437,7 +434,7 @@ private slots:
         bool applied = false;
         QVERIFY(WithModal([&] { applied = commands->applyPatchFile(patch + ".txt"); },
                           [&](QWidget* modal) {
-                              auto* dialog = qobject_cast<TFormApplyPatch*>(modal);
+                              auto* dialog = qobject_cast<PatchDialog*>(modal);
                               QVERIFY(dialog);
                               summary = dialog->summary()->text();
                               dialog->applyButton()->click();

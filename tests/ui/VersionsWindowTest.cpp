@@ -52,14 +52,14 @@ struct SavedThrice {
     ConfigurationHistory history{Native(dir.filePath("history"))};
     TCore core;
     QWidget window;
-    std::unique_ptr<TDocumentCommands> commands;
+    std::unique_ptr<DocumentCommands> commands;
     QString file;
     ConfigImage first, second, third;
 
     SavedThrice()
     {
         core.setVersionHistory(&history);
-        commands = std::make_unique<TDocumentCommands>(core, &window);
+        commands = std::make_unique<DocumentCommands>(core, &window);
         file = QDir(QFileInfo(dir.path()).canonicalFilePath()).filePath("plant.VK6");
         window.setGeometry(100, 80, 900, 560);
         window.show();
@@ -88,16 +88,16 @@ struct SavedThrice {
         third = core.image();
     }
 
-    TFormVersions* show()
+    VersionsDialog* show()
     {
         commands->versionsAction()->trigger();
-        TFormVersions* dialog = commands->versionsDialog();
+        VersionsDialog* dialog = commands->versionsDialog();
         if (dialog && QTest::qWaitForWindowExposed(dialog))
             return dialog;
         return nullptr;
     }
 
-    static void select(TFormVersions* dialog, std::initializer_list<int> rows)
+    static void select(VersionsDialog* dialog, std::initializer_list<int> rows)
     {
         QTableWidget* table = dialog->table();
         table->clearSelection();
@@ -196,9 +196,9 @@ private slots:
     {
         SavedThrice s;
         QVERIFY(!QTest::currentTestFailed());
-        TFormVersions* dialog = s.show();
+        VersionsDialog* dialog = s.show();
         QVERIFY(dialog);
-        QCOMPARE(dialog->windowTitle(), QString("History - plant.VK6"));
+        QCOMPARE(dialog->windowTitle(), QString("Versions - plant.VK6"));
         QTableWidget* table = dialog->table();
         QCOMPARE(dialog->message()->isVisible(), false);
         QCOMPARE(table->rowCount(), 3);
@@ -220,9 +220,9 @@ private slots:
 
         // Japanese: the same list in the other language's words.
         SetDisplayLanguage(Language::Japanese);
-        TFormVersions japanese(s.core, {}, &s.window);
+        VersionsDialog japanese(s.core, {}, &s.window);
         japanese.show();
-        QCOMPARE(japanese.windowTitle(), QString("履歴 - plant.VK6"));
+        QCOMPARE(japanese.windowTitle(), QString("版の履歴 - plant.VK6"));
         QCOMPARE(Column(japanese.table(), 1), QStringList({"保存", "保存", "保存"}));
         QCOMPARE(japanese.restoreButton()->text(), QString("この版に戻す(&R)"));
         QVERIFY(Column(japanese.table(), 0).first().contains('/'));
@@ -231,7 +231,7 @@ private slots:
     void restoringAVersionIsOneStepThatUndoTakesBack()
     {
         SavedThrice s;
-        TFormVersions* dialog = s.show();
+        VersionsDialog* dialog = s.show();
         QVERIFY(dialog);
         const std::string oldest = dialog->versions().at(2).shortId();
         SavedThrice::select(dialog, {2});
@@ -239,9 +239,10 @@ private slots:
         QVERIFY(SameImage(s.core.image(), s.first));
         QVERIFY(s.core.modified());
         QCOMPARE(s.core.currentFileName(), std::string("plant.VK6"));
-        QCOMPARE(s.core.history().undoText(), QString::fromStdString("Restore version " + oldest));
+        QCOMPARE(s.core.undoStack().undoText(),
+                 QString::fromStdString("Restore version " + oldest));
         QVERIFY(dialog->isVisible());
-        s.core.history().undo();
+        s.core.undoStack().undo();
         QVERIFY(SameImage(s.core.image(), s.third));
         QVERIFY(!s.core.modified());
     }
@@ -254,7 +255,7 @@ private slots:
         };
         for (const Case c : {Case{2, 2}, Case{1, 1}, Case{0, 0}}) {
             SavedThrice s;
-            TFormVersions* dialog = s.show();
+            VersionsDialog* dialog = s.show();
             QVERIFY(dialog);
             SavedThrice::select(dialog, {c.row});
             dialog->compareButton()->click();
@@ -284,7 +285,7 @@ private slots:
         data.show();
         QVERIFY(QTest::qWaitForWindowExposed(&data));
         data.findChild<QAction*>("versionsAction")->trigger();
-        auto* dialog = data.findChild<TFormVersions*>();
+        auto* dialog = data.findChild<VersionsDialog*>();
         QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
@@ -303,7 +304,7 @@ private slots:
     void twoVersionsAreComparedWithEachOther()
     {
         SavedThrice s;
-        TFormVersions* dialog = s.show();
+        VersionsDialog* dialog = s.show();
         QVERIFY(dialog);
         SavedThrice::select(dialog, {0, 2});
         QVERIFY(dialog->compareButton()->isEnabled());
@@ -366,7 +367,7 @@ private slots:
         };
         for (const Case c : {Case{QMessageBox::Cancel, false}, Case{QMessageBox::No, true}}) {
             SavedThrice s;
-            TFormVersions* dialog = s.show();
+            VersionsDialog* dialog = s.show();
             QVERIFY(dialog);
             QVERIFY(s.core.setFromText(1, 1, 1, "99"));
             SavedThrice::select(dialog, {1});
@@ -388,14 +389,14 @@ private slots:
             QVERIFY(SameImage(s.core.image(), s.second));
             QCOMPARE(s.core.currentFileName(), std::string("Untitled"));
             QVERIFY(s.core.currentFilePath().empty());
-            QCOMPARE(s.core.history().undoText(), QString::fromStdString("Open version " + id));
+            QCOMPARE(s.core.undoStack().undoText(), QString::fromStdString("Open version " + id));
             // The configuration is in no file now: the list says there is nothing to list. Undo
             // takes the configuration back but not its file (the next Save asks where to go),
             // so the list still has nothing to show.
             QCoreApplication::processEvents();
             QVERIFY(dialog->message()->isVisible());
             QVERIFY(dialog->message()->text().contains("in no file"));
-            s.core.history().undo();
+            s.core.undoStack().undo();
             QCoreApplication::processEvents();
             QCOMPARE(Raw(s.core.image(), 1, 1, 1), 99);
             QVERIFY(s.core.currentFilePath().empty());
@@ -437,7 +438,7 @@ private slots:
     void theListFollowsSavesAndF5()
     {
         SavedThrice s;
-        TFormVersions* dialog = s.show();
+        VersionsDialog* dialog = s.show();
         QVERIFY(dialog);
         SavedThrice::select(dialog, {1});
         // A save through the commands, and one the core makes alone (another window's).
@@ -470,7 +471,7 @@ private slots:
     void everyButtonHasItsKey()
     {
         SavedThrice s;
-        TFormVersions* dialog = s.show();
+        VersionsDialog* dialog = s.show();
         QVERIFY(dialog);
         // Tab goes from the list through every button.
         std::set<QString> reached;
@@ -508,15 +509,15 @@ private slots:
         QTemporaryDir dir;
         TCore core;
         QWidget window;
-        TDocumentCommands commands(core, &window);
+        DocumentCommands commands(core, &window);
         window.show();
-        const auto shown = [&]() -> TFormVersions* {
+        const auto shown = [&]() -> VersionsDialog* {
             commands.showVersions();
-            TFormVersions* dialog = commands.versionsDialog();
+            VersionsDialog* dialog = commands.versionsDialog();
             QCoreApplication::processEvents();
             return dialog && dialog->isVisible() ? dialog : nullptr;
         };
-        const auto saysOnly = [](TFormVersions* dialog, const QString& part) {
+        const auto saysOnly = [](VersionsDialog* dialog, const QString& part) {
             return dialog->message()->isVisible() && !dialog->table()->isVisible() &&
                    dialog->message()->text().contains(part) &&
                    !dialog->compareButton()->isEnabled() && !dialog->openButton()->isEnabled() &&
@@ -524,7 +525,7 @@ private slots:
         };
 
         // No history kept at all.
-        TFormVersions* dialog = shown();
+        VersionsDialog* dialog = shown();
         QVERIFY(dialog);
         QVERIFY(saysOnly(dialog, "No history"));
 
@@ -567,12 +568,12 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(dialog->table()->rowCount(), 1);
         QCOMPARE(dialog->table()->item(0, 1)->text(), QString("Read from the instrument"));
-        QVERIFY(dialog->windowTitle().startsWith("History - C01_"));
+        QVERIFY(dialog->windowTitle().startsWith("Versions - C01_"));
         // Saved to a file, it has the file's versions, and the instrument's are forgotten.
         QVERIFY(core.save(Native(dir.filePath("c.VK6"))));
         QCoreApplication::processEvents();
         QVERIFY(core.instrumentHistoryPath().empty());
-        QCOMPARE(dialog->windowTitle(), QString("History - c.VK6"));
+        QCOMPARE(dialog->windowTitle(), QString("Versions - c.VK6"));
         QCOMPARE(dialog->table()->rowCount(), 1);
         QCOMPARE(dialog->table()->item(0, 1)->text(), QString("Saved"));
         core.newConfiguration(TCore::NewChoice::Both);
@@ -585,7 +586,7 @@ private slots:
     {
         TCore core;
         QWidget window;
-        TDocumentCommands commands(core, &window);
+        DocumentCommands commands(core, &window);
         int applied = 0;
         QObject::connect(&DocumentWindows::Of(core), &DocumentWindows::historyFolderEdited,
                          [&] { ++applied; });

@@ -1,6 +1,7 @@
 #include "units/ConfigurationCheck.h"
 
 #include "model/ConfigImage.h"
+#include "model/InputRange.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "units/ComputationDefinition.h"

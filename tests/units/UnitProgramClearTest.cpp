@@ -1,6 +1,7 @@
 #include "units/UnitProgramClear.h"
 #include "UnitTestSupport.h"
 #include "model/Initialization.h"
+#include "model/InputRange.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterStorage.h"
 #include "support/Parameters.h"

@@ -80,8 +80,7 @@ void SetAssignedDevice(int port, const QString& device)
         settings.setValue(setting::PortDevice(port), device);
 }
 
-TFormDeviceManager::TFormDeviceManager(int port, std::vector<SerialDeviceInfo> devices,
-                                       QWidget* parent)
+DeviceManager::DeviceManager(int port, std::vector<SerialDeviceInfo> devices, QWidget* parent)
     : QDialog(parent), m_port(port), m_found(std::move(devices))
 {
     setWindowTitle(Tr(kCaption));
@@ -148,17 +147,17 @@ TFormDeviceManager::TFormDeviceManager(int port, std::vector<SerialDeviceInfo> d
 
     connect(m_list, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { m_assign->setEnabled(current != nullptr); });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &TFormDeviceManager::assignChosen);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &DeviceManager::assignChosen);
     // Typing a path chooses "Other device...".
     connect(m_path, &QLineEdit::textEdited, this, [this] { m_list->setCurrentItem(m_other); });
-    connect(m_assign, &QPushButton::clicked, this, &TFormDeviceManager::assignChosen);
-    connect(m_default, &QPushButton::clicked, this, &TFormDeviceManager::useDefault);
-    connect(m_network, &QPushButton::clicked, this, &TFormDeviceManager::addNetworkPort);
+    connect(m_assign, &QPushButton::clicked, this, &DeviceManager::assignChosen);
+    connect(m_default, &QPushButton::clicked, this, &DeviceManager::useDefault);
+    connect(m_network, &QPushButton::clicked, this, &DeviceManager::addNetworkPort);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     showPortLine();
 }
 
-void TFormDeviceManager::assignChosen()
+void DeviceManager::assignChosen()
 {
     QTreeWidgetItem* item = m_list->currentItem();
     if (!item)
@@ -185,7 +184,7 @@ void TFormDeviceManager::assignChosen()
     assign(path);
 }
 
-void TFormDeviceManager::assign(const QString& device)
+void DeviceManager::assign(const QString& device)
 {
     // The default device needs no assignment.
     SetAssignedDevice(
@@ -193,7 +192,7 @@ void TFormDeviceManager::assign(const QString& device)
     showPortLine();
 }
 
-void TFormDeviceManager::addNetworkPort()
+void DeviceManager::addNetworkPort()
 {
     QDialog dialog(this);
     dialog.setObjectName("networkPortDialog");
@@ -244,16 +243,16 @@ void TFormDeviceManager::addNetworkPort()
     assignChosen();
 }
 
-void TFormDeviceManager::useDefault()
+void DeviceManager::useDefault()
 {
     SetAssignedDevice(m_port, {});
     showPortLine();
 }
 
-void TFormDeviceManager::showPortLine()
+void DeviceManager::showPortLine()
 {
     m_portLine->setText(
-        Tr(kPortLine).arg(m_port).arg(QString::fromStdString(TComm::DeviceForPort(m_port))));
+        Tr(kPortLine).arg(m_port).arg(QString::fromStdString(TComm::deviceForPort(m_port))));
     m_default->setEnabled(!AssignedDevice(m_port).isEmpty());
 }
 

@@ -21,10 +21,10 @@ namespace vk6 {
 // assigned only when it can be a serial line, and otherwise refused with the reason. "Add network
 // port..." assigns a serial device server on the network (rfc2217:// or tcp://). An assignment is
 // stored at once.
-class TFormDeviceManager : public QDialog {
+class DeviceManager : public QDialog {
     Q_OBJECT
 public:
-    TFormDeviceManager(int port, std::vector<SerialDeviceInfo> devices, QWidget* parent = nullptr);
+    DeviceManager(int port, std::vector<SerialDeviceInfo> devices, QWidget* parent = nullptr);
 
     QTreeWidget* list() const { return m_list; }
     QPushButton* assignButton() const { return m_assign; }

@@ -195,7 +195,7 @@ void TFormCommSetup::refreshDevices()
 {
     const std::vector<SerialDeviceInfo> devices = m_source();
     for (int k = 0; k < kPortCount; ++k) {
-        const QString path = QString::fromStdString(TComm::DeviceForPort(k + 1));
+        const QString path = QString::fromStdString(TComm::deviceForPort(k + 1));
         const bool network = LooksLikeNetworkPort(path.toStdString());
         const bool present = !network && Present(devices, path);
         QLabel* label = m_devices[k];
@@ -228,7 +228,7 @@ void TFormCommSetup::openDeviceManager()
 {
     if (selectedPort() == kDemoPort)
         return;
-    TFormDeviceManager manager(selectedPort(), m_source(), this);
+    DeviceManager manager(selectedPort(), m_source(), this);
     manager.adjustSize();
     manager.move(geometry().center() - manager.rect().center());
     manager.exec();

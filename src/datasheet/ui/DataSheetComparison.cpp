@@ -1,6 +1,6 @@
 #include "datasheet/ui/DataSheetComparison.h"
 
-#include "datasheet/ui/Unitdatasheet.h"
+#include "datasheet/ui/CellCursor.h"
 #include "document/ConfigurationPatch.h"
 #include "document/UCore.h"
 #include "model/AtomicFile.h"
@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
 
@@ -60,8 +61,8 @@ constexpr int kItemRole = Qt::UserRole + 2;
 
 } // namespace
 
-DataSheetComparison::DataSheetComparison(TCore& core, TFormDataSheet* window)
-    : QObject(window), m_core(core), m_window(window)
+DataSheetComparison::DataSheetComparison(TCore& core, QMainWindow* window, CellCursor& cursor)
+    : QObject(window), m_core(core), m_window(window), m_cursor(cursor)
 {
     m_menu = new QMenu(Tr(kMenu), window);
     m_menu->setObjectName("compareMenu");
@@ -109,7 +110,7 @@ DataSheetComparison::DataSheetComparison(TCore& core, TFormDataSheet* window)
     connect(m_previous, &QAction::triggered, this, [this] { step(false); });
     connect(m_take, &QAction::triggered, this, [this] {
         int category = 0, instance = 0, item = 0;
-        if (m_window->currentCell(category, instance, item))
+        if (m_cursor.currentCell(category, instance, item))
             m_core.takeOtherValue(category, instance, item);
     });
     connect(m_end, &QAction::triggered, this, [this] { m_core.endComparison(); });
@@ -218,7 +219,7 @@ bool DataSheetComparison::step(bool forward)
         cells.emplace_back(p.category, p.item, p.instance);
     std::sort(cells.begin(), cells.end());
     int category = 0, instance = 0, item = 0;
-    m_window->currentCell(category, instance, item);
+    m_cursor.currentCell(category, instance, item);
     const std::tuple here(category, item, instance);
     auto it = forward ? std::upper_bound(cells.begin(), cells.end(), here)
                       : std::lower_bound(cells.begin(), cells.end(), here);
@@ -227,7 +228,7 @@ bool DataSheetComparison::step(bool forward)
     if (!forward)
         it = it == cells.begin() ? cells.end() - 1 : it - 1;
     const auto [c, n, i] = *it;
-    m_window->goToCell(c, i, n);
+    m_cursor.goToCell(c, i, n);
     return true;
 }
 
@@ -272,10 +273,10 @@ void DataSheetComparison::goToRow(int index)
         return;
     const int category = row->data(kCategoryRole).toInt();
     if (category == 0) {
-        emit m_window->showDesignSheetRequested(); // a unit: the design sheet frames it
+        emit showDesignSheetRequested(); // a unit: the design sheet frames it
         return;
     }
-    m_window->goToCell(category, row->data(kInstanceRole).toInt(), row->data(kItemRole).toInt());
+    m_cursor.goToCell(category, row->data(kInstanceRole).toInt(), row->data(kItemRole).toInt());
 }
 
 } // namespace vk6

@@ -8,11 +8,12 @@ class QAction;
 class QDockWidget;
 class QListWidget;
 class QMenu;
+class QMainWindow;
 
 namespace vk6 {
 
 class TCore;
-class TFormDataSheet;
+class CellCursor;
 
 // The data sheet's comparison commands: compare the configuration with a file, with the
 // instrument or with the start-up configuration; the panel listing the differences (a click goes
@@ -22,7 +23,8 @@ class TFormDataSheet;
 class DataSheetComparison : public QObject {
     Q_OBJECT
 public:
-    DataSheetComparison(TCore& core, TFormDataSheet* window);
+    // For the data sheet `window`, moving its cursor `cursor`.
+    DataSheetComparison(TCore& core, QMainWindow* window, CellCursor& cursor);
 
     QMenu* menu() const { return m_menu; }
     QDockWidget* panel() const { return m_panel; }
@@ -60,13 +62,16 @@ public:
 signals:
     // The user asked to compare with the instrument (read through the progress dialog).
     void compareInstrumentRequested();
+    // A difference in the unit program was chosen: the design sheet frames it.
+    void showDesignSheetRequested();
 
 private:
     void refresh();
     void goToRow(int row);
 
     TCore& m_core;
-    TFormDataSheet* m_window;
+    QMainWindow* m_window;
+    CellCursor& m_cursor;
     QMenu* m_menu = nullptr;
     QDockWidget* m_panel = nullptr;
     QListWidget* m_list = nullptr;

@@ -1,6 +1,6 @@
 #include "datasheet/ui/ParameterFinder.h"
 
-#include "datasheet/ui/Unitdatasheet.h"
+#include "datasheet/ui/CellCursor.h"
 #include "model/ParameterCatalogue.h"
 #include "model/ParameterSearch.h"
 #include "uikit/UiText.h"
@@ -12,7 +12,8 @@
 
 namespace vk6 {
 
-ParameterFinder::ParameterFinder(TFormDataSheet* window) : QLineEdit(window), m_window(window)
+ParameterFinder::ParameterFinder(QWidget* parent, CellCursor& cursor)
+    : QLineEdit(parent), m_cursor(cursor)
 {
     setObjectName("finder");
     setPlaceholderText(Tr({"パラメータを検索 (Ctrl+F)", "Find parameter (Ctrl+F)"}));
@@ -64,7 +65,7 @@ bool ParameterFinder::goToMatch(int index)
         return false;
     const ParameterMatch match = m_matches[static_cast<std::size_t>(index)];
     m_completer->popup()->hide();
-    m_window->goToCell(match.category, match.instance, match.item);
+    m_cursor.goToCell(match.category, match.instance, match.item);
     return true;
 }
 

@@ -9,7 +9,7 @@ class QStringListModel;
 
 namespace vk6 {
 
-class TFormDataSheet;
+class CellCursor;
 struct ParameterMatch;
 
 // The search field of the data sheet's toolbar: a code ("C07", "in14") or a part of a name in
@@ -18,7 +18,8 @@ struct ParameterMatch;
 class ParameterFinder : public QLineEdit {
     Q_OBJECT
 public:
-    explicit ParameterFinder(TFormDataSheet* window);
+    // In `parent`, moving `cursor`.
+    ParameterFinder(QWidget* parent, CellCursor& cursor);
     ~ParameterFinder() override;
 
     // The matches of the text typed so far, as the drop-down lists them.
@@ -32,7 +33,7 @@ protected:
 private:
     void search(const QString& text);
 
-    TFormDataSheet* m_window;
+    CellCursor& m_cursor;
     QCompleter* m_completer = nullptr;
     QStringListModel* m_model = nullptr;
     std::vector<ParameterMatch> m_matches;

@@ -93,7 +93,7 @@ struct TFormDataSheet::Private : public QObject {
     DataSheetComparison* comparison = nullptr;
     ParameterFinder* finder = nullptr;
     QPointer<QMenu> valueMenu;
-    TFormUsage* usage = nullptr;
+    UsageDialog* usage = nullptr;
     // The cell the value menu was built for: a click on one of its entries sets this cell.
     int menuCategory = 0;
     int menuInstance = 0;
@@ -101,7 +101,7 @@ struct TFormDataSheet::Private : public QObject {
 
     QMenu* fileMenu = nullptr;
     QToolBar* toolBar = nullptr;
-    TDocumentCommands* commands = nullptr;
+    DocumentCommands* commands = nullptr;
     QAction* csvAction = nullptr;
     QAction* htmlAction = nullptr;
     QAction* pdfAction = nullptr;
@@ -131,7 +131,7 @@ struct TFormDataSheet::Private : public QObject {
     void setOutlineFocused(bool focused);
     void setGridFocused(bool focused);
     void showContextMenu(const QPoint& pos);
-    TFormUsage* usageList();
+    UsageDialog* usageList();
     void exportDataSheet(bool html);
     // What to print: 0 every category, else the current one; nothing when the user cancels.
     std::optional<int> askScope(const QString& title);
@@ -258,7 +258,7 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->writeAction->setObjectName("writeAction");
 
     // Menus.
-    d->commands = new TDocumentCommands(core, this);
+    d->commands = new DocumentCommands(core, this);
     d->quitAction->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     d->fileMenu = menuBar()->addMenu(Tr({"ファイル(&F)", "&File"}));
     d->fileMenu->addAction(d->commands->newAction());
@@ -277,19 +277,21 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->fileMenu->addSeparator();
     d->fileMenu->addAction(d->quitAction);
     connect(d->fileMenu, &QMenu::aboutToShow, d->commands,
-            &TDocumentCommands::refreshHistoryActions);
+            &DocumentCommands::refreshHistoryActions);
     QMenu* editMenu = menuBar()->addMenu(Tr({"編集(&E)", "&Edit"}));
     editMenu->addAction(d->commands->undoAction());
     editMenu->addAction(d->commands->redoAction());
     editMenu->addSeparator();
-    editMenu->addAction(d->commands->historyAction());
+    editMenu->addAction(d->commands->undoHistoryAction());
     editMenu->addAction(d->commands->applyPatchAction());
     QMenu* display = menuBar()->addMenu(Tr({"表示(&D)", "&Display"}));
     display->addAction(d->graphAction);
     QMenu* communication = menuBar()->addMenu(Tr({"通信(&C)", "&Communication"}));
     communication->addAction(d->readAction);
     communication->addAction(d->writeAction);
-    d->comparison = new DataSheetComparison(core, this);
+    d->comparison = new DataSheetComparison(core, this, *this);
+    connect(d->comparison, &DataSheetComparison::showDesignSheetRequested, this,
+            &TFormDataSheet::showDesignSheetRequested);
     menuBar()->addMenu(d->comparison->menu());
     connect(d->comparison, &DataSheetComparison::compareInstrumentRequested, this,
             &TFormDataSheet::compareInstrumentRequested);
@@ -316,7 +318,7 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     d->toolBar->addSeparator();
     d->toolBar->addAction(d->typeAction);
     d->toolBar->addSeparator();
-    d->finder = new ParameterFinder(this);
+    d->finder = new ParameterFinder(this, *this);
     d->toolBar->addWidget(d->finder);
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, d->finder, [this] {
@@ -333,7 +335,7 @@ TFormDataSheet::TFormDataSheet(TCore& core, QWidget* parent)
     connect(d->typeAction, &QAction::triggered, d, [this] { d->typeSetting(); });
     // A read replaces the configuration: unsaved changes are asked for first.
     connect(d->readAction, &QAction::triggered, this, [this] {
-        if (d->commands->keepOrSaveChanges(TDocumentCommands::Before::Read))
+        if (d->commands->keepOrSaveChanges(DocumentCommands::Before::Read))
             emit readRequested();
     });
     connect(d->writeAction, &QAction::triggered, this, &TFormDataSheet::writeRequested);
@@ -444,7 +446,7 @@ bool TFormDataSheet::currentCell(int& category, int& instance, int& item) const
     return true;
 }
 
-TFormUsage* TFormDataSheet::usageList() const
+UsageDialog* TFormDataSheet::usageList() const
 {
     return d->usageList();
 }
@@ -667,14 +669,14 @@ void TFormDataSheet::Private::showContextMenu(const QPoint& pos)
         valueMenu->popup(grid->viewport()->mapToGlobal(pos));
 }
 
-TFormUsage* TFormDataSheet::Private::usageList()
+UsageDialog* TFormDataSheet::Private::usageList()
 {
     if (usage)
         return usage;
-    usage = new TFormUsage(core, window);
-    connect(usage, &TFormUsage::cellChosen, window, &TFormDataSheet::goToCell);
-    connect(usage, &TFormUsage::unitChosen, window, &TFormDataSheet::unitRequested);
-    connect(usage, &TFormUsage::unitEditChosen, window, &TFormDataSheet::unitEditRequested);
+    usage = new UsageDialog(core, window);
+    connect(usage, &UsageDialog::cellChosen, window, &TFormDataSheet::goToCell);
+    connect(usage, &UsageDialog::unitChosen, window, &TFormDataSheet::unitRequested);
+    connect(usage, &UsageDialog::unitEditChosen, window, &TFormDataSheet::unitEditRequested);
     return usage;
 }
 

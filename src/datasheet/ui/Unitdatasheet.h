@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datasheet/ui/CellCursor.h"
+
 #include <QMainWindow>
 
 class QAction;
@@ -10,14 +12,14 @@ class InstrumentLink;
 class TCore;
 class DataSheetComparison;
 class ParameterFinder;
-class TFormUsage;
+class UsageDialog;
 
 // The data sheet: the 18 categories as an outline and the selected one as a grid of value cells,
 // edited by typing or from the right-click value menu; File (New/Open/Save from the design sheet,
 // CSV/HTML export, Quit), Display (breakpoint graph), Communication (Read/Write through the
 // progress dialog), Option (Type setting) and the Design sheet switch. What it shows follows the
 // core's change signals; every edit goes through one of the core's operations.
-class TFormDataSheet : public QMainWindow {
+class TFormDataSheet : public QMainWindow, public CellCursor {
     Q_OBJECT
 public:
     explicit TFormDataSheet(TCore& core, QWidget* parent = nullptr);
@@ -36,13 +38,13 @@ public:
     // The status-bar hint of the current cell.
     QString hintText() const;
     // Puts the cursor on a value cell, its category selected.
-    void goToCell(int category, int instance, int item);
+    void goToCell(int category, int instance, int item) override;
     // The value cell the cursor is on; false when it is on none.
-    bool currentCell(int& category, int& instance, int& item) const;
+    bool currentCell(int& category, int& instance, int& item) const override;
     // The comparison commands and their panel.
     DataSheetComparison* comparison() const;
     // The usage list of a cell (its right-click menu's Used by...).
-    TFormUsage* usageList() const;
+    UsageDialog* usageList() const;
     // The search field (Ctrl+F).
     ParameterFinder* finder() const;
 

@@ -371,7 +371,7 @@ struct TFormDesignSheet::Private {
     TCore& core;
     TFormDesignSheet* window = nullptr;
 
-    TDocumentCommands* commands = nullptr;
+    DocumentCommands* commands = nullptr;
     QAction* saveBitmap = nullptr;
     QAction* exportPdf = nullptr;
     QAction* print = nullptr;
@@ -385,7 +385,7 @@ struct TFormDesignSheet::Private {
     QAction* usedBy = nullptr;
     QAction* unused = nullptr;
     QAction* clearSelection = nullptr;
-    TFormUsage* usage = nullptr;
+    UsageDialog* usage = nullptr;
     std::array<QAction*, kBypassCounts> bypass{};
 
     QScrollArea* scroll = nullptr;
@@ -429,7 +429,7 @@ struct TFormDesignSheet::Private {
     void placeSelectionKey();
     // Asks which registered unit to select; 0 when cancelled or there is none.
     int askUnit(const QString& title);
-    TFormUsage* usageList();
+    UsageDialog* usageList();
     void pan(QMouseEvent* event);
     void scrollLines(QScrollBar* bar, int lines);
     bool hookEvent(QObject* watched, QEvent* event);
@@ -443,7 +443,7 @@ struct TFormDesignSheet::Private {
 
 void TFormDesignSheet::Private::buildActions()
 {
-    commands = new TDocumentCommands(core, window);
+    commands = new DocumentCommands(core, window);
     saveBitmap = makeAction(kSaveBitmap, kSaveBitmapHint);
     saveBitmap->setObjectName(QStringLiteral("saveBitmapAction"));
 
@@ -539,14 +539,13 @@ void TFormDesignSheet::Private::buildMenus()
     file->addAction(saveBitmap);
     file->addAction(exportPdf);
     file->addAction(print);
-    QObject::connect(file, &QMenu::aboutToShow, commands,
-                     &TDocumentCommands::refreshHistoryActions);
+    QObject::connect(file, &QMenu::aboutToShow, commands, &DocumentCommands::refreshHistoryActions);
 
     QMenu* editMenu = bar->addMenu(Tr({"編集(&E)", "&Edit"}));
     editMenu->addAction(commands->undoAction());
     editMenu->addAction(commands->redoAction());
     editMenu->addSeparator();
-    editMenu->addAction(commands->historyAction());
+    editMenu->addAction(commands->undoHistoryAction());
     editMenu->addAction(commands->applyPatchAction());
 
     QMenu* display = bar->addMenu(Tr(kDisplayMenu));
@@ -843,16 +842,16 @@ int TFormDesignSheet::Private::askUnit(const QString& title)
     return chosen >= 0 ? units[chosen] : 0;
 }
 
-TFormUsage* TFormDesignSheet::Private::usageList()
+UsageDialog* TFormDesignSheet::Private::usageList()
 {
     if (usage)
         return usage;
-    usage = new TFormUsage(core, window);
-    QObject::connect(usage, &TFormUsage::unitChosen, window,
+    usage = new UsageDialog(core, window);
+    QObject::connect(usage, &UsageDialog::unitChosen, window,
                      [this](int unit) { window->selectUnit(unit); });
-    QObject::connect(usage, &TFormUsage::unitEditChosen, window,
+    QObject::connect(usage, &UsageDialog::unitEditChosen, window,
                      [this](int unit) { window->editUnit(unit); });
-    QObject::connect(usage, &TFormUsage::cellChosen, window, &TFormDesignSheet::cellRequested);
+    QObject::connect(usage, &UsageDialog::cellChosen, window, &TFormDesignSheet::cellRequested);
     return usage;
 }
 
@@ -1187,7 +1186,7 @@ void TFormDesignSheet::editUnit(int unit)
     d->registration->showForPosition(position);
 }
 
-TFormUsage* TFormDesignSheet::usageList() const
+UsageDialog* TFormDesignSheet::usageList() const
 {
     return d->usageList();
 }

@@ -8,7 +8,7 @@ class QAction;
 namespace vk6 {
 
 class TCore;
-class TFormUsage;
+class UsageDialog;
 
 // The design sheet window: the picture in a scroll area, the bypass menu, the reduced display,
 // the right-click hit test, panning and scrolling, the remaining-time and legend panels, the
@@ -39,7 +39,7 @@ public:
     // The unit editor at the unit's position, the unit selected.
     void editUnit(int unit);
     // The usage list this window shows (References > Used by..., Unused..., the popup).
-    TFormUsage* usageList() const;
+    UsageDialog* usageList() const;
     QAction* usedByAction() const;
     QAction* unusedAction() const;
 

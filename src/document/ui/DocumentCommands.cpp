@@ -116,10 +116,10 @@ constexpr BiText kUndo{"元に戻す", "Undo"};
 constexpr BiText kRedo{"やり直し", "Redo"};
 constexpr BiText kUndoHint{"直前の変更を取り消します", "Takes back the last change"};
 constexpr BiText kRedoHint{"取り消した変更をやり直します", "Makes the change undone again"};
-constexpr BiText kHistory{"変更の履歴(&H)...", "&History of changes..."};
+constexpr BiText kHistory{"操作の一覧(&H)...", "Undo &history..."};
 constexpr BiText kHistoryHint{"変更を一覧し、任意の時点に戻ります",
                               "Lists the changes; a click goes back to any of them"};
-constexpr BiText kHistoryTitle{"変更の履歴", "History of changes"};
+constexpr BiText kHistoryTitle{"操作の一覧", "Undo history"};
 // The first line of the history list: the configuration before its first change.
 constexpr BiText kHistoryStart{"<変更前>", "<before any change>"};
 constexpr BiText kClose{"閉じる", "Close"};
@@ -135,8 +135,7 @@ constexpr BiText kSaveWithNoteHint{"履歴に記録する版にメモを付け�
 constexpr BiText kNoteTitle{"メモを付けて保存", "Save with note"};
 constexpr BiText kNoteLabel{"この保存で記録される版のメモ:",
                             "A note on the version this save records:"};
-// "&History..." would share its letter with the data sheet's HTML output.
-constexpr BiText kVersions{"履歴(&I)...", "H&istory..."};
+constexpr BiText kVersions{"版の履歴(&V)...", "&Versions..."};
 constexpr BiText kVersionsHint{"履歴に記録された版を一覧し、比較、復元します",
                                "Lists the versions kept in the history, to compare or restore"};
 constexpr BiText kHistoryFolder{"履歴の保存先(&H)...", "&History folder..."};
@@ -155,7 +154,7 @@ QString StepActionText(const BiText& command, QChar letter, const QString& step)
 
 } // namespace
 
-TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
+DocumentCommands::DocumentCommands(TCore& core, QWidget* window)
     : QObject(window), m_core(core), m_windows(&DocumentWindows::Of(core)), m_window(window)
 {
     const auto make = [window](const BiText& text, const BiText& hint, const char* name,
@@ -198,12 +197,12 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
     m_redo->setShortcuts(redoKeys);
     m_undo->setIcon(window->style()->standardIcon(QStyle::SP_ArrowBack));
     m_redo->setIcon(window->style()->standardIcon(QStyle::SP_ArrowForward));
-    m_historyAction = new QAction(Tr(kHistory), window);
-    m_historyAction->setObjectName(QStringLiteral("historyAction"));
-    m_historyAction->setStatusTip(Tr(kHistoryHint));
-    connect(m_undo, &QAction::triggered, this, [this] { m_core.history().undo(); });
-    connect(m_redo, &QAction::triggered, this, [this] { m_core.history().redo(); });
-    connect(m_historyAction, &QAction::triggered, this, [this] { showHistory(); });
+    m_undoHistoryAction = new QAction(Tr(kHistory), window);
+    m_undoHistoryAction->setObjectName(QStringLiteral("undoHistoryAction"));
+    m_undoHistoryAction->setStatusTip(Tr(kHistoryHint));
+    connect(m_undo, &QAction::triggered, this, [this] { m_core.undoStack().undo(); });
+    connect(m_redo, &QAction::triggered, this, [this] { m_core.undoStack().redo(); });
+    connect(m_undoHistoryAction, &QAction::triggered, this, [this] { showUndoHistory(); });
     m_applyPatch = new QAction(Tr(kApplyPatch), window);
     m_applyPatch->setObjectName(QStringLiteral("applyPatchAction"));
     m_applyPatch->setStatusTip(Tr(kApplyPatchHint));
@@ -215,7 +214,7 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
         if (!path.isEmpty())
             applyPatchFile(path);
     });
-    QUndoStack* history = &core.history();
+    QUndoStack* history = &core.undoStack();
     connect(history, &QUndoStack::indexChanged, this, [this] { refreshStepActions(); });
     connect(history, &QUndoStack::cleanChanged, this, [this] { refreshStepActions(); });
     refreshStepActions();
@@ -245,9 +244,9 @@ TDocumentCommands::TDocumentCommands(TCore& core, QWidget* window)
     connect(m_windows, &DocumentWindows::recentFilesChanged, this, [this] { fillRecentMenu(); });
 }
 
-TDocumentCommands::~TDocumentCommands() = default;
+DocumentCommands::~DocumentCommands() = default;
 
-bool TDocumentCommands::restoreBackup(const QString& path)
+bool DocumentCommands::restoreBackup(const QString& path)
 {
     if (const FileStatus restored = m_core.restoreBackup(QFile::encodeName(path).toStdString());
         !restored) {
@@ -257,9 +256,9 @@ bool TDocumentCommands::restoreBackup(const QString& path)
     return true;
 }
 
-void TDocumentCommands::refreshStepActions()
+void DocumentCommands::refreshStepActions()
 {
-    const QUndoStack& history = m_core.history();
+    const QUndoStack& history = m_core.undoStack();
     m_undo->setEnabled(history.canUndo());
     m_redo->setEnabled(history.canRedo());
     m_undo->setText(StepActionText(kUndo, 'U', history.undoText()));
@@ -268,41 +267,41 @@ void TDocumentCommands::refreshStepActions()
     m_redo->setToolTip(m_redo->text().remove('&').remove(QStringLiteral("(R)")));
 }
 
-void TDocumentCommands::showHistory()
+void DocumentCommands::showUndoHistory()
 {
-    if (!m_history) {
-        m_history = new QDialog(m_window);
-        m_history->setWindowTitle(Tr(kHistoryTitle));
-        m_history->setObjectName(QStringLiteral("historyDialog"));
-        auto* layout = new QVBoxLayout(m_history);
-        auto* view = new QUndoView(&m_core.history(), m_history);
-        view->setObjectName(QStringLiteral("historyView"));
+    if (!m_undoList) {
+        m_undoList = new QDialog(m_window);
+        m_undoList->setWindowTitle(Tr(kHistoryTitle));
+        m_undoList->setObjectName(QStringLiteral("undoHistoryDialog"));
+        auto* layout = new QVBoxLayout(m_undoList);
+        auto* view = new QUndoView(&m_core.undoStack(), m_undoList);
+        view->setObjectName(QStringLiteral("undoHistoryView"));
         view->setEmptyLabel(Tr(kHistoryStart));
         layout->addWidget(view);
-        auto* buttons = new QDialogButtonBox(m_history);
+        auto* buttons = new QDialogButtonBox(m_undoList);
         buttons->addButton(Tr(kClose), QDialogButtonBox::RejectRole);
-        connect(buttons, &QDialogButtonBox::rejected, m_history, &QDialog::reject);
+        connect(buttons, &QDialogButtonBox::rejected, m_undoList, &QDialog::reject);
         layout->addWidget(buttons);
-        m_history->resize(420, 360);
+        m_undoList->resize(420, 360);
     }
-    m_history->move(m_window->geometry().center() - m_history->rect().center());
-    m_history->show();
-    m_history->raise();
-    m_history->activateWindow();
+    m_undoList->move(m_window->geometry().center() - m_undoList->rect().center());
+    m_undoList->show();
+    m_undoList->raise();
+    m_undoList->activateWindow();
 }
 
-bool TDocumentCommands::applyPatchFile(const QString& path)
+bool DocumentCommands::applyPatchFile(const QString& path)
 {
     std::string text;
     if (const FileStatus read = ReadPatchFile(NativeOf(path), text); !read) {
         ShowFileError(m_window, read);
         return false;
     }
-    TFormApplyPatch dialog(m_core, text, QFileInfo(path).fileName(), m_window);
+    PatchDialog dialog(m_core, text, QFileInfo(path).fileName(), m_window);
     return dialog.exec() == QDialog::Accepted;
 }
 
-void TDocumentCommands::refreshHistoryActions()
+void DocumentCommands::refreshHistoryActions()
 {
     const ConfigurationHistory* history = m_core.versionHistory();
     const bool kept = history && history->enabled();
@@ -310,20 +309,20 @@ void TDocumentCommands::refreshHistoryActions()
     m_saveWithNote->setEnabled(kept);
 }
 
-void TDocumentCommands::showVersions()
+void DocumentCommands::showVersions()
 {
     refreshHistoryActions();
-    if (!m_versions) {
-        m_versions = new TFormVersions(
+    if (!m_versionsWindow) {
+        m_versionsWindow = new VersionsDialog(
             m_core, [this] { return keepOrSaveChanges(Before::Open); }, m_window);
-        m_versions->move(m_window->geometry().center() - m_versions->rect().center());
+        m_versionsWindow->move(m_window->geometry().center() - m_versionsWindow->rect().center());
     }
-    if (m_versions->isVisible())
-        m_versions->reload(); // a shown window reads its list as it is shown
-    ShowRestored(m_versions);
+    if (m_versionsWindow->isVisible())
+        m_versionsWindow->reload(); // a shown window reads its list as it is shown
+    ShowRestored(m_versionsWindow);
 }
 
-bool TDocumentCommands::saveWithNote()
+bool DocumentCommands::saveWithNote()
 {
     QInputDialog ask(m_window);
     ask.setObjectName(QStringLiteral("noteDialog"));
@@ -344,7 +343,7 @@ bool TDocumentCommands::saveWithNote()
     return false;
 }
 
-bool TDocumentCommands::editHistoryFolder()
+bool DocumentCommands::editHistoryFolder()
 {
     HistoryFolderDialog dialog(m_window);
     dialog.adjustSize();
@@ -358,7 +357,7 @@ bool TDocumentCommands::editHistoryFolder()
     return true;
 }
 
-void TDocumentCommands::storeRecentFiles(const QStringList& files)
+void DocumentCommands::storeRecentFiles(const QStringList& files)
 {
     ProgramSettings().setValue(setting::kRecentFiles, files.mid(0, kRecentCount));
     if (m_windows)
@@ -367,7 +366,7 @@ void TDocumentCommands::storeRecentFiles(const QStringList& files)
         fillRecentMenu();
 }
 
-bool TDocumentCommands::keepOrSaveChanges(Before what)
+bool DocumentCommands::keepOrSaveChanges(Before what)
 {
     if (!m_core.modified())
         return true;
@@ -395,7 +394,7 @@ bool TDocumentCommands::keepOrSaveChanges(Before what)
     }
 }
 
-void TDocumentCommands::newConfiguration()
+void DocumentCommands::newConfiguration()
 {
     if (!m_newDialog)
         m_newDialog = new TFormUnitDelete(m_window);
@@ -408,7 +407,7 @@ void TDocumentCommands::newConfiguration()
     m_core.newConfiguration(static_cast<TCore::NewChoice>(m_newDialog->choice()));
 }
 
-bool TDocumentCommands::open()
+bool DocumentCommands::open()
 {
     if (!keepOrSaveChanges(Before::Open))
         return false;
@@ -425,7 +424,7 @@ bool TDocumentCommands::open()
     return openFile(dialog.selectedFiles().first());
 }
 
-bool TDocumentCommands::openFile(const QString& path)
+bool DocumentCommands::openFile(const QString& path)
 {
     if (const FileStatus opened = m_core.open(QFile::encodeName(path).toStdString()); !opened) {
         ShowFileError(m_window, opened);
@@ -444,13 +443,13 @@ bool TDocumentCommands::openFile(const QString& path)
     return true;
 }
 
-bool TDocumentCommands::save()
+bool DocumentCommands::save()
 {
     const QString current = PathOf(m_core.currentFilePath());
     return current.isEmpty() ? saveAs() : saveTo(current);
 }
 
-bool TDocumentCommands::saveAs()
+bool DocumentCommands::saveAs()
 {
     QFileDialog dialog(m_window, Tr(kSaveAsHint));
     PrepareFileDialog(dialog);
@@ -480,7 +479,7 @@ bool TDocumentCommands::saveAs()
     return saveTo(path);
 }
 
-bool TDocumentCommands::saveTo(const QString& path)
+bool DocumentCommands::saveTo(const QString& path)
 {
     const auto write = [&](TCore::SaveMode mode) {
         WaitCursor wait;
@@ -508,7 +507,7 @@ bool TDocumentCommands::saveTo(const QString& path)
     return true;
 }
 
-TDocumentCommands::ChangeAnswer TDocumentCommands::askAboutChangeOnDisk(const QString& path)
+DocumentCommands::ChangeAnswer DocumentCommands::askAboutChangeOnDisk(const QString& path)
 {
     QMessageBox box(QMessageBox::Warning, Tr(kChangedTitle),
                     Tr(kChangedText).arg(QDir::toNativeSeparators(path)), QMessageBox::NoButton,
@@ -535,12 +534,12 @@ TDocumentCommands::ChangeAnswer TDocumentCommands::askAboutChangeOnDisk(const QS
     return ChangeAnswer::Cancel;
 }
 
-QStringList TDocumentCommands::RecentFiles()
+QStringList DocumentCommands::RecentFiles()
 {
     return ProgramSettings().value(setting::kRecentFiles).toStringList().mid(0, kRecentCount);
 }
 
-void TDocumentCommands::remember(const QString& path)
+void DocumentCommands::remember(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QStringList files = RecentFiles();
@@ -549,7 +548,7 @@ void TDocumentCommands::remember(const QString& path)
     storeRecentFiles(files);
 }
 
-void TDocumentCommands::fillRecentMenu()
+void DocumentCommands::fillRecentMenu()
 {
     m_recent->clear();
     const QStringList files = RecentFiles();

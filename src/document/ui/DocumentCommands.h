@@ -17,7 +17,7 @@ namespace vk6 {
 class DocumentWindows;
 class TCore;
 class TFormUnitDelete;
-class TFormVersions;
+class VersionsDialog;
 
 // The File commands on the configuration, as one window offers them: New, Open, Save, Save as and
 // the recent files, each with its standard shortcut, every dialog and message centred on that
@@ -25,11 +25,11 @@ class TFormVersions;
 // closes, the user is asked whether to save them, and only a successful save, or No, goes on.
 // Nor are another program's: a Save over a file that has changed on disk since it was opened or
 // saved here first asks whether to reload it, save as another file or overwrite it.
-class TDocumentCommands : public QObject {
+class DocumentCommands : public QObject {
     Q_OBJECT
 public:
-    TDocumentCommands(TCore& core, QWidget* window);
-    ~TDocumentCommands() override;
+    DocumentCommands(TCore& core, QWidget* window);
+    ~DocumentCommands() override;
 
     QAction* newAction() const { return m_new; }
     QAction* openAction() const { return m_open; }
@@ -46,12 +46,12 @@ public:
     // save records in the history carries the line as its note. Disabled while no history is kept.
     QAction* saveWithNoteAction() const { return m_saveWithNote; }
     bool saveWithNote();
-    // "History...": the versions of the configuration kept in the history (TFormVersions), in a
+    // "Versions...": the versions of the configuration kept in the history (VersionsDialog), in a
     // window of its own. Disabled while no history is kept.
     QAction* versionsAction() const { return m_versionsAction; }
     void showVersions();
     // The versions window, once shown (null before).
-    TFormVersions* versionsDialog() const { return m_versions; }
+    VersionsDialog* versionsDialog() const { return m_versionsWindow; }
     // Enables the history's commands as the document's history is kept or not (it may be set, or
     // turned on or off, after the windows are made).
     void refreshHistoryActions();
@@ -61,16 +61,16 @@ public:
     // After the history's settings were changed in that dialog, the owner of the history applies
     // them (DocumentWindows::historyFolderEdited).
 
-    // The Edit commands on the document's history: "Undo <step>" (Ctrl+Z), "Redo <step>" (Ctrl+Y,
-    // Ctrl+Shift+Z), each naming the step it undoes or redoes and disabled when there is none, and
-    // "History of changes...", a list of the steps where a click goes back to any of them.
+    // The Edit commands on the document's undo stack: "Undo <step>" (Ctrl+Z), "Redo <step>"
+    // (Ctrl+Y, Ctrl+Shift+Z), each naming the step it undoes or redoes and disabled when there is
+    // none, and "Undo history...", a list of the steps where a click goes back to any of them.
     QAction* undoAction() const { return m_undo; }
     QAction* redoAction() const { return m_redo; }
-    QAction* historyAction() const { return m_historyAction; }
-    // The history list, once shown (null before).
-    QDialog* historyDialog() const { return m_history; }
+    QAction* undoHistoryAction() const { return m_undoHistoryAction; }
+    // The undo history's list, once shown (null before).
+    QDialog* undoHistoryDialog() const { return m_undoList; }
     // "Apply changes from file...": a patch file (the lines of `vk6 diff`, the text form or a
-    // template) chosen, read and shown line by line against the configuration (TFormApplyPatch),
+    // template) chosen, read and shown line by line against the configuration (PatchDialog),
     // whose Apply takes the ticked lines as one step of the history, as `vk6 apply` would.
     QAction* applyPatchAction() const { return m_applyPatch; }
     // The patch at `path` shown for applying; true when its lines were applied. A file that
@@ -102,7 +102,7 @@ private:
     bool saveTo(const QString& path);
     ChangeAnswer askAboutChangeOnDisk(const QString& path);
     void remember(const QString& path);
-    void showHistory();
+    void showUndoHistory();
     void refreshStepActions();
     void fillRecentMenu();
     // Stores the recent files and refills the menu of every window's commands.
@@ -120,13 +120,13 @@ private:
     QAction* m_restore;
     QAction* m_undo;
     QAction* m_redo;
-    QAction* m_historyAction;
-    QDialog* m_history = nullptr;
+    QAction* m_undoHistoryAction;
+    QDialog* m_undoList = nullptr;
     QAction* m_applyPatch;
     QAction* m_saveWithNote;
     QAction* m_versionsAction;
     QAction* m_historyFolder;
-    TFormVersions* m_versions = nullptr;
+    VersionsDialog* m_versionsWindow = nullptr;
 };
 
 } // namespace vk6

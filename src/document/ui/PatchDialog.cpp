@@ -110,7 +110,7 @@ public:
     }
     int columnCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : TFormApplyPatch::ColumnCount;
+        return parent.isValid() ? 0 : PatchDialog::ColumnCount;
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -118,9 +118,9 @@ public:
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return QAbstractTableModel::headerData(section, orientation, role);
         switch (section) {
-        case TFormApplyPatch::LineColumn: return Tr(kLine);
-        case TFormApplyPatch::TextColumn: return Tr(kText);
-        case TFormApplyPatch::StatusColumn: return Tr(kStatus);
+        case PatchDialog::LineColumn: return Tr(kLine);
+        case PatchDialog::TextColumn: return Tr(kText);
+        case PatchDialog::StatusColumn: return Tr(kStatus);
         default: return {};
         }
     }
@@ -131,7 +131,7 @@ public:
             return {};
         const Row& row = rows[static_cast<std::size_t>(index.row())];
         switch (index.column()) {
-        case TFormApplyPatch::LineColumn:
+        case PatchDialog::LineColumn:
             if (role == Qt::DisplayRole)
                 return row.number;
             if (role == Qt::CheckStateRole)
@@ -139,13 +139,13 @@ public:
             if (role == Qt::TextAlignmentRole)
                 return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             break;
-        case TFormApplyPatch::TextColumn:
+        case PatchDialog::TextColumn:
             if (role == Qt::DisplayRole)
                 return Shown(row.text);
             if (role == Qt::ToolTipRole)
                 return QString::fromStdString(row.text);
             break;
-        case TFormApplyPatch::StatusColumn:
+        case PatchDialog::StatusColumn:
             if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
                 return row.status;
             if (role == Qt::ForegroundRole && row.state == State::Rejected)
@@ -165,9 +165,9 @@ public:
         const Row& row = rows[static_cast<std::size_t>(index.row())];
         // A line that cannot be taken has its tick and its text greyed; its reason stays legible.
         Qt::ItemFlags flags = Qt::ItemIsSelectable;
-        if (row.tickable || index.column() == TFormApplyPatch::StatusColumn)
+        if (row.tickable || index.column() == PatchDialog::StatusColumn)
             flags |= Qt::ItemIsEnabled;
-        if (index.column() == TFormApplyPatch::LineColumn)
+        if (index.column() == PatchDialog::LineColumn)
             flags |= Qt::ItemIsUserCheckable;
         return flags;
     }
@@ -175,7 +175,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
         if (!index.isValid() || role != Qt::CheckStateRole ||
-            index.column() != TFormApplyPatch::LineColumn)
+            index.column() != PatchDialog::LineColumn)
             return false;
         Row& row = rows[static_cast<std::size_t>(index.row())];
         if (!row.tickable)
@@ -195,8 +195,8 @@ public:
     }
 };
 
-TFormApplyPatch::TFormApplyPatch(TCore& core, const std::string& patch, const QString& fileName,
-                                 QWidget* parent)
+PatchDialog::PatchDialog(TCore& core, const std::string& patch, const QString& fileName,
+                         QWidget* parent)
     : QDialog(parent), m_core(core), m_start(core.image()), m_preview(core.image())
 {
     setObjectName(QStringLiteral("applyPatchDialog"));
@@ -291,11 +291,11 @@ TFormApplyPatch::TFormApplyPatch(TCore& core, const std::string& patch, const QS
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
-    connect(m_apply, &QPushButton::clicked, this, &TFormApplyPatch::apply);
+    connect(m_apply, &QPushButton::clicked, this, &PatchDialog::apply);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_model->ticked = [this] { recompute(); };
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TFormApplyPatch::showDetail);
+            &PatchDialog::showDetail);
 
     recompute();
     fitToContents();
@@ -306,9 +306,9 @@ TFormApplyPatch::TFormApplyPatch(TCore& core, const std::string& patch, const QS
         move(parent->geometry().center() - rect().center());
 }
 
-TFormApplyPatch::~TFormApplyPatch() = default;
+PatchDialog::~PatchDialog() = default;
 
-void TFormApplyPatch::recompute()
+void PatchDialog::recompute()
 {
     const Language lang = DisplayLanguage();
     std::vector<PatchLine> ticked;
@@ -363,7 +363,7 @@ void TFormApplyPatch::recompute()
     showDetail();
 }
 
-void TFormApplyPatch::showDetail()
+void PatchDialog::showDetail()
 {
     const QModelIndex current = m_table->currentIndex();
     if (!current.isValid()) {
@@ -374,7 +374,7 @@ void TFormApplyPatch::showDetail()
     m_detail->setText(Tr(kDetail).arg(row.number).arg(row.status));
 }
 
-void TFormApplyPatch::apply()
+void PatchDialog::apply()
 {
     if (!m_anythingToApply)
         return;
@@ -383,7 +383,7 @@ void TFormApplyPatch::apply()
     accept();
 }
 
-void TFormApplyPatch::toggleSelected()
+void PatchDialog::toggleSelected()
 {
     const QModelIndex current = m_table->currentIndex();
     if (!current.isValid())
@@ -404,7 +404,7 @@ void TFormApplyPatch::toggleSelected()
         recompute();
 }
 
-bool TFormApplyPatch::eventFilter(QObject* watched, QEvent* event)
+bool PatchDialog::eventFilter(QObject* watched, QEvent* event)
 {
     // Space ticks the selected rows from whichever column the cursor is in (the check box alone
     // would take it only in its own column).
@@ -418,7 +418,7 @@ bool TFormApplyPatch::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormApplyPatch::fitToContents()
+void PatchDialog::fitToContents()
 {
     QHeaderView* header = m_table->horizontalHeader();
     m_table->resizeColumnToContents(LineColumn);

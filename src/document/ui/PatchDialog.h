@@ -25,16 +25,15 @@ class TCore;
 // another one then says why it does not. Apply (Alt+A) takes the ticked lines that hold into the
 // configuration as one step of the history and closes; it is disabled while none does. Cancel
 // changes nothing.
-class TFormApplyPatch : public QDialog {
+class PatchDialog : public QDialog {
     Q_OBJECT
 public:
     // The columns of the list: the tick and the line's number, its text, what becomes of it.
     enum Column { LineColumn, TextColumn, StatusColumn, ColumnCount };
 
     // `patch`: the file's contents; `fileName`: its name, for the title and the history step.
-    TFormApplyPatch(TCore& core, const std::string& patch, const QString& fileName,
-                    QWidget* parent);
-    ~TFormApplyPatch() override;
+    PatchDialog(TCore& core, const std::string& patch, const QString& fileName, QWidget* parent);
+    ~PatchDialog() override;
 
     QTableView* table() const { return m_table; }
     QLabel* summary() const { return m_summary; }

@@ -36,9 +36,9 @@ constexpr int kTargetRole = Qt::UserRole;
 
 } // namespace
 
-struct TFormUsage::Private {
+struct UsageDialog::Private {
     TCore& core;
-    TFormUsage* dialog = nullptr;
+    UsageDialog* dialog = nullptr;
     QTreeWidget* list = nullptr;
     QLabel* hint = nullptr;
     QPushButton* edit = nullptr;
@@ -65,7 +65,7 @@ struct TFormUsage::Private {
     void present();
 };
 
-void TFormUsage::Private::fill()
+void UsageDialog::Private::fill()
 {
     const ConfigImage& image = core.image();
     const CrossReference xref = BuildCrossReference(image);
@@ -122,7 +122,7 @@ void TFormUsage::Private::fill()
     edit->setEnabled(TargetOf(list->currentItem()).kind == UsageTarget::Unit);
 }
 
-void TFormUsage::Private::go(const QTreeWidgetItem* entry)
+void UsageDialog::Private::go(const QTreeWidgetItem* entry)
 {
     const UsageTarget t = TargetOf(entry);
     if (t.kind == UsageTarget::Unit)
@@ -131,7 +131,7 @@ void TFormUsage::Private::go(const QTreeWidgetItem* entry)
         emit dialog->cellChosen(t.category, t.instance, t.item);
 }
 
-void TFormUsage::Private::present()
+void UsageDialog::Private::present()
 {
     dialog->setWindowTitle(Tr(subject == Subject::Unused ? kUnusedTitle : kUsedByTitle));
     hint->setText(Tr(kClickHint) + (subject == Subject::Unused
@@ -145,7 +145,7 @@ void TFormUsage::Private::present()
     list->setFocus();
 }
 
-TFormUsage::TFormUsage(TCore& core, QWidget* parent) : QDialog(parent), d(new Private{core})
+UsageDialog::UsageDialog(TCore& core, QWidget* parent) : QDialog(parent), d(new Private{core})
 {
     connect(this, &QObject::destroyed, [p = d] { delete p; });
     d->dialog = this;
@@ -208,14 +208,14 @@ TFormUsage::TFormUsage(TCore& core, QWidget* parent) : QDialog(parent), d(new Pr
     });
 }
 
-void TFormUsage::showUnit(int unit)
+void UsageDialog::showUnit(int unit)
 {
     d->subject = Private::Subject::Unit;
     d->unit = unit;
     d->present();
 }
 
-void TFormUsage::showCell(int category, int item)
+void UsageDialog::showCell(int category, int item)
 {
     d->subject = Private::Subject::Cell;
     d->category = category;
@@ -223,23 +223,23 @@ void TFormUsage::showCell(int category, int item)
     d->present();
 }
 
-void TFormUsage::showUnused()
+void UsageDialog::showUnused()
 {
     d->subject = Private::Subject::Unused;
     d->present();
 }
 
-QTreeWidget* TFormUsage::list() const
+QTreeWidget* UsageDialog::list() const
 {
     return d->list;
 }
 
-QPushButton* TFormUsage::editButton() const
+QPushButton* UsageDialog::editButton() const
 {
     return d->edit;
 }
 
-QLabel* TFormUsage::hint() const
+QLabel* UsageDialog::hint() const
 {
     return d->hint;
 }

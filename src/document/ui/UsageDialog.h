@@ -22,10 +22,10 @@ inline constexpr BiText kUsedByTitle{"使用箇所", "Used by"};
 // configuration while it is open. A click on an entry asks to go to its unit or cell; a
 // double-click on a unit (or Edit unit...) asks to edit it. The window that owns the list does
 // the going.
-class TFormUsage : public QDialog {
+class UsageDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormUsage(TCore& core, QWidget* parent);
+    explicit UsageDialog(TCore& core, QWidget* parent);
 
     void showUnit(int unit);
     void showCell(int category, int item);

@@ -29,7 +29,7 @@
 namespace vk6 {
 namespace {
 
-constexpr BiText kTitle{"履歴 - %1", "History - %1"};
+constexpr BiText kTitle{"版の履歴 - %1", "Versions - %1"};
 constexpr BiText kFileHeading{"ファイル: %1", "File: %1"};
 constexpr BiText kInstrumentHeading{"計器: %1", "Instrument: %1"};
 constexpr BiText kWhen{"日時", "Date and time"};
@@ -173,7 +173,8 @@ public:
 
 } // namespace
 
-TFormVersions::TFormVersions(TCore& core, std::function<bool()> keepOrSaveChanges, QWidget* parent)
+VersionsDialog::VersionsDialog(TCore& core, std::function<bool()> keepOrSaveChanges,
+                               QWidget* parent)
     : QDialog(parent), m_core(core), m_keepOrSaveChanges(std::move(keepOrSaveChanges))
 {
     setObjectName(QStringLiteral("versionsDialog"));
@@ -234,49 +235,49 @@ TFormVersions::TFormVersions(TCore& core, std::function<bool()> keepOrSaveChange
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    connect(m_compare, &QPushButton::clicked, this, &TFormVersions::compareSelected);
-    connect(m_open, &QPushButton::clicked, this, &TFormVersions::openSelected);
-    connect(m_restore, &QPushButton::clicked, this, &TFormVersions::restoreSelected);
+    connect(m_compare, &QPushButton::clicked, this, &VersionsDialog::compareSelected);
+    connect(m_open, &QPushButton::clicked, this, &VersionsDialog::openSelected);
+    connect(m_restore, &QPushButton::clicked, this, &VersionsDialog::restoreSelected);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_table, &QTableWidget::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && selectedRows().size() == 1)
             compareSelected();
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TFormVersions::refreshButtons);
+            &VersionsDialog::refreshButtons);
     auto* refresh = new QShortcut(this);
     refresh->setKeys(StandardKeys(QKeySequence::Refresh, Qt::Key_F5));
-    connect(refresh, &QShortcut::activated, this, &TFormVersions::reload);
+    connect(refresh, &QShortcut::activated, this, &VersionsDialog::reload);
 
     // A save changes the file's name or clears the modified flag before it records its version,
     // so the list is read once the save is over.
-    connect(&core, &TCore::fileNameChanged, this, &TFormVersions::reloadSoon);
-    connect(&core, &TCore::modifiedChanged, this, &TFormVersions::reloadSoon);
+    connect(&core, &TCore::fileNameChanged, this, &VersionsDialog::reloadSoon);
+    connect(&core, &TCore::modifiedChanged, this, &VersionsDialog::reloadSoon);
     // A version recorded (a save, a read, a write) is the last thing its operation does: the
     // list is read again at once. Another history or folder: once things settle.
     connect(&core, &TCore::versionRecorded, this, [this] {
         if (isVisible())
             reload();
     });
-    connect(&core, &TCore::versionHistoryChanged, this, &TFormVersions::reloadSoon);
+    connect(&core, &TCore::versionHistoryChanged, this, &VersionsDialog::reloadSoon);
 
     setWindowTitle(Fill(kTitle, Qs(core.currentFileName())));
     resize(Bounded(QSize(760, 400), parent));
     refreshButtons();
 }
 
-std::string TFormVersions::listedPath() const
+std::string VersionsDialog::listedPath() const
 {
     return m_core.versionsPath();
 }
 
-void TFormVersions::showEvent(QShowEvent* event)
+void VersionsDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     reload();
 }
 
-void TFormVersions::reloadSoon()
+void VersionsDialog::reloadSoon()
 {
     if (!isVisible() || m_reloadPending)
         return;
@@ -287,7 +288,7 @@ void TFormVersions::reloadSoon()
     });
 }
 
-void TFormVersions::showMessage(const QString& text)
+void VersionsDialog::showMessage(const QString& text)
 {
     m_versions.clear();
     m_table->setRowCount(0);
@@ -296,7 +297,7 @@ void TFormVersions::showMessage(const QString& text)
     refreshButtons();
 }
 
-void TFormVersions::reload()
+void VersionsDialog::reload()
 {
     m_reloadPending = false;
     QSet<QString> selected;
@@ -368,7 +369,7 @@ void TFormVersions::reload()
     refreshButtons();
 }
 
-std::vector<int> TFormVersions::selectedRows() const
+std::vector<int> VersionsDialog::selectedRows() const
 {
     std::vector<int> rows;
     if (m_stack->currentWidget() != m_table)
@@ -380,7 +381,7 @@ std::vector<int> TFormVersions::selectedRows() const
     return rows;
 }
 
-void TFormVersions::refreshButtons()
+void VersionsDialog::refreshButtons()
 {
     const std::size_t count = selectedRows().size();
     m_compare->setEnabled(count == 1 || count == 2);
@@ -389,14 +390,14 @@ void TFormVersions::refreshButtons()
     m_restore->setEnabled(count == 1);
 }
 
-QString TFormVersions::versionName(int row) const
+QString VersionsDialog::versionName(int row) const
 {
     const HistoryVersion& v = m_versions[static_cast<std::size_t>(row)];
     return Qs(v.shortId()) + ' ' +
            DateText(v.time.toLocalTime(), DisplayLanguage(), TimeDetail::Seconds);
 }
 
-std::optional<ConfigImage> TFormVersions::configurationAt(int row)
+std::optional<ConfigImage> VersionsDialog::configurationAt(int row)
 {
     ConfigurationHistory* history = m_core.versionHistory();
     HistoryStatus status;
@@ -412,7 +413,7 @@ std::optional<ConfigImage> TFormVersions::configurationAt(int row)
     return image;
 }
 
-void TFormVersions::compareSelected()
+void VersionsDialog::compareSelected()
 {
     const std::vector<int> rows = selectedRows();
     if (rows.size() == 1) {
@@ -451,7 +452,7 @@ void TFormVersions::compareSelected()
     m_differences->activateWindow();
 }
 
-void TFormVersions::openSelected()
+void VersionsDialog::openSelected()
 {
     const std::vector<int> rows = selectedRows();
     if (rows.size() != 1)
@@ -467,7 +468,7 @@ void TFormVersions::openSelected()
     m_core.openAsUntitled(*version, step.toStdString());
 }
 
-void TFormVersions::restoreSelected()
+void VersionsDialog::restoreSelected()
 {
     const std::vector<int> rows = selectedRows();
     if (rows.size() != 1)

@@ -27,12 +27,12 @@ class TCore;
 // an untitled configuration or restored into the current one (one undoable step); two versions
 // are compared with each other in a list of their own. The list is read again when the window is
 // shown, after every save and on F5.
-class TFormVersions : public QDialog {
+class VersionsDialog : public QDialog {
     Q_OBJECT
 public:
     // `keepOrSaveChanges` asks about unsaved changes before a version replaces the configuration
     // (true: go on).
-    TFormVersions(TCore& core, std::function<bool()> keepOrSaveChanges, QWidget* parent);
+    VersionsDialog(TCore& core, std::function<bool()> keepOrSaveChanges, QWidget* parent);
 
     // Reads the list again (keeping the selected versions where they still are), or says in the
     // list's place why there is none.
