@@ -374,6 +374,9 @@ std::string ConfigurationHistory::ChosenFolder()
 ConfigurationHistory::ConfigurationHistory(std::string folder) : m_folder(std::move(folder))
 {
     git_libgit2_init();
+    // A recording writes each object just before the tree, commit or branch that names it: libgit2
+    // looking each one up again first (the history is its only user here) would only cost time.
+    git_libgit2_opts(GIT_OPT_ENABLE_STRICT_OBJECT_CREATION, 0);
 }
 
 std::string ConfigurationHistory::warnOnce(const HistoryStatus& status)
