@@ -25,6 +25,7 @@
 #include <git2/sys/odb_backend.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -792,11 +793,22 @@ int InsertObject(const git_oid* id, void* pack)
     return git_packbuilder_insert(static_cast<git_packbuilder*>(pack), id, nullptr);
 }
 
+// libgit2's progress reports, which stop a merge once the program is leaving.
+int StopMerging(int, uint32_t, uint32_t, void* leaving)
+{
+    return static_cast<const std::atomic<bool>*>(leaving)->load() ? -1 : 0;
+}
+int StopIndexing(const git_indexer_progress*, void* leaving)
+{
+    return static_cast<const std::atomic<bool>*>(leaving)->load() ? -1 : 0;
+}
+
 // Merges the smallest packs into one (PacksToMerge), then removes them: their index first, so that
 // no program finds a pack through it any longer (a program that still looks finds the objects in
 // the new pack, which is whole before anything goes). A merge drops nothing: what a pack holds
-// may be what a recording under way has just found there instead of writing it.
-void MergePacks(git_repository* repo)
+// may be what a recording under way has just found there instead of writing it. A program that is
+// `leaving` stops: the packs stay as they were, for a later merge.
+void MergePacks(git_repository* repo, std::atomic<bool>& leaving)
 {
     const QString objects = ObjectsFolder(repo);
     std::vector<PackFile> packs = MergeablePacks(objects);
@@ -807,6 +819,7 @@ void MergePacks(git_repository* repo)
     if (git_packbuilder_new(pack.out(), repo) != 0)
         return;
     git_packbuilder_set_threads(pack.get(), 1); // leaves the other processors to the program
+    git_packbuilder_set_callbacks(pack.get(), StopMerging, &leaving);
     for (const PackFile& p : packs) {
         git_odb_backend* backend = nullptr;
         Odb one;
@@ -820,7 +833,7 @@ void MergePacks(git_repository* repo)
         if (git_odb_foreach(one.get(), InsertObject, pack.get()) != 0)
             return;
     }
-    if (git_packbuilder_write(pack.get(), nullptr, 0, nullptr, nullptr) != 0)
+    if (leaving || git_packbuilder_write(pack.get(), nullptr, 0, StopIndexing, &leaving) != 0)
         return;
     const QString made = QStringLiteral("pack-") +
                          QString::fromLatin1(git_packbuilder_name(pack.get())) +
@@ -842,7 +855,7 @@ void MergePacks(git_repository* repo)
 // so that the repository stays small and fast to read without anyone tending it. One program
 // does it at a time; another that finds it under way leaves it to that one. Says whether it
 // packed.
-bool Maintain(git_repository* repo)
+bool Maintain(git_repository* repo, std::atomic<bool>& leaving)
 {
     git_oid tip;
     if (git_reference_name_to_id(&tip, repo, "HEAD") != 0 ||
@@ -853,7 +866,7 @@ bool Maintain(git_repository* repo)
     if (!packing.held())
         return false;
     if (PackLooseObjects(repo))
-        MergePacks(repo);
+        MergePacks(repo, leaving);
     return true;
 }
 
@@ -869,6 +882,7 @@ struct ConfigurationHistory::Tending {
     }
     ~Tending()
     {
+        leaving = true;
         {
             const std::lock_guard<std::mutex> hold(mutex);
             stop = true;
@@ -910,7 +924,7 @@ private:
                 git_repository_open_ext(&repo, folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
                                         nullptr);
             // Opened anew after a packing, which lets go of the packs a merge removed.
-            if (repo && Maintain(repo)) {
+            if (repo && Maintain(repo, leaving)) {
                 git_repository_free(repo);
                 repo = nullptr;
             }
@@ -928,7 +942,8 @@ private:
     bool asked = false; // a recording asked for a look since the last one began
     bool busy = false;  // a look is under way
     bool stop = false;
-    std::thread thread; // last: it starts once the rest is there
+    std::atomic<bool> leaving{false}; // a merge under way stops
+    std::thread thread;               // last: it starts once the rest is there
 };
 
 ConfigurationHistory::~ConfigurationHistory()

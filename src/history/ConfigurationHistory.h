@@ -35,9 +35,9 @@
 // at a time, so that their number stays small (a few of each size, sizes growing fourfold). The
 // tending runs on a thread of its own after a recording has returned, one program at a time: a
 // recording never waits for a packing or a merge, its own or another program's, and a merge drops
-// nothing, so programs recording meanwhile lose nothing. A program that ends finishes the tending
-// its recordings asked for first (a second at most); one killed in the middle of it leaves the
-// repository whole.
+// nothing, so programs recording meanwhile lose nothing. A program that ends packs what its
+// recordings left loose first (a merge under way stops and is left for later); one killed in the
+// middle of the tending leaves the repository whole.
 //
 // The history is a bare repository of its own: a repository with a work tree (somebody's clone)
 // is refused, since a commit there would move the branch under the files checked out.
