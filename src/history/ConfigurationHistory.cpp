@@ -853,17 +853,28 @@ void MergePacks(git_repository* repo, std::atomic<bool>& leaving)
 // What `git gc --auto` would do: once enough commits have gathered loose behind the branch HEAD
 // names, they are packed, the loose objects nothing needs go, and the smallest packs are merged,
 // so that the repository stays small and fast to read without anyone tending it. One program
-// does it at a time; another that finds it under way leaves it to that one. Says whether it
-// packed.
+// does it at a time; another that finds it under way waits for it to end (a while only, when
+// the program is `leaving`) and looks again: what was recorded meanwhile may still be loose. Says
+// whether it packed.
 bool Maintain(git_repository* repo, std::atomic<bool>& leaving)
 {
-    git_oid tip;
-    if (git_reference_name_to_id(&tip, repo, "HEAD") != 0 ||
-        LooseCommitsFrom(repo, ObjectsFolder(repo), tip, kLooseCommitsBeforePacking) <
-            kLooseCommitsBeforePacking)
+    const auto looseEnough = [repo] {
+        git_oid tip;
+        return git_reference_name_to_id(&tip, repo, "HEAD") == 0 &&
+               LooseCommitsFrom(repo, ObjectsFolder(repo), tip, kLooseCommitsBeforePacking) >=
+                   kLooseCommitsBeforePacking;
+    };
+    if (!looseEnough())
         return false;
-    const RepositoryLock packing(PackingLockPath(repo), 0);
-    if (!packing.held())
+    // Taken in steps of a tenth of a second, so that a program that is leaving meanwhile waits two
+    // seconds at most.
+    std::optional<RepositoryLock> packing;
+    for (int waited = 0; waited < (leaving ? 2000 : 30000); waited += 100) {
+        packing.emplace(PackingLockPath(repo), 100);
+        if (packing->held())
+            break;
+    }
+    if (!packing->held() || !looseEnough())
         return false;
     if (PackLooseObjects(repo))
         MergePacks(repo, leaving);
