@@ -1,7 +1,8 @@
 // A timed program, not a Google Benchmark: ten thousand saves recorded in one history, some of
 // them by other programs recording at the same time, and what one save costs with the history on
 // and off at the start and at the end. The repository tends itself along the way (packing,
-// merging packs); the time of the saves that did so is in the figures.
+// merging packs) on a thread of its own while the saves go on: what that costs them (the
+// processor and the disk they share with it) is in the figures.
 //
 //   vk6_bench_history_saves [--saves N] [--programs P] [--window W]
 //
@@ -135,6 +136,9 @@ int main(int argc, char** argv)
     const int middle = own - 2 * window;
     std::vector<double> rest = Saves(core, file, middle / 4, window);
     std::vector<pid_t> children;
+    // No thread of this program may be inside libgit2 while it forks (the children would find its
+    // locks taken for ever).
+    history.waitForTending();
     for (int p = 0; p < programs; ++p) {
         const pid_t child = fork();
         if (child == 0) {
@@ -164,6 +168,8 @@ int main(int argc, char** argv)
     const std::vector<double> onEnd = Saves(core, file, window, window + middle);
     const bool recorded = core.lastRecording().ok;
     core.setVersionHistory(nullptr);
+    // The saves with the history off are measured once its tending has stopped.
+    history.waitForTending();
     const std::vector<double> offEnd = Saves(core, plain, window, window);
 
     std::vector<double> all = onStart;

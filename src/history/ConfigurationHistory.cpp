@@ -21,19 +21,24 @@
 #include <QTimeZone>
 
 #include <git2.h>
+#include <git2/sys/commit.h>
 #include <git2/sys/odb_backend.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace vk6 {
@@ -60,6 +65,10 @@ constexpr const char* kEventTrailer = "Vk6-Event: ";
 constexpr const char* kPathTrailer = "Vk6-Path: ";
 // Packing starts once this many recordings have gathered loose (about 200 objects).
 constexpr int kLooseCommitsBeforePacking = 25;
+// libgit2 keeps every pack it has once found open, those a merge has removed since too: lookups
+// would go through ever more of them, and the removed ones would keep their room on the disk.
+// The repository is opened anew after this many recordings, which lets go of them.
+constexpr int kRecordingsBeforeReopening = kLooseCommitsBeforePacking;
 // A loose object that no pack holds is removed once it is this old: nothing reaches it, and no
 // recording can be about to (a recording takes milliseconds between writing it and moving the
 // branch to a commit that reaches it).
@@ -355,6 +364,7 @@ std::string InstrumentPathLabel(const std::string& path)
 
 struct ConfigurationHistory::Repo {
     git_repository* repo = nullptr;
+    int recordings = 0; // since it was opened
     ~Repo()
     {
         if (repo)
@@ -385,22 +395,9 @@ std::string ConfigurationHistory::ChosenFolder()
 ConfigurationHistory::ConfigurationHistory(std::string folder) : m_folder(std::move(folder))
 {
     git_libgit2_init();
-}
-
-ConfigurationHistory::~ConfigurationHistory()
-{
-    m_repo.reset();
-    git_libgit2_shutdown();
-}
-
-void ConfigurationHistory::setFolder(std::string folder)
-{
-    const std::lock_guard<std::mutex> serialised(m_mutex);
-    if (folder == m_folder)
-        return;
-    m_repo.reset();
-    m_folder = std::move(folder);
-    m_warned = false;
+    // A recording writes each object just before the tree, commit or branch that names it: libgit2
+    // looking each one up again first (the history is its only user here) would only cost time.
+    git_libgit2_opts(GIT_OPT_ENABLE_STRICT_OBJECT_CREATION, 0);
 }
 
 std::string ConfigurationHistory::warnOnce(const HistoryStatus& status)
@@ -512,16 +509,14 @@ int CommitOnce(git_repository* repo, const HistoryEntry& entry, const std::strin
     git_oid treeId;
     if ((rc = git_tree_create_updated(&treeId, repo, baseline.get(), 2, updates)) != 0)
         return rc;
-    Tree tree;
-    if ((rc = git_tree_lookup(tree.out(), repo, &treeId)) != 0)
-        return rc;
 
     Signature author;
     if ((rc = MakeSignature(author.out(), repo)) != 0)
         return rc;
-    const git_commit* parents[1] = {parent.get()};
-    if ((rc = git_commit_create(&made, repo, nullptr, author.get(), author.get(), "UTF-8",
-                                message.c_str(), tree.get(), hasParent ? 1 : 0, parents)) != 0)
+    const git_oid* parents[1] = {&parentId};
+    if ((rc = git_commit_create_from_ids(&made, repo, nullptr, author.get(), author.get(), "UTF-8",
+                                         message.c_str(), &treeId, hasParent ? 1 : 0, parents)) !=
+        0)
         return rc;
 
     // The branch moves only from where this commit's parent was.
@@ -707,10 +702,11 @@ bool PackLooseObjects(git_repository* repo)
     Odb inPacks;
     if (!PackedObjects(inPacks, objects))
         return false;
-    // Whatever is not in a pack and old is removed only while no recording is under way, and
-    // looked at again just before: a recording that finds the object it writes loose touches it.
-    const RepositoryLock recording(RecordLockPath(repo), 0);
-    const bool pruning = onlyBranches && recording.held();
+    // Every loose file a pack holds goes. One that no pack holds and that is old goes too, but
+    // only while no recording is under way, and looked at again just before: a recording that
+    // finds the object it writes loose touches it. Those are few (what a program killed before
+    // moving the branch left), so that a packing seldom keeps a recording waiting.
+    std::vector<QString> old;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (QDirIterator it(objects, QDir::Dirs | QDir::NoDotAndDotDot); it.hasNext();) {
         const QString dir = it.next();
@@ -728,10 +724,18 @@ bool PackLooseObjects(git_repository* repo)
             const QString hex = QFileInfo(dir).fileName() + f.fileName();
             if (git_oid_fromstr(&id, hex.toLatin1().constData()) != 0)
                 continue;
-            if (git_odb_exists(inPacks.get(), &id) ||
-                (pruning && QFileInfo(file).lastModified().secsTo(now) > kUnreachableKeptSeconds))
+            if (git_odb_exists(inPacks.get(), &id))
                 QFile::remove(file);
+            else if (onlyBranches && f.lastModified().secsTo(now) > kUnreachableKeptSeconds)
+                old.push_back(file);
         }
+    }
+    if (!old.empty()) {
+        const RepositoryLock recording(RecordLockPath(repo), 0);
+        for (const QString& file : old)
+            if (recording.held() && QFileInfo(file).lastModified().secsTo(
+                                        QDateTime::currentDateTimeUtc()) > kUnreachableKeptSeconds)
+                QFile::remove(file);
     }
     RefreshObjects(repo);
     return true;
@@ -809,11 +813,22 @@ int InsertObject(const git_oid* id, void* pack)
     return git_packbuilder_insert(static_cast<git_packbuilder*>(pack), id, nullptr);
 }
 
+// libgit2's progress reports, which stop a merge once the program is leaving.
+int StopMerging(int, uint32_t, uint32_t, void* leaving)
+{
+    return static_cast<const std::atomic<bool>*>(leaving)->load() ? -1 : 0;
+}
+int StopIndexing(const git_indexer_progress*, void* leaving)
+{
+    return static_cast<const std::atomic<bool>*>(leaving)->load() ? -1 : 0;
+}
+
 // Merges the smallest packs into one (PacksToMerge), then removes them: their index first, so that
 // no program finds a pack through it any longer (a program that still looks finds the objects in
 // the new pack, which is whole before anything goes). A merge drops nothing: what a pack holds
-// may be what a recording under way has just found there instead of writing it.
-void MergePacks(git_repository* repo)
+// may be what a recording under way has just found there instead of writing it. A program that is
+// `leaving` stops: the packs stay as they were, for a later merge.
+void MergePacks(git_repository* repo, std::atomic<bool>& leaving)
 {
     const QString objects = ObjectsFolder(repo);
     std::vector<PackFile> packs = MergeablePacks(objects);
@@ -823,7 +838,8 @@ void MergePacks(git_repository* repo)
     PackBuilder pack;
     if (git_packbuilder_new(pack.out(), repo) != 0)
         return;
-    git_packbuilder_set_threads(pack.get(), 0); // one a processor
+    git_packbuilder_set_threads(pack.get(), 1); // leaves the other processors to the program
+    git_packbuilder_set_callbacks(pack.get(), StopMerging, &leaving);
     for (const PackFile& p : packs) {
         git_odb_backend* backend = nullptr;
         Odb one;
@@ -837,7 +853,7 @@ void MergePacks(git_repository* repo)
         if (git_odb_foreach(one.get(), InsertObject, pack.get()) != 0)
             return;
     }
-    if (git_packbuilder_write(pack.get(), nullptr, 0, nullptr, nullptr) != 0)
+    if (leaving || git_packbuilder_write(pack.get(), nullptr, 0, StopIndexing, &leaving) != 0)
         return;
     const QString made = QStringLiteral("pack-") +
                          QString::fromLatin1(git_packbuilder_name(pack.get())) +
@@ -854,32 +870,142 @@ void MergePacks(git_repository* repo)
     RefreshObjects(repo);
 }
 
-// What `git gc --auto` would do, after the recording of `made`: once enough commits have gathered
-// loose, they are packed, the loose objects nothing needs go, and the smallest packs are merged,
+// What `git gc --auto` would do: once enough commits have gathered loose behind the branch HEAD
+// names, they are packed, the loose objects nothing needs go, and the smallest packs are merged,
 // so that the repository stays small and fast to read without anyone tending it. One program
-// does it at a time; another that finds it under way leaves it to that one.
-void Maintain(git_repository* repo, const git_oid& made)
+// does it at a time; another that finds it under way waits for it to end (a while only, when
+// the program is `leaving`) and looks again: what was recorded meanwhile may still be loose. Says
+// whether it packed.
+bool Maintain(git_repository* repo, std::atomic<bool>& leaving)
 {
-    if (LooseCommitsFrom(repo, ObjectsFolder(repo), made, kLooseCommitsBeforePacking) <
-        kLooseCommitsBeforePacking)
-        return;
-    const RepositoryLock packing(PackingLockPath(repo), 0);
-    if (!packing.held())
-        return;
+    const auto looseEnough = [repo] {
+        git_oid tip;
+        return git_reference_name_to_id(&tip, repo, "HEAD") == 0 &&
+               LooseCommitsFrom(repo, ObjectsFolder(repo), tip, kLooseCommitsBeforePacking) >=
+                   kLooseCommitsBeforePacking;
+    };
+    if (!looseEnough())
+        return false;
+    // Taken in steps of a tenth of a second, so that a program that is leaving meanwhile waits two
+    // seconds at most.
+    std::optional<RepositoryLock> packing;
+    for (int waited = 0; waited < (leaving ? 2000 : 30000); waited += 100) {
+        packing.emplace(PackingLockPath(repo), 100);
+        if (packing->held())
+            break;
+    }
+    if (!packing->held() || !looseEnough())
+        return false;
     if (PackLooseObjects(repo))
-        MergePacks(repo);
+        MergePacks(repo, leaving);
+    return true;
 }
 
 } // namespace
+
+// The thread that tends the repository after the recordings: each recording asks it to have a
+// look (asks made while it works come to one more look), and it does the look with a repository
+// of its own (libgit2 wants one a thread), at a lower priority than the program's own threads.
+struct ConfigurationHistory::Tending {
+    explicit Tending(std::string where) : folder(std::move(where))
+    {
+        thread = std::thread([this] { run(); });
+    }
+    ~Tending()
+    {
+        leaving = true;
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    Tending(const Tending&) = delete;
+    Tending& operator=(const Tending&) = delete;
+
+    void ask()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            asked = true;
+        }
+        changed.notify_all();
+    }
+    void waitUntilDone()
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        changed.wait(hold, [this] { return !asked && !busy; });
+    }
+
+private:
+    void run()
+    {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+        git_repository* repo = nullptr;
+        std::unique_lock<std::mutex> hold(mutex);
+        for (;;) {
+            changed.wait(hold, [this] { return asked || stop; });
+            if (!asked)
+                break; // asked to stop, and nothing left to do
+            asked = false;
+            busy = true;
+            hold.unlock();
+            if (!repo)
+                git_repository_open_ext(&repo, folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
+                                        nullptr);
+            // Opened anew after a packing, which lets go of the packs a merge removed.
+            if (repo && Maintain(repo, leaving)) {
+                git_repository_free(repo);
+                repo = nullptr;
+            }
+            hold.lock();
+            busy = false;
+            changed.notify_all();
+        }
+        if (repo)
+            git_repository_free(repo);
+    }
+
+    const std::string folder;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false; // a recording asked for a look since the last one began
+    bool busy = false;  // a look is under way
+    bool stop = false;
+    std::atomic<bool> leaving{false}; // a merge under way stops
+    std::thread thread;               // last: it starts once the rest is there
+};
+
+ConfigurationHistory::~ConfigurationHistory()
+{
+    m_tending.reset();
+    m_repo.reset();
+    git_libgit2_shutdown();
+}
+
+void ConfigurationHistory::setFolder(std::string folder)
+{
+    const std::lock_guard<std::mutex> serialised(m_mutex);
+    if (folder == m_folder)
+        return;
+    m_tending.reset();
+    m_repo.reset();
+    m_folder = std::move(folder);
+    m_warned = false;
+}
 
 HistoryStatus ConfigurationHistory::record(const HistoryEntry& entry)
 {
     const std::lock_guard<std::mutex> serialised(m_mutex);
     const Language lang = DisplayLanguage();
     HistoryStatus status;
+    if (m_repo && m_repo->recordings >= kRecordingsBeforeReopening)
+        m_repo.reset();
     if (!open(true, status))
         return status;
     git_repository* repo = m_repo->repo;
+    ++m_repo->recordings;
     const std::string message = MakeMessage(entry, lang);
 
     // Programs recording at the same time take turns (for up to about ten seconds, then this one
@@ -912,8 +1038,17 @@ HistoryStatus ConfigurationHistory::record(const HistoryEntry& entry)
         return {false,
                 FilledText(kNotRecorded, lang, {m_folder, WriteErrorText(m_folder, error, lang)}),
                 {}};
-    Maintain(repo, made);
+    if (!m_tending)
+        m_tending = std::make_unique<Tending>(m_folder);
+    m_tending->ask();
     return {true, {}, Hex(made)};
+}
+
+void ConfigurationHistory::waitForTending()
+{
+    const std::lock_guard<std::mutex> serialised(m_mutex);
+    if (m_tending)
+        m_tending->waitUntilDone();
 }
 
 std::vector<HistoryVersion>

@@ -32,9 +32,12 @@
 // The repository tends itself as `git gc --auto` would: every few dozen recordings the loose
 // objects are packed (with deltas, which keeps a thousand versions of a file small), loose objects
 // that nothing reaches go once they are an hour old, and packs of about one size are merged four
-// at a time, so that their number stays small (a few of each size, sizes growing fourfold). A
-// recording never waits for another program's packing, and a merge drops nothing, so programs
-// recording meanwhile lose nothing.
+// at a time, so that their number stays small (a few of each size, sizes growing fourfold). The
+// tending runs on a thread of its own after a recording has returned, one program at a time: a
+// recording never waits for a packing or a merge, its own or another program's, and a merge drops
+// nothing, so programs recording meanwhile lose nothing. A program that ends packs what its
+// recordings left loose first (a merge under way stops and is left for later); one killed in the
+// middle of the tending leaves the repository whole.
 //
 // The history is a bare repository of its own: a repository with a work tree (somebody's clone)
 // is refused, since a commit there would move the branch under the files checked out.
@@ -147,16 +150,22 @@ public:
     std::optional<ProjectBytes> projectAt(const std::string& path, const std::string& revision,
                                           HistoryStatus* status = nullptr);
 
+    // Waits until the tending this object's recordings asked for is done (tests and measurements
+    // wait for it; a recording never does).
+    void waitForTending();
+
     // The reason the last failed recording gave, the first time only in this run: a history that
     // cannot be written is said once, not at every save.
     std::string warnOnce(const HistoryStatus& status);
 
 private:
     struct Repo;
+    struct Tending;
     bool open(bool create, HistoryStatus& status);
 
     std::string m_folder;
     std::unique_ptr<Repo> m_repo;
+    std::unique_ptr<Tending> m_tending;
     bool m_warned = false;
     // One use at a time: sessions on several threads record into one history.
     std::mutex m_mutex;

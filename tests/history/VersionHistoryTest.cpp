@@ -437,6 +437,58 @@ TEST_F(VersionHistoryTest, ConcurrentRecordersLeaveTheRepositoryPacked)
               std::size_t(kEach));
 }
 
+// The repository is tended on a thread of its own after the recordings: a history still open
+// has its versions packed once the tending they asked for is done, and one that ends right after
+// the recording that calls for a packing packs before it goes. git finds both valid, and every
+// version is there.
+TEST_F(VersionHistoryTest, TheRepositoryIsPackedOffTheRecordingsAndBeforeTheProgramEnds)
+{
+    const auto packs = [](const QString& where) {
+        return QDir(where + "/objects/pack").entryList({"*.pack"}, QDir::Files).size();
+    };
+    const auto loose = [](const QString& where) {
+        qsizetype count = 0;
+        for (const QString& sub :
+             QDir(where + "/objects").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (sub.size() == 2)
+                count += QDir(where + "/objects/" + sub).entryList(QDir::Files).size();
+        return count;
+    };
+    HistoryEntry entry;
+    entry.path = "files/plant/p.VK6"; // a commit, three trees and two blobs a recording
+    const auto recordSome = [&entry](ConfigurationHistory& history, int count) {
+        for (int k = 0; k < count; ++k) {
+            entry.bytes[100] = static_cast<uint8_t>(k);
+            entry.text = "C01\t" + std::to_string(k) + "\n";
+            ASSERT_TRUE(history.record(entry).ok);
+        }
+    };
+    const QString open = QString::fromStdString(folder());
+    ConfigurationHistory history(folder());
+    recordSome(history, 60);
+    history.waitForTending();
+    EXPECT_GE(packs(open), 1);
+    EXPECT_LT(loose(open), 25 * 6); // fewer than one packing's worth of recordings
+    EXPECT_EQ(history.versions(entry.path, BuiltInDefinitions()).size(), std::size_t(60));
+
+    // Twenty-five recordings call for the first packing.
+    const QString ended = dir.filePath("ended");
+    {
+        ConfigurationHistory shortLived(ended.toStdString());
+        recordSome(shortLived, 25);
+    }
+    EXPECT_EQ(packs(ended), 1);
+    EXPECT_EQ(loose(ended), 0);
+    EXPECT_EQ(
+        ConfigurationHistory(ended.toStdString()).versions(entry.path, BuiltInDefinitions()).size(),
+        std::size_t(25));
+    ExpectFsckClean();
+    QProcess git;
+    git.start("git", {"-C", ended, "fsck", "--strict", "--no-dangling"});
+    ASSERT_TRUE(git.waitForFinished(60000));
+    EXPECT_EQ(git.exitCode(), 0) << git.readAllStandardOutput().toStdString();
+}
+
 // The folder: TWPVK6_HISTORY, "off", or the data folder's twpvk6/history.
 TEST_F(VersionHistoryTest, TheFolderComesFromTheEnvironmentOrTheDataFolder)
 {
