@@ -4,7 +4,7 @@ namespace vk6 {
 
 QSettings ProgramSettings()
 {
-    return QSettings(QStringLiteral("Norvo"), QStringLiteral("Twpvk6"));
+    return QSettings("Norvo", "Twpvk6");
 }
 
 namespace setting {
