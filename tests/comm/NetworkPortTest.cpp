@@ -6,6 +6,7 @@
 #include "sim/DeviceServer.h"
 #include "sim/SimulatedInstrument.h"
 #include "support/CliRun.h"
+#include "support/SilentObserver.h"
 #include "trend/TrendData.h"
 #include "units/UnitRecord.h"
 
@@ -29,12 +30,6 @@
 using namespace vk6;
 
 namespace {
-
-class Silent : public TransferObserver {
-public:
-    void step(int, const std::string&) override {}
-    bool cancelled() override { return false; }
-};
 
 // A configuration with some values and a unit, for the instrument to hold.
 void MakeProgram(ConfigImage& image)
@@ -162,7 +157,7 @@ TEST_F(ThroughSer2net, IdentifyReadWriteAndTrendAreThoseOfTheDirectLine)
         program.parameters.setU8(13, path.starts_with("tcp") ? 0x11 : 0x22);
         TProtocol network;
         network.setDevicePath(path);
-        Silent quiet;
+        SilentObserver quiet;
         {
             ConfigImage writing = program;
             ConfigurationTransfer write(network, writing, Language::English);

@@ -4,6 +4,7 @@
 #include "model/DisplayLanguage.h"
 #include "sim/SimulatedInstrument.h"
 #include "support/Parameters.h"
+#include "support/SilentObserver.h"
 #include "units/ComputationDefinition.h"
 
 #include <QTemporaryDir>
@@ -19,12 +20,6 @@
 using namespace vk6;
 
 namespace {
-
-class Silent : public TransferObserver {
-public:
-    void step(int, const std::string&) override {}
-    bool cancelled() override { return false; }
-};
 
 // Each instrument holds a configuration of its own (C01 and one value differ).
 ConfigImage Held(int number)
@@ -67,7 +62,7 @@ TEST(InstrumentSessionTest, TwoSessionsReadAtOnceIntoOneHistory)
             ++ready;
             while (ready.load() < kInstruments)
                 std::this_thread::yield();
-            Silent observer;
+            SilentObserver observer;
             if (session.read(observer) == ReadResult::Done)
                 taken[k] = session.concludeRead(document, Exchange::Read);
             recorded[k] = session.lastRecording();
