@@ -35,7 +35,10 @@ ReferenceDifferences(const std::array<TrendSeries, 3>& current,
     std::array<std::optional<double>, 3> d;
     for (std::size_t k = 0; k < d.size(); ++k) {
         const std::optional<double> now = current[k].valueAt(t);
-        const std::optional<double> then = reference[k].valueAt(t - offset);
+        // A reference has no value after its last sample, as its figures between the cursors.
+        const bool ended =
+            !reference[k].empty() && t - offset > reference[k][reference[k].size() - 1].t;
+        const std::optional<double> then = ended ? std::nullopt : reference[k].valueAt(t - offset);
         if (now && then)
             d[k] = *now - *then;
     }

@@ -42,7 +42,8 @@ inline double ReferenceTimeOnCurrent(double referenceTime, double offset)
 std::optional<double> RunStart(const std::array<TrendSeries, 3>& traces);
 
 // At cursor `t` on the current axis, per trace: the current value minus the reference's value at
-// t - offset (each the value held there, TrendSeries::valueAt); none where either has no value.
+// t - offset (each the value held there, TrendSeries::valueAt); none where either has no value,
+// also after the reference's last sample.
 std::array<std::optional<double>, 3>
 ReferenceDifferences(const std::array<TrendSeries, 3>& current,
                      const std::array<TrendSeries, 3>& reference, double offset, double t);

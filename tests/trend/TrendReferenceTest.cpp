@@ -66,9 +66,9 @@ TEST(TrendReference, DifferencesAtACursor)
         {kCur + 58, 0, 2 * 58 - 50},         // both just stepped
         {kCur + 57.5, 10 - 10, 2 * 57 - 49}, // both before their steps, between samples
         {kCur + 100, 0, 200 - 92},
-        {kCur + 7, std::nullopt, std::nullopt}, // the reference has not begun there
-        {kCur - 1, std::nullopt, std::nullopt}, // nor the current run
-        {kCur + 1000, 0, 2 * 299 - 299},        // both hold their last values
+        {kCur + 7, std::nullopt, std::nullopt},    // the reference has not begun there
+        {kCur - 1, std::nullopt, std::nullopt},    // nor the current run
+        {kCur + 1000, std::nullopt, std::nullopt}, // the reference has ended there
     };
     for (const auto& c : cases) {
         const auto d = ReferenceDifferences(cur, ref, offset, c.t);
