@@ -1,6 +1,7 @@
 #include "document/ConfigurationPatch.h"
 
 #include "document/UCore.h"
+#include "model/BoundedRead.h"
 #include "model/DisplayLanguage.h"
 #include "model/FilledText.h"
 #include "model/NumberText.h"
@@ -14,15 +15,11 @@
 #include "units/UnitTexts.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vk6 {
@@ -246,47 +243,11 @@ std::string PatchDirectionComment(const std::string& from, const std::string& to
 
 FileStatus ReadPatchFile(const std::string& path, std::string& text)
 {
-    const bool input = path == kPatchFromStandardInput;
-    const std::string named = input ? kStandardInput.in(DisplayLanguage()) : path;
-    const int fd = input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FileFailureFromError(errno, named, FileAccess::Read);
-    const auto close = [&] {
-        if (!input)
-            ::close(fd);
-    };
-    // A folder or a device (/dev/zero) named as the patch; the standard input may be a terminal.
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && !input &&
-        (S_ISDIR(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
-        close();
-        return FileFailure(FileProblem::NotAFile, named);
-    }
-    // A file, a pipe or the standard input: read to its end, but never past the limit.
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            close();
-            return FileFailureFromError(error, named, FileAccess::Read, std::strerror(error));
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (static_cast<std::int64_t>(bytes.size()) > kMaxPatchFileBytes) {
-            close();
-            FileStatus tooLarge = FileFailure(FileProblem::Other, named);
-            tooLarge.detail = kTooLarge.in(DisplayLanguage());
-            return tooLarge;
-        }
-    }
-    close();
-    text = std::move(bytes);
-    return {};
+    const std::string tooLarge = kTooLarge.in(DisplayLanguage());
+    if (path == kPatchFromStandardInput)
+        return ReadBounded(STDIN_FILENO, kStandardInput.in(DisplayLanguage()), kMaxPatchFileBytes,
+                           tooLarge, text);
+    return ReadFileBounded(path, kMaxPatchFileBytes, tooLarge, text);
 }
 
 ParsedPatch ParsePatch(std::string_view text, Language lang)
