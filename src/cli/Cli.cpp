@@ -145,6 +145,8 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return CommandHistory(rest, core, out, err);
     if (command == "backup")
         return CommandBackup(rest, core, link, out, err);
+    if (command == "approve")
+        return CommandApprove(rest, core, out, err);
     if (command == "trend")
         return CommandTrend(rest, link, out, err);
     if (command == "records")

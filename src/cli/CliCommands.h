@@ -61,6 +61,10 @@ int CommandHistory(const std::vector<std::string>& args, TCore& core, std::ostre
 int CommandBackup(const std::vector<std::string>& args, TCore& core, InstrumentLink& link,
                   std::ostream& out, std::ostream& err);
 
+// A plant's instruments (CliPlant.cpp).
+int CommandApprove(const std::vector<std::string>& args, TCore& core, std::ostream& out,
+                   std::ostream& err);
+
 // The trend signals and the records (CliTrend.cpp).
 int CommandTrend(const std::vector<std::string>& argsIn, InstrumentLink& link, std::ostream& out,
                  std::ostream& err);

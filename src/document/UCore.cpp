@@ -257,6 +257,14 @@ std::string TCore::historyPathOfFile() const
     return m_filePath.empty() ? std::string() : FileHistoryPath(m_filePath);
 }
 
+HistoryStatus TCore::recordApproval(const std::string& name, const ConfigImage& configuration,
+                                    std::string note)
+{
+    recordVersion(HistoryEvent::Approved, ApprovedHistoryPath(name), name, configuration,
+                  std::move(note));
+    return m_lastRecording;
+}
+
 std::string TCore::versionsPath() const
 {
     return m_filePath.empty() ? m_instrumentPath : FileHistoryPath(m_filePath);

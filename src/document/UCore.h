@@ -236,6 +236,11 @@ public:
     const std::string& instrumentHistoryPath() const { return m_instrumentPath; }
     // How the last recording ended (ok when none was tried).
     const HistoryStatus& lastRecording() const { return m_lastRecording; }
+    // Records `configuration` in the history as the one approved for the instrument named `name`
+    // in a plant's inventory (ApprovedHistoryPath), with `note` (why). The caller reports how it
+    // ended: an approval is the whole of its command's work.
+    HistoryStatus recordApproval(const std::string& name, const ConfigImage& configuration,
+                                 std::string note);
     // The path the current file's versions are kept under in the history (empty when untitled).
     std::string historyPathOfFile() const;
     // The path whose versions are this configuration's: the file's, or while in no file the

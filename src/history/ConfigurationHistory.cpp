@@ -111,6 +111,10 @@ constexpr EventRow kEvents[] = {
      "backup",
      {"計器のバックアップ", "Backup of the instrument"},
      {"%1 の計器のバックアップ", "Backup of the instrument on %1"}},
+    {HistoryEvent::Approved,
+     "approved",
+     {"承認", "Approved"},
+     {"%1 の構成を承認", "Approved the configuration of %1"}},
     {HistoryEvent::Other, "", {"その他", "Other"}, {"%1", "%1"}},
 };
 
@@ -352,6 +356,11 @@ std::string InstrumentHistoryPath(const std::string& device, const ConfigImage& 
 {
     return InstrumentHistoryFolder(device) +
            InstrumentFileName(AdministrationNumber(configuration));
+}
+
+std::string ApprovedHistoryPath(const std::string& name)
+{
+    return "approved/" + name + ".VK6";
 }
 
 std::string InstrumentPathLabel(const std::string& path)
@@ -1156,6 +1165,34 @@ std::vector<std::string> ConfigurationHistory::kept(const std::string& folder)
             paths.push_back(inside + "/" + name);
     }
     return paths;
+}
+
+std::optional<ProjectBytes> ConfigurationHistory::recordedAt(const std::string& revision,
+                                                             std::string& path,
+                                                             HistoryStatus* status)
+{
+    {
+        const std::lock_guard<std::mutex> serialised(m_mutex);
+        HistoryStatus local;
+        HistoryStatus& st = status ? *status : local;
+        st = {};
+        if (!open(false, st))
+            return std::nullopt;
+        Object object;
+        Commit commit;
+        if (git_revparse_single(object.out(), m_repo->repo, revision.c_str()) != 0 ||
+            git_object_peel(reinterpret_cast<git_object**>(commit.out()), object.get(),
+                            GIT_OBJECT_COMMIT) != 0) {
+            st = {false, FilledText(kNoVersion, DisplayLanguage(), {revision}), {}};
+            return std::nullopt;
+        }
+        path = ParseMessage(git_commit_message(commit.get())).path;
+        if (path.empty()) {
+            st = {false, FilledText(kNoVersion, DisplayLanguage(), {revision}), {}};
+            return std::nullopt;
+        }
+    }
+    return projectAt(path, revision, status);
 }
 
 std::optional<ProjectBytes> ConfigurationHistory::projectAt(const std::string& path,

@@ -19,6 +19,9 @@
 // compare), under the path that names what it is the configuration of:
 //   files/<the file's absolute path>            and  files/<...>.txt         for a saved file
 //   instruments/<device>/C01_<number>.VK6       and  instruments/<...>.txt   for an instrument
+//   approved/<name>.VK6                          and  approved/<name>.VK6.txt the configuration
+//   approved
+//                                                for an instrument of a plant's inventory
 // The commit's subject says what happened in the recording program's language; its last
 // paragraph holds the same as trailers a program reads ("Vk6-Event: saved", "Vk6-Path: files/..."),
 // and the user's note, if any, is the paragraph before.
@@ -50,6 +53,7 @@ enum class HistoryEvent {
     BackupBeforeWrite, // read from an instrument just before a write over it
     Written,           // written to an instrument
     Backup,            // read from an instrument only to keep it (vk6 backup)
+    Approved,          // approved for an instrument of the plant (vk6 approve)
     Other,             // a commit some other program made
 };
 
@@ -76,6 +80,9 @@ std::string InstrumentFileName(int32_t number);
 // An instrument's path as a list names it: the device and the file, without the folder every
 // instrument shares ("dev/pts/4/C01_3.VK6"); any other path as it is.
 std::string InstrumentPathLabel(const std::string& path);
+// The configuration approved for the instrument named `name` in a plant's inventory:
+// "approved/TIC-101.VK6" (`git log approved/` is the trail of approvals).
+std::string ApprovedHistoryPath(const std::string& name);
 // The name of the instrument in that path, which its backups' file names carry too: the device as
 // StableDevicePath gives it, without its leading "/", folders git cannot hold renamed ("demo",
 // "dev/pts/4", "dev/serial/by-id/usb-...-port0").
@@ -149,6 +156,10 @@ public:
     // that names one commit, or what git accepts as a revision: "HEAD~2").
     std::optional<ProjectBytes> projectAt(const std::string& path, const std::string& revision,
                                           HistoryStatus* status = nullptr);
+    // The project file that version `revision` recorded (each version records one), and in `path`
+    // where it is kept.
+    std::optional<ProjectBytes> recordedAt(const std::string& revision, std::string& path,
+                                           HistoryStatus* status = nullptr);
 
     // Waits until the tending this object's recordings asked for is done (tests and measurements
     // wait for it; a recording never does).

@@ -88,15 +88,6 @@ bool NextRecord(std::string_view text, std::size_t& at, std::vector<std::string>
     return !inQuotes;
 }
 
-bool NameCanBeAFile(const std::string& name)
-{
-    if (name == "." || name == "..")
-        return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
-}
-
 bool DeviceIsKnownKind(const std::string& device)
 {
     if (LooksLikeNetworkPort(device))
@@ -128,6 +119,15 @@ std::string CsvField(const std::string& field)
 }
 
 } // namespace
+
+bool IsInstrumentName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+}
 
 bool InventoryEntry::up() const
 {
@@ -189,7 +189,7 @@ Inventory ParseInventory(std::string_view text, Language lang)
             problem(first, kNoName);
             continue;
         }
-        if (!NameCanBeAFile(entry.name)) {
+        if (!IsInstrumentName(entry.name)) {
             problem(first, kBadName, entry.name);
             continue;
         }

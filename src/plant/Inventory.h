@@ -20,6 +20,10 @@
 
 namespace vk6 {
 
+// Whether `name` can name an instrument: not empty, and usable as a file name (no '/', no control
+// characters, not "." or ".."), since its approved configuration is kept under it.
+bool IsInstrumentName(const std::string& name);
+
 struct InventoryEntry {
     std::string name;
     std::string group;

@@ -209,3 +209,62 @@ TEST_F(CliHistoryTest, AProgramKilledWhileRecordingLeavesAValidRepository)
     EXPECT_TRUE(Bytes(out) == Bytes(file));
     EXPECT_EQ(Git({"fsck", "--strict", "--no-dangling"}, &fsck), 0) << fsck.toStdString();
 }
+
+// An approval is one commit under approved/<name>.VK6 holding the configuration as its file holds
+// it (and its text form), with the note why; it may also take a configuration the history already
+// holds by its version. Names that cannot be files, a history turned off or a version that is none
+// are refused and record nothing.
+TEST_F(CliHistoryTest, ApprovalsAreCommitsUnderApproved)
+{
+    const std::string file = path("TIC.VK6");
+    ASSERT_EQ(Vk6({"new", file}).status, 0);
+    ASSERT_EQ(Vk6({"set", file, "1", "1", "1", "11"}).status, 0);
+    const QByteArray first = Bytes(file);
+    const std::string firstId = Fields(Lines(Vk6({"history", file}).out)[0])[0];
+    ASSERT_EQ(Vk6({"set", file, "1", "1", "1", "12"}).status, 0);
+
+    const CliRun approved =
+        Vk6({"--lang", "en", "approve", "TIC-101", file, "--note", "after commissioning"});
+    ASSERT_EQ(approved.status, 0) << approved.err;
+    EXPECT_EQ(approved.out.rfind("Recorded as the configuration approved for TIC-101: ", 0), 0u)
+        << approved.out;
+    EXPECT_NE(approved.out.find("\tapproved/TIC-101.VK6\n"), std::string::npos);
+    QString shown;
+    ASSERT_EQ(Git({"show", "HEAD:approved/TIC-101.VK6"}, &shown), 0);
+    QProcess git;
+    git.start("git", {"-C", history(), "show", "HEAD:approved/TIC-101.VK6"});
+    ASSERT_TRUE(git.waitForFinished(60000));
+    EXPECT_EQ(git.readAllStandardOutput(), Bytes(file));
+    QString text;
+    ASSERT_EQ(Git({"show", "HEAD:approved/TIC-101.VK6.txt"}, &text), 0);
+    EXPECT_TRUE(text.startsWith("C01\tADMINISTRATION NO.\t12\n")) << text.left(200).toStdString();
+    QString message;
+    ASSERT_EQ(Git({"log", "-1", "--format=%B"}, &message), 0);
+    EXPECT_TRUE(message.contains("after commissioning")) << message.toStdString();
+    EXPECT_TRUE(message.contains("Vk6-Event: approved")) << message.toStdString();
+
+    // The earlier version of the file, by its id, approved for another instrument.
+    ASSERT_EQ(Vk6({"approve", "FIC-7", "--version", firstId}).status, 0);
+    QProcess earlier;
+    earlier.start("git", {"-C", history(), "show", "HEAD:approved/FIC-7.VK6"});
+    ASSERT_TRUE(earlier.waitForFinished(60000));
+    EXPECT_EQ(earlier.readAllStandardOutput(), first);
+    QString trail;
+    ASSERT_EQ(Git({"log", "--format=%s", "--", "approved/"}, &trail), 0);
+    EXPECT_EQ(trail.trimmed().split(QChar(10)).size(), 2) << trail.toStdString();
+
+    // Refused, and nothing recorded.
+    QString before;
+    Git({"rev-parse", "HEAD"}, &before);
+    EXPECT_EQ(Vk6({"approve", "A/B", file}).status, 2);
+    EXPECT_EQ(Vk6({"approve", "..", file}).status, 2);
+    EXPECT_EQ(Vk6({"approve", "X", "--version", "feedbeef00"}).status, 2);
+    EXPECT_EQ(Vk6({"approve", "X"}).status, 2);
+    EXPECT_EQ(Vk6({"approve", "X", file, "--version", firstId}).status, 2);
+    qputenv("TWPVK6_HISTORY", "off");
+    EXPECT_EQ(Vk6({"approve", "X", file}).status, 2);
+    qputenv("TWPVK6_HISTORY", history().toUtf8());
+    QString after;
+    Git({"rev-parse", "HEAD"}, &after);
+    EXPECT_EQ(after, before);
+}

@@ -657,6 +657,7 @@ TEST_F(CliTest, HelpAndUsageErrorsShowTheSameUsage)
         {"history", file, "extra"},
         {"apply", file},
         {"backup", "--port", "0"},
+        {"approve", "TIC-101"},
         {"render", file, "x.pdf", "--page", "B5"},
         {"unit", file, "1", "--colour", "red"},
         {"help", "new", "set"},
